@@ -1,0 +1,158 @@
+// Group and area lines cut by their layouts, short and shifted lines
+// included, and the decoding of flag letters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion/area_definitions.h"
+#include "conversion/group_definitions.h"
+
+namespace {
+
+BoundedString line95(std::string_view s) {
+  BoundedString v = boundedString(95);
+  assign(v, s);
+  return v;
+}
+
+TEST(GroupDefinitions, ParseGroupLineTable) {
+  const std::string longDivision(82, 'd');
+  const struct {
+    std::string_view line, letter, division, origin;
+  } cases[] = {
+      {";Group \"B Hobby areas\" The Hobby Board", "B", "Hobby areas", "The Hobby Board"},
+      {";Group B \"Hobby areas\" The Hobby Board", " ", "Hobby areas", "The Hobby Board"},
+      {";Group", "", "", ""},
+      {";Group B", "", "", ""},
+      {";Group \"B", "B", "", ""},
+      {";Group \"B Hobby areas The Hobby Board", "B", "", "obby areas The Hobby Board"},
+      {";Group \"B \"Hobby", "B", "", "obby"},
+      {";Groups\"B X\"-origin", "B", "X", "origin"},
+      {";Group \"B Tail\"", "B", "Tail", ""},
+      {";Group \"B Tail\"  two blanks ", "B", "Tail", " two blanks "},
+  };
+  for (const auto& c : cases) {
+    const GroupEntry e = parseGroupLine(line95(c.line));
+    EXPECT_EQ(text(e.letter), c.letter) << c.line;
+    EXPECT_EQ(text(e.division), c.division) << c.line;
+    EXPECT_EQ(text(e.origin), c.origin) << c.line;
+  }
+  const GroupEntry e = parseGroupLine(line95(";Group \"B " + longDivision + "\" o"));
+  EXPECT_EQ(text(e.division), longDivision.substr(0, 80));
+  EXPECT_EQ(text(e.origin), "o");
+}
+
+struct AreaCase {
+  std::string_view line;
+  bool isAreaLine;
+  std::string_view tag, group, description, flags, path;
+};
+
+TEST(AreaDefinitions, ParseAreaLineTable) {
+  const AreaCase cases[] = {
+      {";EchoSpec BIKES B \"Bicycle repair talk\" -o -s", false, "BIKES ", "B", "Bicycle repair talk", "-o -s", ""},
+      {"Echoarea BIKES c:\\mail\\bikes -x", true, "", "", "", "", "c:\\mail\\bikes "},
+      {";EchoSpec", false, "", "", "", "", ""},
+      {";EchoSpe", false, "", "", "", "", ""},
+      {";EchoSpec NOBLANK", false, "", "N", "", "ANK", ""},
+      {";EchoSpec TAG A \"Open description -n", false, "TAG ", "A", "", "pen descri", ""},
+      {";EchoSpec TAG A \"Desc\"Echoarea T c:\\p -z", true, "TAG ", "A", "Desc", "choarea T ", "c:\\p "},
+      {";EchoSpec  TAG A \"Desc\" -n", false, " ", "T", " A ", "esc\" -n", ""},
+      {"Echoarea TAG c:\\path", true, "", "", "", "", ""},
+      {"Echoarea TAG  c:\\path ", true, "", "", "", "", " "},
+      {"Echoarea\tTAG\tc:\\path\t-z", true, "", "", "", "", ""},
+      {"Echoarea  TAG c:\\path ", true, "", "", "", "", "TAG "},
+      {"EchoArea TAG c:\\path ", false, "", "", "", "", ""},
+      {"ECHOAREA TAG c:\\path ", false, "", "", "", "", ""},
+      {" Echoarea TAG c:\\path ", false, "", "", "", "", ""},
+      {"Echoare", false, "", "", "", "", ""},
+      {"Echoarea", true, "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    resetAreaDefinitions();
+    BoundedString line = line95(c.line);
+    EXPECT_EQ(parseAreaLine(line), c.isAreaLine) << c.line;
+    EXPECT_EQ(text(Area.tag), c.tag) << c.line;
+    EXPECT_EQ(text(Area.group), c.group) << c.line;
+    EXPECT_EQ(text(Area.description), c.description) << c.line;
+    EXPECT_EQ(text(Area.flags), c.flags) << c.line;
+    EXPECT_EQ(text(Area.path), c.path) << c.line;
+  }
+}
+
+TEST(AreaDefinitions, LongFieldsAreCutAndLoseTheirBlank) {
+  resetAreaDefinitions();
+  const std::string tag(35, 't');
+  BoundedString line = line95(";EchoSpec " + tag + " A \"D\" -n");
+  parseAreaLine(line);
+  EXPECT_EQ(text(Area.tag), tag.substr(0, 30));
+  const std::string path(83, 'p');
+  line = line95("Echoarea T " + path + " ");
+  parseAreaLine(line);
+  EXPECT_EQ(text(Area.path), path.substr(0, 80));
+}
+
+TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
+  resetAreaDefinitions();
+  BoundedString line = line95(";EchoSpec T A \"D\" -n");
+  parseAreaLine(line);
+  line = line95("Echoarea T p1 -z");
+  parseAreaLine(line);
+  line = line95("EchoArea T other -z");
+  EXPECT_FALSE(parseAreaLine(line));
+  EXPECT_EQ(text(Area.tag), "T ");
+  EXPECT_EQ(text(Area.path), "p1 ");
+}
+
+// Decodes `flags` once per entry of `expected` and checks each result.
+struct Decoded {
+  std::string_view styleExtra;
+  bool isLocal;
+  std::string_view accessLevel;
+};
+
+TEST(AreaDefinitions, DecodeFlagsTable) {
+  const struct {
+    std::string_view flags;
+    std::vector<Decoded> calls;
+  } cases[] = {
+      {"-o -s", {{"Local", true, "Sysop"}, {"", false, "Sysop"}}},
+      {"-r", {{"ReadOnly", false, ""}}},
+      {"", {{"", false, ""}}},
+      {"-r -o", {{"Local", true, ""}}},
+      {"-o -r", {{"LocalReadOnly", true, ""}}},
+      {"-r -r", {{"ReadOnlyReadOnly", false, ""}}},
+      {"-O -S", {{"", false, ""}}},
+      {"-o -s -r", {{"Local", true, "Sysop"}, {"ReadOnly", false, "Sysop"}}},
+      {"-s -a", {{"", false, "Asstsysop"}}},
+      {"-c -e", {{"", false, "Extra"}}},
+      {"-f -p", {{"", false, "Privil"}}},
+      {"-w -n", {{"", false, "Normal"}}},
+      {"-l -d", {{"", false, "Demoted"}}},
+      {"-t", {{"", false, "Transient"}}},
+      {"-a -b -c", {{"", false, "Asstsysop"}, {"", false, "Clerk"}}},
+      {"ro", {{"Local", true, ""}}},
+      {"-s-o", {{"", false, "Sysop"}}},
+  };
+  for (const auto& c : cases) {
+    resetAreaDefinitions();
+    assign(Area.flags, c.flags);
+    for (const Decoded& d : c.calls) {
+      decodeFlags();
+      EXPECT_EQ(text(StyleExtra), d.styleExtra) << c.flags;
+      EXPECT_EQ(IsLocal, d.isLocal) << c.flags;
+      EXPECT_EQ(text(AccessLevel), d.accessLevel) << c.flags;
+    }
+  }
+}
+
+TEST(AreaDefinitions, AccessLevelOutlivesTheArea) {
+  resetAreaDefinitions();
+  assign(Area.flags, "-w");
+  decodeFlags();
+  assign(Area.flags, "-o");
+  decodeFlags();
+  EXPECT_EQ(text(AccessLevel), "Worthy");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Group definitions: the ";Group" comment lines of the configuration, one
+// message division each, gathered by one pass over the file.
+#pragma once
+
+#include "text/bounded_string.h"
+#include "text/line_file.h"
+
+/// One division: its letter, the text of its division line and the origin
+/// text of its areas.
+struct GroupEntry {
+  BoundedString letter = boundedString(1);
+  BoundedString division = boundedString(80);
+  BoundedString origin = boundedString(95);
+};
+
+/// The most divisions a control file can hold.
+inline constexpr int MaxGroups = 20;
+
+struct GroupTable {
+  /// Slot k (from 0) holds the entry of the (k+1)-th ";Group" line; slots
+  /// past `count` hold empty fields.
+  GroupEntry entries[MaxGroups];
+  int count = 0;
+  /// Set when the configuration holds more ";Group" lines than there are
+  /// slots; the extra lines are not stored.
+  bool tooMany = false;
+};
+
+/// The divisions of the configuration, in file order.
+extern GroupTable Groups;
+
+/// Empties the table.
+void resetGroupDefinitions();
+
+/// Reads `config`, open at its first line, to its end, fills Groups from its
+/// ";Group" lines and closes it.
+void readGroups(LineFile& config);
+
+/// Cuts a line that starts with ";Group" into its letter, division and
+/// origin. The line is taken by value: the cutting works on a copy.
+GroupEntry parseGroupLine(BoundedString line);

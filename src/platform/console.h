@@ -1,0 +1,18 @@
+// The console: text on standard output, tones and pauses. Only the run
+// sequence speaks to it.
+#pragma once
+
+#include <string_view>
+
+/// Blanks the screen and puts the cursor top left, on a terminal only.
+void consoleClear();
+/// Writes the characters unchanged.
+void consoleWrite(std::string_view text);
+/// Ends the line: carriage return and line feed, terminal or not.
+void consoleLineEnd();
+/// Sounds a tone and waits for its duration.
+void consoleTone(int hz, int ms);
+/// Waits `ms` milliseconds; what was written is shown first.
+void consolePause(int ms);
+/// Waits until the user ends a line, or standard input ends.
+void consoleReadLine();

@@ -1,0 +1,65 @@
+// The console on a POSIX system. Control sequences and the bell go out only
+// when standard output is a terminal, so redirected output is plain text.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console.h"
+
+namespace {
+
+bool isTerminal() {
+  static const bool terminal = isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
+/// Whether the terminal understands cursor and erase sequences.
+bool isSmartTerminal() {
+  static const bool smart = [] {
+    const char* term = getenv("TERM");
+    return isTerminal() && (term == nullptr || strcmp(term, "dumb") != 0);
+  }();
+  return smart;
+}
+
+void sleepMs(int ms) {
+  timespec left{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void consoleClear() {
+  /* 2J - erase the entire display, H - cursor to the top-left corner */
+  if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
+}
+
+void consoleWrite(std::string_view text) { fwrite(text.data(), 1, text.size(), stdout); }
+
+void consoleLineEnd() { consoleWrite("\r\n"); }
+
+void consoleTone(int /*hz*/, int ms) {
+  // A terminal offers one sound, the bell (BEL, byte 7), whatever the
+  // frequency; the run waits for the tone's length either way.
+  if (isTerminal()) consoleWrite("\a");
+  fflush(stdout);
+  sleepMs(ms);
+}
+
+void consolePause(int ms) {
+  fflush(stdout);
+  sleepMs(ms);
+}
+
+void consoleReadLine() {
+  fflush(stdout);
+  int c;
+  do {
+    c = getchar();
+  } while (c != '\n' && c != EOF);
+}

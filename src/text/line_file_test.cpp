@@ -1,0 +1,249 @@
+// Line files: which bytes end a line, where reading stops, how long lines
+// are cut, when written text reaches the file, and how failures show.
+#include "text/line_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string Z = "\x1a";
+
+// Every value read from `bytes` into a value of `capacity`, until atEnd.
+Lines readAll(const std::string& bytes, int capacity = 95) {
+  ScratchDir dir;
+  writeFile(dir / "in", bytes);
+  LineFile f;
+  bind(f, dir / "in");
+  openForReading(f);
+  Lines lines;
+  BoundedString line = boundedString(capacity);
+  while (!atEnd(f)) {
+    readLine(f, line);
+    lines.emplace_back(text(line));
+  }
+  close(f);
+  return lines;
+}
+
+TEST(LineFile, ReadTable) {
+  const std::string x100(100, 'x'), x95(95, 'x');
+  const struct {
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"", {}},
+      {"abc\r\n", {"abc"}},
+      {"abc", {"abc"}},
+      {"abc\r\n" + Z, {"abc"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"\n\n", {"", ""}},
+      {x100 + "\r\nnext", {x95, "next"}},
+      {x95 + "\r\nnext", {x95, "next"}},
+      {"123456789" + Z + std::string(30, 'y') + "\r\nnext", {"123456789", "next"}},
+      {std::string(97, 'x') + Z + "rest\r\nnext", {x95}},
+      {Z + "abc\r\nnext", {Z, "next"}},
+      {Z, {Z}},
+      {Z + Z + "abc", {Z}},
+      {"abc\r" + Z + "def", {"abc"}},
+      {"abc\n" + Z, {"abc"}},
+      {"abc\r\n" + Z + "xyz\r\n", {"abc"}},
+      {"ab" + Z + "\r\ncd", {"ab", "cd"}},
+      {std::string("t\ta\0\x80\xff", 6) + "\n", {std::string("t\ta\0\x80\xff", 6)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineFile, CapacityOneTakesTheFirstCharacterOfEachLine) {
+  EXPECT_EQ(readAll("abc\ndef\r\n", 1), (Lines{"a", "d"}));
+}
+
+TEST(LineFile, LineEndsAndLinesAcrossReadBlocks) {
+  const size_t block = ReadBlockSize;
+  const std::string x95(95, 'x');
+  // CR as the last byte of a block, LF as the first byte of the next.
+  EXPECT_EQ(readAll(std::string(block - 1, 'x') + "\r\ny\r\n"), (Lines{x95, "y"}));
+  EXPECT_EQ(readAll(std::string(block - 1, 'x') + "\r\rz"), (Lines{x95, "", "z"}));
+  // A Ctrl-Z as the first byte of the second block ends reading.
+  EXPECT_EQ(readAll(std::string(block, 'x') + Z + "more\r\n"), (Lines{x95}));
+  // A value whose characters lie in two blocks.
+  EXPECT_EQ(readAll(std::string(block - 7, 'x') + "\r\n0123456789\r\n"), (Lines{x95, "0123456789"}));
+  // Many lines over several blocks: none lost, none doubled.
+  std::string many;
+  Lines expected;
+  for (int i = 0; many.size() < 3 * block; ++i) {
+    expected.push_back(std::to_string(i) + std::string(i % 120, 'v'));
+    many += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    if (expected.back().size() > 95) expected.back().resize(95);
+  }
+  EXPECT_EQ(readAll(many), expected);
+}
+
+TEST(LineFile, OpeningAgainStartsAtTheFirstLine) {
+  ScratchDir dir;
+  writeFile(dir / "in", "one\r\ntwo\r\n");
+  LineFile f;
+  bind(f, dir / "in");
+  openForReading(f);
+  BoundedString line = boundedString(95);
+  readLine(f, line);
+  openForReading(f);
+  readLine(f, line);
+  EXPECT_EQ(text(line), "one");
+  close(f);
+}
+
+TEST(LineFile, DataEndIsTheSizeAtOpen) {
+  ScratchDir dir;
+  writeFile(dir / "in", "one\r\n");
+  LineFile f;
+  bind(f, dir / "in");
+  openForReading(f);
+  writeFile(dir / "in", "one\r\ntwo\r\n");
+  BoundedString line = boundedString(95);
+  readLine(f, line);
+  EXPECT_TRUE(atEnd(f));
+  close(f);
+}
+
+TEST(LineFile, WrittenTextReachesTheFileInChunksOf32760Bytes) {
+  ScratchDir dir;
+  LineFile f;
+  bind(f, dir / "out");
+  create(f);
+  write(f, "abc");
+  writeLineEnd(f);
+  EXPECT_EQ(readFile(dir / "out"), "");
+  const std::string piece(251, 'p');
+  uint64_t total = 5;
+  while (total + piece.size() < WriteChunkSize) {
+    write(f, piece);
+    total += piece.size();
+  }
+  EXPECT_EQ(readFile(dir / "out").size(), 0u);
+  // This write passes 32,760: everything written so far goes to the file.
+  write(f, piece);
+  total += piece.size();
+  EXPECT_EQ(readFile(dir / "out").size(), total);
+  write(f, "");
+  writeLineEnd(f);
+  EXPECT_EQ(readFile(dir / "out").size(), total);
+  close(f);
+  const std::string out = readFile(dir / "out");
+  EXPECT_EQ(out.size(), total + 2);
+  EXPECT_EQ(out.substr(0, 5), "abc\r\n");
+  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+}
+
+TEST(LineFile, WriteThatReachesAMultipleExactlyPassesEverything) {
+  ScratchDir dir;
+  LineFile f;
+  bind(f, dir / "out");
+  create(f);
+  const std::string piece(WriteChunkSize / 4, 'q');
+  for (int i = 0; i < 4; ++i) write(f, piece);
+  EXPECT_EQ(readFile(dir / "out").size(), WriteChunkSize);
+  close(f);
+}
+
+TEST(LineFile, CreateEmptiesAnExistingFileAtOnce) {
+  ScratchDir dir;
+  writeFile(dir / "out", "old contents");
+  LineFile f;
+  bind(f, dir / "out");
+  create(f);
+  EXPECT_EQ(readFile(dir / "out"), "");
+  close(f);
+}
+
+struct Checking {
+  explicit Checking(bool on) { ioChecking = on; }
+  ~Checking() { ioChecking = true; }
+};
+
+TEST(LineFile, FailuresWithCheckingOffLeaveACode) {
+  Checking off(false);
+  ScratchDir dir;
+  mkdir((dir / "sub").c_str(), 0755);
+  mkfifo((dir / "fifo").c_str(), 0644);
+  for (const std::string name : {"missing", "sub", "fifo"}) {
+    LineFile f;
+    bind(f, dir / name);
+    openForReading(f);
+    EXPECT_NE(ioResult, 0u) << name;
+    EXPECT_EQ(f.state, FileState::Closed) << name;
+  }
+  LineFile f;
+  bind(f, dir / "missing/out");
+  create(f);
+  EXPECT_NE(ioResult, 0u);
+  EXPECT_EQ(f.state, FileState::Closed);
+
+  close(f);
+  EXPECT_EQ(ioResult, NotOpenCode);
+  LineFile unbound;
+  close(unbound);
+  EXPECT_EQ(ioResult, NotBoundCode);
+
+  writeFile(dir / "in", "x\r\n");
+  bind(f, dir / "in");
+  openForReading(f);
+  EXPECT_EQ(ioResult, 0u);
+  close(f);
+}
+
+TEST(LineFile, FailuresWithCheckingOnThrowTheirMessage) {
+  ScratchDir dir;
+  LineFile f;
+  bind(f, dir / "missing");
+  try {
+    openForReading(f);
+    FAIL() << "no failure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.message, FileNotFound);
+  }
+  const struct {
+    void (*operation)(LineFile&);
+    bool bound;
+    std::string_view message;
+    uint32_t code;
+  } cases[] = {
+      {[](LineFile& g) { close(g); }, true, InOutError, NotOpenCode},
+      {[](LineFile& g) { atEnd(g); }, true, InOutError, NotOpenCode},
+      {[](LineFile& g) { write(g, "x"); }, true, InOutError, NotOpenCode},
+      {[](LineFile& g) { atEnd(g); }, false, InvalidFileName, NotBoundCode},
+      {[](LineFile& g) { writeLineEnd(g); }, false, InOutError, NotBoundCode},
+  };
+  for (const auto& c : cases) {
+    LineFile g;
+    if (c.bound) bind(g, dir / "x");
+    try {
+      c.operation(g);
+      ADD_FAILURE() << "no failure";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(failure.message, c.message);
+      EXPECT_EQ(failure.code, c.code);
+    }
+  }
+}
+
+TEST(LineFile, FailurePlaceNamesTheCallingLine) {
+  LineFile f;
+  uint32_t first = 0, second = 0;
+  try { close(f); } catch (const IoFailure& e) { first = e.place; }
+  try { close(f); } catch (const IoFailure& e) { second = e.place; }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 3));
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+;  Created by Tarvolin 0.3
+
+MsgDivisionBegin A Empty
+
+MsgDivisionEnd
+

@@ -1,0 +1,4 @@
+;  Created by Tarvolin 0.3
+
+MsgDivisionBegin  
+

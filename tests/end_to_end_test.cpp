@@ -1,0 +1,207 @@
+// The built program run as a user runs it: standard output through a pipe
+// or a terminal, exit statuses, signals, and the files left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace {
+
+struct Result {
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;
+  std::string out;
+};
+
+std::vector<char*> argvOf(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(TARVOLIN_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+Result finish(pid_t pid, Result r) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  return r;
+}
+
+std::string drain(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// Runs the program with standard input at its end and standard output in
+// a pipe.
+Result run(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  std::vector<char*> argv = argvOf(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Result r;
+  r.out = drain(out[0]);
+  close(out[0]);
+  return finish(pid, r);
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+const std::string Banner = "Tarvolin 0.3 - converts Squish echo areas into a message-area control file";
+const std::string Example = std::string(TARVOLIN_CASES) + "/worked_example/input.cfg";
+const std::string ExampleControl = std::string(TARVOLIN_CASES) + "/worked_example/expected.ctl";
+
+TEST(EndToEnd, UsageText) {
+  const Result r = run({"only-one"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Error reading command line parameters! Correct syntax is:", "",
+                         "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl", "",
+                         "Any legal path or file name can be used.", ""}));
+}
+
+TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
+  ScratchDir dir;
+  const Result r = run({Example, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
+                         "Writing " + (dir / "msgarea.ctl"), "", ".....", "", "Finished!"}));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+}
+
+TEST(EndToEnd, MissingConfiguration) {
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", "previous");
+  const Result r = run({dir / "none.cfg", dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + (dir / "none.cfg"), "",
+                         (dir / "none.cfg") + " not found. Aborting..."}));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+}
+
+TEST(EndToEnd, ControlFileInAMissingDirectory) {
+  ScratchDir dir;
+  const Result r = run({Example, dir / "no/msgarea.ctl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
+                         "Writing " + (dir / "no/msgarea.ctl"), "",
+                         (dir / "no/msgarea.ctl") + " cannot be written. Aborting..."}));
+}
+
+TEST(EndToEnd, ReadOnlyConfigurationIsConverted) {
+  ScratchDir dir;
+  writeFile(dir / "in.cfg", readFile(Example));
+  chmod((dir / "in.cfg").c_str(), 0444);
+  EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl"}).status, 0);
+  EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+}
+
+TEST(EndToEnd, SameFileRefused) {
+  ScratchDir dir;
+  writeFile(dir / "in.cfg", "keep me");
+  const Result r = run({dir / "in.cfg", dir / "in.cfg"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(readFile(dir / "in.cfg"), "keep me");
+}
+
+TEST(EndToEnd, RedirectionSignInAnArgument) {
+  ScratchDir dir;
+  const Result r = run({Example, dir / "out.ctl", ">log"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+}
+
+// An interrupt while the control file is being made removes the temporary
+// file and leaves the old control file as it was.
+TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", "previous");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::vector<std::string> args{Example, dir / "msgarea.ctl"};
+  std::vector<char*> argv = argvOf(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // The temporary file appears right after "Writing"; the dots that follow
+  // take 250 ms, time enough to interrupt.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (listDir(dir.path).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(listDir(dir.path).size(), 2u);
+  kill(pid, SIGTERM);
+  Result r;
+  r.out = drain(out[0]);
+  close(out[0]);
+  r = finish(pid, r);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// On a terminal the screen is cleared and the tones ring the bell; through
+// a pipe neither appears.
+TEST(EndToEnd, TerminalGetsClearAndBell) {
+  ScratchDir dir;
+  int master = -1;
+  std::vector<std::string> args{dir / "none.cfg", dir / "out.ctl"};
+  std::vector<char*> argv = argvOf(args);
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    else if (!(n < 0 && errno == EINTR)) break;
+  }
+  close(master);
+  EXPECT_EQ(finish(pid, {}).status, 1);
+  EXPECT_EQ(out.substr(0, 7), "\x1b[2J\x1b[H");
+  EXPECT_NE(out.find("\a\a\a"), std::string::npos);
+
+  const Result piped = run(args);
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(piped.out.find('\a'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The recording console used by the unit tests.
+#include "support/console_fake.h"
+
+#include "platform/console.h"
+
+std::string ConsoleText;
+std::vector<std::pair<int, int>> ConsoleTones;
+int ConsoleLinesRead = 0;
+
+void resetConsoleFake() {
+  ConsoleText.clear();
+  ConsoleTones.clear();
+  ConsoleLinesRead = 0;
+}
+
+void consoleClear() {}
+void consoleWrite(std::string_view text) { ConsoleText += text; }
+void consoleLineEnd() { ConsoleText += "\r\n"; }
+void consoleTone(int hz, int ms) { ConsoleTones.emplace_back(hz, ms); }
+void consolePause(int) {}
+void consoleReadLine() { ++ConsoleLinesRead; }

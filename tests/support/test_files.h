@@ -1,0 +1,23 @@
+// Scratch directories and exact-byte files for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// A new empty directory, removed with everything in it at the end of scope.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  /// The path of `name` inside the directory.
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+/// The file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+/// Names in `dir`, without "." and "..", sorted.
+std::vector<std::string> listDir(const std::string& dir);
