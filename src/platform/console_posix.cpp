@@ -39,7 +39,9 @@ void consoleClear() {
   if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
 }
 
-void consoleWrite(std::string_view text) { fwrite(text.data(), 1, text.size(), stdout); }
+void consoleWrite(std::string_view text) {
+  if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
 

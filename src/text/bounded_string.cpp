@@ -14,7 +14,8 @@ BoundedString boundedString(int capacity) {
 void assign(BoundedString& dest, std::string_view source) {
   const size_t n = std::min(source.size(), static_cast<size_t>(dest.capacity));
   // The source may be a view of `dest` itself, so the copy must allow overlap.
-  std::memmove(dest.chars, source.data(), n);
+  // An empty view may carry no pointer at all.
+  if (n > 0) std::memmove(dest.chars, source.data(), n);
   dest.len = static_cast<int>(n);
 }
 
@@ -23,7 +24,7 @@ BoundedString concat(std::string_view a, std::string_view b) {
   assign(r, a);
   const size_t room = static_cast<size_t>(MaxCapacity - r.len);
   const size_t n = std::min(b.size(), room);
-  std::memcpy(r.chars + r.len, b.data(), n);
+  if (n > 0) std::memcpy(r.chars + r.len, b.data(), n);
   r.len += static_cast<int>(n);
   return r;
 }
