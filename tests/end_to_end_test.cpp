@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,42 @@ TEST(EndToEnd, RedirectionSignInAnArgument) {
   const Result r = run({Example, dir / "out.ctl", ">log"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+}
+
+// A write that fails once the control file has grown past its first
+// 32,760 bytes: the report, and the old control file as it was.
+TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
+  ScratchDir dir;
+  std::string cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\n";
+  for (int i = 0; i < 400; ++i) cfg += "Echoarea T p -z\r\n";
+  writeFile(dir / "in.cfg", cfg);
+  writeFile(dir / "msgarea.ctl", "previous");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::vector<std::string> args{dir / "in.cfg", dir / "msgarea.ctl"};
+  std::vector<char*> argv = argvOf(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Files may not grow past 4 KiB; the failing write gives EFBIG.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    dup2(out[1], 1);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Result r;
+  r.out = drain(out[0]);
+  close(out[0]);
+  r = finish(pid, r);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\r\n.....\r\n\r\nException occured: Input/Output error (EInOutError) at $"),
+            std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("\r\nProgram is terminated.\r\n"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 
 // An interrupt while the control file is being made removes the temporary

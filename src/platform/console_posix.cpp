@@ -39,8 +39,11 @@ void consoleClear() {
   if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
 }
 
+// Each write is shown at once, so that progress dots appear one by one.
 void consoleWrite(std::string_view text) {
-  if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+  if (text.empty()) return;
+  fwrite(text.data(), 1, text.size(), stdout);
+  fflush(stdout);
 }
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
@@ -49,17 +52,12 @@ void consoleTone(int /*hz*/, int ms) {
   // A terminal offers one sound, the bell (BEL, byte 7), whatever the
   // frequency; the run waits for the tone's length either way.
   if (isTerminal()) consoleWrite("\a");
-  fflush(stdout);
   sleepMs(ms);
 }
 
-void consolePause(int ms) {
-  fflush(stdout);
-  sleepMs(ms);
-}
+void consolePause(int ms) { sleepMs(ms); }
 
 void consoleReadLine() {
-  fflush(stdout);
   int c;
   do {
     c = getchar();
