@@ -49,9 +49,15 @@ std::string drain(int fd) {
   return out;
 }
 
-// Runs the program with standard input at its end and standard output in
-// a pipe.
-Result run(const std::vector<std::string>& args) {
+// The program started with standard output in a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+// Starts the program with standard input at its end; `prepare` runs in the
+// child just before the program is started.
+Child start(const std::vector<std::string>& args, void (*prepare)() = nullptr) {
   int out[2];
   if (pipe(out) != 0) return {};
   std::vector<char*> argv = argvOf(args);
@@ -61,15 +67,23 @@ Result run(const std::vector<std::string>& args) {
     dup2(null, 0);
     dup2(out[1], 1);
     close(out[0]);
+    if (prepare != nullptr) prepare();
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
-  Result r;
-  r.out = drain(out[0]);
-  close(out[0]);
-  return finish(pid, r);
+  return {pid, out[0]};
 }
+
+// Reads the child's output to its end and waits for it.
+Result collect(Child child) {
+  Result r;
+  r.out = drain(child.out);
+  close(child.out);
+  return finish(child.pid, r);
+}
+
+Result run(const std::vector<std::string>& args) { return collect(start(args)); }
 
 std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -148,26 +162,12 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   for (int i = 0; i < 400; ++i) cfg += "Echoarea T p -z\r\n";
   writeFile(dir / "in.cfg", cfg);
   writeFile(dir / "msgarea.ctl", "previous");
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  std::vector<std::string> args{dir / "in.cfg", dir / "msgarea.ctl"};
-  std::vector<char*> argv = argvOf(args);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const Result r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, [] {
     // Files may not grow past 4 KiB; the failing write gives EFBIG.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    dup2(out[1], 1);
-    close(out[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Result r;
-  r.out = drain(out[0]);
-  close(out[0]);
-  r = finish(pid, r);
+  }));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\r\n.....\r\n\r\nException occured: Input/Output error (EInOutError) at $"),
             std::string::npos);
@@ -181,18 +181,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
 TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
   ScratchDir dir;
   writeFile(dir / "msgarea.ctl", "previous");
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  std::vector<std::string> args{Example, dir / "msgarea.ctl"};
-  std::vector<char*> argv = argvOf(args);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
+  const Child child = start({Example, dir / "msgarea.ctl"});
   // The temporary file appears right after "Writing"; the dots that follow
   // take 250 ms, time enough to interrupt.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -200,11 +189,8 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(listDir(dir.path).size(), 2u);
-  kill(pid, SIGTERM);
-  Result r;
-  r.out = drain(out[0]);
-  close(out[0]);
-  r = finish(pid, r);
+  kill(child.pid, SIGTERM);
+  const Result r = collect(child);
   EXPECT_EQ(r.signal, SIGTERM);
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
