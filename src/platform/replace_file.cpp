@@ -115,7 +115,7 @@ bool prepareReplace(std::string_view outputPath, ReplaceTarget& target) {
   // handle of the directory instead.
   std::string prefix = dir + "/";
   if (prefix.size() + 16 > MaxBoundPath) {
-    target.dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    target.dirFd = Files.open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (target.dirFd < 0) return false;
     prefix = "/proc/self/fd/" + std::to_string(target.dirFd) + "/";
   }
@@ -145,10 +145,13 @@ int commitReplace(ReplaceTarget& target) {
   }
   target.writePath.clear();
   // Make the rename itself last: sync the directory that holds the entry.
-  const int dirFd = open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A failure here is not reported: the new control file is already in place
+  // and complete, and the old one is gone.
+  const int dirFd =
+      Files.open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+    Files.fsync(dirFd);
+    Files.close(dirFd);
   }
   discardReplace(target);
   return 0;
@@ -158,6 +161,6 @@ void discardReplace(ReplaceTarget& target) {
   if (!target.direct && !target.writePath.empty()) Files.unlink(target.writePath.c_str());
   target.writePath.clear();
   unwatchInterrupts();
-  if (target.dirFd >= 0) close(target.dirFd);
+  if (target.dirFd >= 0) Files.close(target.dirFd);
   target.dirFd = -1;
 }

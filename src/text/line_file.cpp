@@ -140,6 +140,11 @@ bool passPending(LineFile& f) {
       if (errno == EINTR) continue;
       return false;
     }
+    // A write that moves nothing would be asked again for ever.
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   f.pending.clear();
