@@ -39,10 +39,14 @@ void consoleClear() {
   if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
 }
 
+// The console's own failures (standard output closed or full) are not looked
+// at: the run's result is the control file and the exit status, not the
+// messages.
+
 void consoleWrite(std::string_view text) {
   // An empty view may hold no pointer at all, and fwrite must not be given
   // a null one even for no bytes.
-  if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+  if (!text.empty()) (void)fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
@@ -51,17 +55,17 @@ void consoleTone(int /*hz*/, int ms) {
   // A terminal offers one sound, the bell (BEL, byte 7), whatever the
   // frequency; the run waits for the tone's length either way.
   if (isTerminal()) consoleWrite("\a");
-  fflush(stdout);
+  (void)fflush(stdout);
   sleepMs(ms);
 }
 
 void consolePause(int ms) {
-  fflush(stdout);
+  (void)fflush(stdout);
   sleepMs(ms);
 }
 
 void consoleReadLine() {
-  fflush(stdout);
+  (void)fflush(stdout);
   int c;
   do {
     c = getchar();

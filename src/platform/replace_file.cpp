@@ -25,7 +25,7 @@ void removeTempAndDie(int sig) {
   if (HaveTemp) unlink(InterruptedTemp);
   // The handler was reset to the default on entry; the signal raised here
   // is delivered when the handler returns and ends the process.
-  raise(sig);
+  (void)raise(sig);
 }
 
 void watchInterrupts(const std::string& tempPath) {
@@ -68,7 +68,13 @@ bool followLinks(std::string& path, struct stat& st, bool& exists) {
     const ssize_t n = readlink(path.c_str(), link, sizeof link);
     if (n < 0 || static_cast<size_t>(n) == sizeof link) return false;
     const std::string target(link, static_cast<size_t>(n));
-    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+    if (target.front() == '/') {
+      path = target;
+    } else {
+      path = directoryOf(path);
+      path += '/';
+      path += target;
+    }
   }
   return false;
 }
