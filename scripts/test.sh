@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and end-to-end tests with warnings as
 # errors, then the same suite under the address and undefined-behaviour
-# sanitizers.
+# sanitizers; then the static checks and half a minute of fuzzing per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,5 +19,11 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERR
   -DTARVOLIN_SANITIZE=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure
+
+echo "== static checks"
+scripts/lint.sh
+
+echo "== fuzzing"
+scripts/fuzz.sh 30
 
 echo "All tests passed."

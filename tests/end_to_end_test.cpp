@@ -1,11 +1,14 @@
 // The built program run as a user runs it: standard output through a pipe
 // or a terminal, exit statuses, signals, and the files left behind.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@ struct Result {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
   std::string out;
+  long maxResidentKb = 0;  // the most memory the program held at once
 };
 
 std::vector<char*> argvOf(const std::vector<std::string>& args) {
@@ -33,7 +37,9 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
 
 Result finish(pid_t pid, Result r) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  r.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   return r;
@@ -49,15 +55,22 @@ std::string drain(int fd) {
   return out;
 }
 
+// Exit statuses of a child that could not become the user asked for, or
+// could not start the program; the program itself never gives them.
+constexpr int CannotSwitchUser = 125;
+constexpr int CannotStart = 127;
+
 // The program started with standard output in a pipe.
 struct Child {
   pid_t pid = -1;
   int out = -1;
 };
 
-// Starts the program with standard input at its end; `prepare` runs in the
-// child just before the program is started.
-Child start(const std::vector<std::string>& args, void (*prepare)() = nullptr) {
+// Starts the program with standard input at its end. With `asUser` set, the
+// child first becomes that user; `prepare` runs in the child just before the
+// program is started.
+Child start(const std::vector<std::string>& args, const passwd* asUser = nullptr,
+            void (*prepare)() = nullptr) {
   int out[2];
   if (pipe(out) != 0) return {};
   std::vector<char*> argv = argvOf(args);
@@ -67,9 +80,13 @@ Child start(const std::vector<std::string>& args, void (*prepare)() = nullptr) {
     dup2(null, 0);
     dup2(out[1], 1);
     close(out[0]);
+    if (asUser != nullptr && (setgroups(0, nullptr) != 0 || setgid(asUser->pw_gid) != 0 ||
+                              setuid(asUser->pw_uid) != 0)) {
+      _exit(CannotSwitchUser);
+    }
     if (prepare != nullptr) prepare();
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(CannotStart);
   }
   close(out[1]);
   return {pid, out[0]};
@@ -83,7 +100,9 @@ Result collect(Child child) {
   return finish(child.pid, r);
 }
 
-Result run(const std::vector<std::string>& args) { return collect(start(args)); }
+Result run(const std::vector<std::string>& args, const passwd* asUser = nullptr) {
+  return collect(start(args, asUser));
+}
 
 std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -162,7 +181,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   for (int i = 0; i < 400; ++i) cfg += "Echoarea T p -z\r\n";
   writeFile(dir / "in.cfg", cfg);
   writeFile(dir / "msgarea.ctl", "previous");
-  const Result r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, [] {
+  const Result r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, nullptr, [] {
     // Files may not grow past 4 KiB; the failing write gives EFBIG.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
@@ -208,7 +227,7 @@ TEST(EndToEnd, TerminalGetsClearAndBell) {
   if (pid == 0) {
     setenv("TERM", "xterm", 1);
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(CannotStart);
   }
   std::string out;
   char buf[4096];
@@ -225,6 +244,180 @@ TEST(EndToEnd, TerminalGetsClearAndBell) {
   const Result piped = run(args);
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(piped.out.find('\a'), std::string::npos);
+}
+
+// Bad input: configurations that are no configuration, and control file
+// names that cannot or must not be written. Each run takes its own path
+// with a clear message, and no file is lost.
+
+const std::string PreviousControl = "the previous control file\r\n";
+// What a configuration without a ";Group" line gives.
+const std::string NoGroupControl = ";  Created by Tarvolin 0.3\r\n\r\nMsgDivisionBegin  \r\n\r\n";
+
+std::string transcriptUntilWriting(const std::string& in, const std::string& out) {
+  return crlf({Banner, "", "Reading " + in, "", ".....", "", "Writing " + out, ""});
+}
+
+std::string finishedTranscript(const std::string& in, const std::string& out) {
+  return transcriptUntilWriting(in, out) + crlf({".....", "", "Finished!"});
+}
+
+std::string notFoundTranscript(const std::string& in) {
+  return crlf({Banner, "", "Reading " + in, "", in + " not found. Aborting..."});
+}
+
+std::string cannotBeWrittenTranscript(const std::string& in, const std::string& out) {
+  return transcriptUntilWriting(in, out) + crlf({out + " cannot be written. Aborting..."});
+}
+
+// Root reads and writes files whatever their mode, so runs that need a mode
+// to count are made as nobody when the tests run as root.
+const passwd* unprivilegedUser() {
+  if (getuid() != 0) return nullptr;
+  return getpwnam("nobody");
+}
+
+// The reason a run as another user tells nothing, or empty when it ran.
+std::string unprivilegedRunFailed(const Result& r) {
+  if (getuid() == 0 && unprivilegedUser() == nullptr) return "there is no user nobody";
+  if (r.status == CannotSwitchUser) return "the test cannot switch to the user nobody";
+  if (r.status == CannotStart) return "the user nobody cannot start " + std::string(TARVOLIN_BINARY);
+  return "";
+}
+
+TEST(BadInput, ConfigurationsThatAreNoRegularFileAreNotFound) {
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", PreviousControl);
+  mkdir((dir / "directory").c_str(), 0755);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  // A FIFO without a writer must not hold up the run.
+  for (const std::string& in : {dir / "fifo", std::string("/dev/null"), dir / "directory"}) {
+    const Result r = run({in, dir / "msgarea.ctl"});
+    EXPECT_EQ(r.status, 1) << in;
+    EXPECT_EQ(r.out, notFoundTranscript(in));
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl);
+  }
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"directory", "fifo", "msgarea.ctl"}));
+}
+
+TEST(BadInput, UnreadableConfigurationIsNotFound) {
+  ScratchDir dir;
+  chmod(dir.path.c_str(), 0755);
+  writeFile(dir / "in.cfg", readFile(Example));
+  chmod((dir / "in.cfg").c_str(), 0);
+  writeFile(dir / "msgarea.ctl", PreviousControl);
+  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"}, unprivilegedUser());
+  if (const std::string why = unprivilegedRunFailed(r); !why.empty()) {
+    std::printf("Skipped: %s.\n", why.c_str());
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, notFoundTranscript(dir / "in.cfg"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl);
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+}
+
+// Binary garbage and a file of Ctrl-Z bytes hold no group: they give the
+// control file of no group, in place of the previous one.
+TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
+  ScratchDir dir;
+  std::string garbage;
+  uint32_t seed = 12345;
+  while (garbage.size() < 200000) {
+    seed = seed * 1103515245u + 12345u;
+    const char byte = static_cast<char>(seed >> 16);
+    // A ";" could begin a group line; everything else may stand.
+    if (byte != ';') garbage += byte;
+  }
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {{"garbage.cfg", garbage}, {"ctrl_z.cfg", std::string(5000, '\x1a')}};
+  for (const auto& c : cases) {
+    writeFile(dir / c.name, c.bytes);
+    writeFile(dir / "msgarea.ctl", PreviousControl);
+    const Result r = run({dir / c.name, dir / "msgarea.ctl"});
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.out, finishedTranscript(dir / c.name, dir / "msgarea.ctl"));
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), NoGroupControl) << c.name;
+  }
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{"ctrl_z.cfg", "garbage.cfg", "msgarea.ctl"}));
+}
+
+// A configuration of 100 MB without a line end is one line, read in its
+// first 95 characters, twice; the memory the run needs does not grow with it.
+TEST(BadInput, HundredMegabytesWithoutALineEnd) {
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg";
+  writeFile(in, ";Group \"A Big\" Origin");
+  ASSERT_EQ(truncate(in.c_str(), 100 << 20), 0);  // the rest is bytes 0, no line end
+  const Result r = run({in, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, finishedTranscript(in, dir / "msgarea.ctl"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"),
+            crlf({";  Created by Tarvolin 0.3", "", "MsgDivisionBegin A Big", "", "MsgDivisionEnd", ""}));
+  EXPECT_LT(r.maxResidentKb, 64 * 1024);
+}
+
+TEST(BadInput, ControlFileThatIsADirectoryIsNotWritten) {
+  ScratchDir dir;
+  mkdir((dir / "msgarea.ctl").c_str(), 0755);
+  writeFile(dir / "msgarea.ctl/inside", "kept");
+  const Result r = run({Example, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl/inside"), "kept");
+  EXPECT_EQ(listDir(dir / "msgarea.ctl"), std::vector<std::string>{"inside"});
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+TEST(BadInput, ControlFileInAReadOnlyDirectoryIsNotWritten) {
+  ScratchDir dir;
+  chmod(dir.path.c_str(), 0755);
+  writeFile(dir / "in.cfg", readFile(Example));
+  mkdir((dir / "readonly").c_str(), 0755);
+  writeFile(dir / "readonly/msgarea.ctl", PreviousControl);
+  chmod((dir / "readonly/msgarea.ctl").c_str(), 0666);
+  // The run's user owns the directory but may not write in it.
+  const passwd* user = unprivilegedUser();
+  if (user != nullptr) chown((dir / "readonly").c_str(), user->pw_uid, user->pw_gid);
+  chmod((dir / "readonly").c_str(), 0555);
+  const Result r = run({dir / "in.cfg", dir / "readonly/msgarea.ctl"}, user);
+  if (const std::string why = unprivilegedRunFailed(r); !why.empty()) {
+    std::printf("Skipped: %s.\n", why.c_str());
+    GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, cannotBeWrittenTranscript(dir / "in.cfg", dir / "readonly/msgarea.ctl"));
+  EXPECT_EQ(readFile(dir / "readonly/msgarea.ctl"), PreviousControl);
+  EXPECT_EQ(listDir(dir / "readonly"), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// A dangling link names the file to make: it is made, and the link stays.
+TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink("made.ctl", (dir / "msgarea.ctl").c_str()), 0);
+  const Result r = run({Example, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, finishedTranscript(Example, dir / "msgarea.ctl"));
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "msgarea.ctl").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readFile(dir / "made.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"made.ctl", "msgarea.ctl"}));
+}
+
+TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
+  ScratchDir dir;
+  writeFile(dir / "in.cfg", readFile(Example));
+  ASSERT_EQ(symlink("in.cfg", (dir / "msgarea.ctl").c_str()), 0);
+  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "",
+                         (dir / "msgarea.ctl") + " is the configuration itself; it would be lost. Aborting..."}));
+  EXPECT_EQ(readFile(dir / "in.cfg"), readFile(Example));
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 
 }  // namespace

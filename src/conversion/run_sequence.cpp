@@ -115,7 +115,8 @@ void soundAlarm(int hz) {
 
 int reportFailure(const IoFailure& failure) {
   char place[9];
-  std::snprintf(place, sizeof place, "%08X", failure.place);
+  // Eight digits and the terminating zero always fit.
+  (void)std::snprintf(place, sizeof place, "%08X", failure.place);
   consoleWrite("Exception occured: ");
   consoleWrite(failure.message);
   consoleWrite(" at ");

@@ -39,11 +39,17 @@ void consoleClear() {
   if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
 }
 
+// The console's own failures (standard output closed or full) are not looked
+// at: the run's result is the control file and the exit status, not the
+// messages.
+
 // Each write is shown at once, so that progress dots appear one by one.
 void consoleWrite(std::string_view text) {
+  // An empty view may hold no pointer at all, and fwrite must not be given
+  // a null one even for no bytes.
   if (text.empty()) return;
-  fwrite(text.data(), 1, text.size(), stdout);
-  fflush(stdout);
+  (void)fwrite(text.data(), 1, text.size(), stdout);
+  (void)fflush(stdout);
 }
 
 void consoleLineEnd() { consoleWrite("\r\n"); }

@@ -25,7 +25,7 @@ void removeTempAndDie(int sig) {
   if (HaveTemp) unlink(InterruptedTemp);
   // The handler was reset to the default on entry; the signal raised here
   // is delivered when the handler returns and ends the process.
-  raise(sig);
+  (void)raise(sig);
 }
 
 void watchInterrupts(const std::string& tempPath) {
@@ -68,7 +68,13 @@ bool followLinks(std::string& path, struct stat& st, bool& exists) {
     const ssize_t n = readlink(path.c_str(), link, sizeof link);
     if (n < 0 || static_cast<size_t>(n) == sizeof link) return false;
     const std::string target(link, static_cast<size_t>(n));
-    path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+    if (target.front() == '/') {
+      path = target;
+    } else {
+      path = directoryOf(path);
+      path += '/';
+      path += target;
+    }
   }
   return false;
 }
@@ -115,7 +121,7 @@ bool prepareReplace(std::string_view outputPath, ReplaceTarget& target) {
   // handle of the directory instead.
   std::string prefix = dir + "/";
   if (prefix.size() + 16 > MaxBoundPath) {
-    target.dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    target.dirFd = Files.open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     if (target.dirFd < 0) return false;
     prefix = "/proc/self/fd/" + std::to_string(target.dirFd) + "/";
   }
@@ -145,10 +151,13 @@ int commitReplace(ReplaceTarget& target) {
   }
   target.writePath.clear();
   // Make the rename itself last: sync the directory that holds the entry.
-  const int dirFd = open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A failure here is not reported: the new control file is already in place
+  // and complete, and the old one is gone.
+  const int dirFd =
+      Files.open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+    Files.fsync(dirFd);
+    Files.close(dirFd);
   }
   discardReplace(target);
   return 0;
@@ -158,6 +167,6 @@ void discardReplace(ReplaceTarget& target) {
   if (!target.direct && !target.writePath.empty()) Files.unlink(target.writePath.c_str());
   target.writePath.clear();
   unwatchInterrupts();
-  if (target.dirFd >= 0) close(target.dirFd);
+  if (target.dirFd >= 0) Files.close(target.dirFd);
   target.dirFd = -1;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-BoundedString boundedString(int capacity) {
+BoundedString boundedString(int capacity) noexcept {
   BoundedString s;
   s.capacity = std::clamp(capacity, 1, MaxCapacity);
   return s;

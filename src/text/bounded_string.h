@@ -17,7 +17,7 @@ struct BoundedString {
 };
 
 /// An empty value that holds at most `capacity` (1 to 255) characters.
-BoundedString boundedString(int capacity);
+BoundedString boundedString(int capacity) noexcept;
 
 /// The value's characters, as a view that lives as long as the value.
 inline std::string_view text(const BoundedString& s) {

@@ -34,7 +34,7 @@ uint32_t lastError() { return static_cast<uint32_t>(errno); }
 
 // Whether `f` is in `wanted`; else records the failure for an operation
 // that is not allowed in the file's state.
-bool require(LineFile& f, FileState wanted, std::string_view notBound,
+bool require(const LineFile& f, FileState wanted, std::string_view notBound,
              const Where& where) {
   if (f.state == wanted) return true;
   if (f.state == FileState::NotBound) {
@@ -140,6 +140,11 @@ bool passPending(LineFile& f) {
       if (errno == EINTR) continue;
       return false;
     }
+    // A write that moves nothing would be asked again for ever.
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   f.pending.clear();
@@ -186,11 +191,12 @@ PathText pathOf(const LineFile& f) {
 
 }  // namespace
 
-uint32_t placeOf(const std::source_location& where) {
+uint32_t placeOf(const Where& where) {
   std::string_view file = where.file_name();
   file = file.substr(file.find_last_of('/') + 1);
   uint32_t hash = 2166136261u;  // FNV-1a
   for (const char c : file) {
+    // cppcheck-suppress useStlAlgorithm ; the hash reads plainest as a loop
     hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   }
   return ((hash ^ (hash >> 16)) << 16) | (where.line() & 0xFFFFu);
@@ -256,7 +262,7 @@ void create(LineFile& f, const Where& where) {
   ioResult = 0;
 }
 
-bool atEnd(LineFile& f, const Where& where) {
+bool atEnd(const LineFile& f, const Where& where) {
   if (!require(f, FileState::Reading, InvalidFileName, where)) return true;
   return f.endMark || f.position >= f.dataEnd;
 }

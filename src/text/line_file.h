@@ -4,7 +4,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +34,7 @@ struct LineFile {
 };
 
 /// Bytes read from the file at a time.
-inline constexpr size_t ReadBlockSize = 256 * 1024;
+inline constexpr size_t ReadBlockSize = size_t{256} * 1024;
 
 /// Written text reaches the file each time the bytes written since create
 /// reach or pass a multiple of this size, and at close.
@@ -65,11 +64,24 @@ extern bool ioChecking;
 /// The code of the latest failure; the opens set it to 0 when they succeed.
 extern uint32_t ioResult;
 
+/// The place in the program's source that asked for a file operation. The
+/// compiler fills it in at the call, as std::source_location would; that
+/// type is not offered by every compiler the program is built with.
+struct Where {
+  const char* fileName = "";
+  unsigned lineNumber = 0;
+
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return Where{file, line};
+  }
+  constexpr const char* file_name() const { return fileName; }
+  constexpr unsigned line() const { return lineNumber; }
+};
+
 /// A number that names a place in the program's source, the same on every
 /// build of the same source.
-uint32_t placeOf(const std::source_location& where);
-
-using Where = std::source_location;
+uint32_t placeOf(const Where& where);
 
 /// Sets the path of `f`, which is then closed; nothing on disk is touched.
 void bindPath(LineFile& f, std::string_view path);
@@ -84,7 +96,7 @@ void bind(LineFile& f, Path&& path) {
 }
 void openForReading(LineFile& f, const Where& where = Where::current());
 void create(LineFile& f, const Where& where = Where::current());
-bool atEnd(LineFile& f, const Where& where = Where::current());
+bool atEnd(const LineFile& f, const Where& where = Where::current());
 void readLine(LineFile& f, BoundedString& dest,
               const Where& where = Where::current());
 void write(LineFile& f, std::string_view text,
