@@ -131,6 +131,89 @@ void skipRestOfLine(LineFile& f, const Where& where) {
   }
 }
 
+#if defined(__SSE2__)
+// The CR, LF and Ctrl-Z bytes among the 64 at `from`, as a mask with bit i
+// for byte i; the 64 bytes are copied to `to` on the way.
+uint64_t copyAndFindStops64(const char* from, char* to) {
+  const __m128i cr = _mm_set1_epi8(CR);
+  const __m128i lf = _mm_set1_epi8(LF);
+  const __m128i eof = _mm_set1_epi8(CtrlZ);
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), v);
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+        _mm_cmpeq_epi8(v, eof));
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+  }
+  return mask;
+}
+#endif
+
+// Reads the next line when the line, its line end and the byte after it all
+// lie in the present block, and no Ctrl-Z stands among the characters that
+// the value takes: the common case, which needs no fetch and no state table.
+// False, with the position and the end mark unchanged, in every other case;
+// the general reading then takes the line and sets the whole value anew.
+bool takeLineInBlock(LineFile& f, BoundedString& dest) {
+  const uint64_t offset = f.position - f.blockStart;
+  if (offset >= f.blockLength) return false;
+  const char* p = f.block.data() + offset;
+  const size_t available = f.blockLength - offset;
+  const size_t capacity = static_cast<size_t>(dest.capacity);
+
+  // The first stop among the first capacity + 1 bytes, those bytes copied to
+  // the value on the way. A stop found further on is the line's first one too.
+  const char* stop = nullptr;
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Most lines end within the first 64 bytes: one scan of a whole group
+  // finds the end and copies the characters.
+  for (; at <= capacity && at + 64 <= available && at + 64 <= sizeof dest.chars; at += 64) {
+    if (const uint64_t mask = copyAndFindStops64(p + at, dest.chars + at); mask != 0) {
+      stop = p + at + __builtin_ctzll(mask);
+      break;
+    }
+  }
+#endif
+  if (stop == nullptr) {
+    const size_t end = std::min(available, capacity + 1);
+    if (at < end) {
+      stop = findLineStop(p + at, end - at);
+      std::memcpy(dest.chars + at, p + at, static_cast<size_t>((stop != nullptr ? stop : p + end) - (p + at)));
+    }
+  }
+
+  size_t taken;
+  if (stop != nullptr && static_cast<size_t>(stop - p) <= capacity) {
+    if (*stop == CtrlZ) return false;
+    taken = static_cast<size_t>(stop - p);
+  } else {
+    // A longer line: the value takes its first `capacity` characters and
+    // the rest is passed over up to its line end, or up to a Ctrl-Z, which
+    // is not passed over and sets the end mark.
+    if (available <= capacity) return false;
+    taken = capacity;
+    if (stop == nullptr) stop = findLineStop(p + capacity, available - capacity);
+    if (stop == nullptr) return false;
+    if (*stop == CtrlZ) {
+      dest.len = static_cast<int>(taken);
+      f.position += static_cast<uint64_t>(stop - p);
+      f.endMark = true;
+      return true;
+    }
+  }
+  size_t next = static_cast<size_t>(stop - p) + 1;
+  if (*stop == CR && next < available && p[next] == LF) ++next;
+  // The byte after the line end decides the end mark.
+  if (next >= available) return false;
+  dest.len = static_cast<int>(taken);
+  f.position += next;
+  f.endMark = p[next] == CtrlZ;
+  return true;
+}
+
 // Passes the write buffer to the file; false with errno set on failure.
 bool passPending(LineFile& f) {
   size_t done = 0;
@@ -256,12 +339,13 @@ void create(LineFile& f, const Where& where) {
   ioResult = 0;
 }
 
-bool atEnd(LineFile& f, const Where& where) {
-  if (!require(f, FileState::Reading, InvalidFileName, where)) return true;
-  return f.endMark || f.position >= f.dataEnd;
+bool atEndOfUnreadable(LineFile& f, const Where& where) {
+  require(f, FileState::Reading, InvalidFileName, where);
+  return true;
 }
 
 void readLine(LineFile& f, BoundedString& dest, const Where& where) {
+  if (f.state == FileState::Reading && takeLineInBlock(f, dest)) return;
   dest.len = 0;
   if (!require(f, FileState::Reading, InvalidFileName, where)) return;
   f.endMark = false;

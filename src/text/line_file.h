@@ -84,7 +84,15 @@ void bind(LineFile& f, Path&& path) {
 }
 void openForReading(LineFile& f, const Where& where = Where::current());
 void create(LineFile& f, const Where& where = Where::current());
-bool atEnd(LineFile& f, const Where& where = Where::current());
+/// atEnd on a file that is not open for reading: records the failure and
+/// gives true.
+bool atEndOfUnreadable(LineFile& f, const Where& where);
+/// Whether no line is left: the end mark is set or the position has reached
+/// the data end. Inline, since the passes ask it once per line.
+inline bool atEnd(LineFile& f, const Where& where = Where::current()) {
+  if (f.state == FileState::Reading) return f.endMark || f.position >= f.dataEnd;
+  return atEndOfUnreadable(f, where);
+}
 void readLine(LineFile& f, BoundedString& dest,
               const Where& where = Where::current());
 void write(LineFile& f, std::string_view text,
