@@ -30,8 +30,8 @@ extern bool IsLocal;
 void resetAreaDefinitions();
 
 /// Takes one configuration line (95 characters at most) into Area and tells
-/// whether it is an area line. The line is left cut up.
-bool parseAreaLine(BoundedString& line);
+/// whether it is an area line.
+bool parseAreaLine(const BoundedString& line);
 
 /// Decodes the next two flags of Area.flags into StyleExtra, IsLocal and
 /// AccessLevel, and removes them from the flags.

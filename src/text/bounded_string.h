@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 /// The largest capacity a bounded value can have.
@@ -29,8 +30,15 @@ inline int length(const BoundedString& s) { return s.len; }
 /// The character at position `i`, 1 <= i <= length.
 inline char charAt(const BoundedString& s, int i) { return s.chars[i - 1]; }
 
-/// Stores `source` in `dest`, cut to the capacity of `dest`.
-void assign(BoundedString& dest, std::string_view source);
+/// Stores `source` in `dest`, cut to the capacity of `dest`. The source may
+/// be a view of `dest` itself. Inline, since the passes call it for every
+/// field of every area line.
+inline void assign(BoundedString& dest, std::string_view source) {
+  const size_t n = source.size() < static_cast<size_t>(dest.capacity) ? source.size()
+                                                                       : static_cast<size_t>(dest.capacity);
+  std::memmove(dest.chars, source.data(), n);
+  dest.len = static_cast<int>(n);
+}
 
 /// `a` followed by `b`, cut to 255 characters.
 BoundedString concat(std::string_view a, std::string_view b);

@@ -73,6 +73,7 @@ const char* findLineStop(const char* p, size_t n) {
 uint32_t readNextBlock(LineFile& f) {
   f.blockStart += f.blockLength;
   f.blockLength = 0;
+  f.scanStart = UINT64_MAX;
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
   if (want == 0) return 0;
   ssize_t n;
@@ -131,80 +132,94 @@ void skipRestOfLine(LineFile& f, const Where& where) {
   }
 }
 
+// The bytes up to 26 (Ctrl-Z) among the 64 at `p`, as a mask with bit i for
+// byte i. CR, LF and Ctrl-Z are among them, found with one comparison per 16
+// bytes instead of three; the others (a tab, a byte 0) are rare in a
+// configuration and are told apart afterwards.
+uint64_t findControls64(const char* p) {
 #if defined(__SSE2__)
-// The CR, LF and Ctrl-Z bytes among the 64 at `from`, as a mask with bit i
-// for byte i; the 64 bytes are copied to `to` on the way.
-uint64_t copyAndFindStops64(const char* from, char* to) {
-  const __m128i cr = _mm_set1_epi8(CR);
-  const __m128i lf = _mm_set1_epi8(LF);
-  const __m128i eof = _mm_set1_epi8(CtrlZ);
+  const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
   uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), v);
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-        _mm_cmpeq_epi8(v, eof));
-    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v);
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * i);
   }
   return mask;
-}
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (static_cast<unsigned char>(p[i]) <= CtrlZ) mask |= uint64_t{1} << i;
+  }
+  return mask;
 #endif
+}
+
+bool isLineStop(char c) { return c == CR || c == LF || c == CtrlZ; }
+
+// The file offset of the first CR, LF or Ctrl-Z from the position on,
+// looked for in steps of 64 bytes from where the latest search left off.
+// UINT64_MAX when the search would reach the end of the block.
+uint64_t findNextStop(LineFile& f) {
+  const uint64_t blockEnd = f.blockStart + f.blockLength;
+  uint64_t start = f.scanStart;
+  uint64_t mask = f.scanMask;
+  if (start > f.position || f.position - start >= 64) {
+    start = f.position;
+    if (start + 64 > blockEnd) return UINT64_MAX;
+    mask = findControls64(f.block.data() + (start - f.blockStart));
+  }
+  // Bytes in front of the position belong to lines already read.
+  uint64_t candidates = mask & (~uint64_t{0} << (f.position - start));
+  for (;;) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const uint64_t at = start + static_cast<uint64_t>(__builtin_ctzll(candidates));
+      if (isLineStop(f.block[at - f.blockStart])) {
+        f.scanStart = start;
+        f.scanMask = mask;
+        return at;
+      }
+    }
+    start += 64;
+    if (start + 64 > blockEnd) return UINT64_MAX;
+    mask = candidates = findControls64(f.block.data() + (start - f.blockStart));
+  }
+}
 
 // Reads the next line when the line, its line end and the byte after it all
 // lie in the present block, and no Ctrl-Z stands among the characters that
 // the value takes: the common case, which needs no fetch and no state table.
 // False, with the position and the end mark unchanged, in every other case;
-// the general reading then takes the line and sets the whole value anew.
+// the general reading then takes the line.
 bool takeLineInBlock(LineFile& f, BoundedString& dest) {
-  const uint64_t offset = f.position - f.blockStart;
-  if (offset >= f.blockLength) return false;
+  const uint64_t stopAt = findNextStop(f);
+  if (stopAt == UINT64_MAX) return false;
+  const size_t offset = static_cast<size_t>(f.position - f.blockStart);
   const char* p = f.block.data() + offset;
+  const char* stop = f.block.data() + (stopAt - f.blockStart);
   const size_t available = f.blockLength - offset;
   const size_t capacity = static_cast<size_t>(dest.capacity);
+  const size_t length = static_cast<size_t>(stop - p);
 
-  // The first stop among the first capacity + 1 bytes, those bytes copied to
-  // the value on the way. A stop found further on is the line's first one too.
-  const char* stop = nullptr;
-  size_t at = 0;
-#if defined(__SSE2__)
-  // Most lines end within the first 64 bytes: one scan of a whole group
-  // finds the end and copies the characters.
-  for (; at <= capacity && at + 64 <= available && at + 64 <= sizeof dest.chars; at += 64) {
-    if (const uint64_t mask = copyAndFindStops64(p + at, dest.chars + at); mask != 0) {
-      stop = p + at + __builtin_ctzll(mask);
-      break;
-    }
-  }
-#endif
-  if (stop == nullptr) {
-    const size_t end = std::min(available, capacity + 1);
-    if (at < end) {
-      stop = findLineStop(p + at, end - at);
-      std::memcpy(dest.chars + at, p + at, static_cast<size_t>((stop != nullptr ? stop : p + end) - (p + at)));
-    }
-  }
-
-  size_t taken;
-  if (stop != nullptr && static_cast<size_t>(stop - p) <= capacity) {
-    if (*stop == CtrlZ) return false;
-    taken = static_cast<size_t>(stop - p);
+  // A line longer than the value gives its first `capacity` characters (none
+  // of them a stop), and the rest is passed over up to its line end, or up
+  // to a Ctrl-Z, which is not passed over and sets the end mark.
+  const size_t taken = std::min(length, capacity);
+  if (*stop == CtrlZ && length <= capacity) return false;
+  // A short value is copied as one fixed-size piece, which may take bytes
+  // after the line along; they lie beyond the value's length.
+  if (taken <= 128 && offset + 128 <= f.block.size()) {
+    std::memcpy(dest.chars, p, 128);
   } else {
-    // A longer line: the value takes its first `capacity` characters and
-    // the rest is passed over up to its line end, or up to a Ctrl-Z, which
-    // is not passed over and sets the end mark.
-    if (available <= capacity) return false;
-    taken = capacity;
-    if (stop == nullptr) stop = findLineStop(p + capacity, available - capacity);
-    if (stop == nullptr) return false;
-    if (*stop == CtrlZ) {
-      dest.len = static_cast<int>(taken);
-      f.position += static_cast<uint64_t>(stop - p);
-      f.endMark = true;
-      return true;
-    }
+    std::memcpy(dest.chars, p, taken);
   }
-  size_t next = static_cast<size_t>(stop - p) + 1;
+  if (*stop == CtrlZ) {
+    dest.len = static_cast<int>(taken);
+    f.position = stopAt;
+    f.endMark = true;
+    return true;
+  }
+  size_t next = length + 1;
   if (*stop == CR && next < available && p[next] == LF) ++next;
   // The byte after the line end decides the end mark.
   if (next >= available) return false;

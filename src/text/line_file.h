@@ -27,6 +27,12 @@ struct LineFile {
   uint64_t dataEnd = 0;
   /// Set when the latest readLine stopped in front of a Ctrl-Z.
   bool endMark = false;
+  /// The 64 bytes of the block from file offset `scanStart` on have been
+  /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
+  /// (Ctrl-Z) or below. Lets the next line go on from there without looking
+  /// at the same bytes again. Forgotten whenever a block is read.
+  uint64_t scanStart = UINT64_MAX;
+  uint64_t scanMask = 0;
 
   // Writing. `pending` holds what was written but not yet passed to the
   // file; `written` counts every byte written since create.

@@ -315,32 +315,55 @@ std::string randomLines(std::mt19937& random, size_t size, int ctrlZPercent) {
 TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   std::mt19937 random(5);
   std::vector<std::string> files;
-  // Short files, many with a Ctrl-Z, which ends their reading early.
+  // Short files, many with a Ctrl-Z.
   for (int i = 0; i < 300; ++i) files.push_back(randomLines(random, random() % 400, 10));
   // Files over several blocks, their lines shifted against the block ends.
   for (size_t shift : {0, 1, 2, 63, 64, 95, 96, 97}) {
     files.push_back(std::string(shift, 's') + randomLines(random, 2 * ReadBlockSize + 300, 0));
   }
   ScratchDir dir;
+  // One line file for all, opened again for each file, as the passes do.
+  LineFile f;
+  bind(f, dir / "in");
   for (const std::string& bytes : files) {
     writeFile(dir / "in", bytes);
     for (const int capacity : {1, 64, 95, 128, 255}) {
       ReferenceReader expected{bytes};
-      LineFile f;
-      bind(f, dir / "in");
       openForReading(f);
       BoundedString line = boundedString(capacity);
-      size_t lines = 0;
-      while (!expected.atEnd()) {
-        ASSERT_FALSE(atEnd(f)) << "line " << lines << ", capacity " << capacity;
+      // Reading goes on past an end mark too, up to the data end.
+      for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
+        ASSERT_EQ(atEnd(f), expected.atEnd()) << "line " << lines << ", capacity " << capacity;
         readLine(f, line);
         ASSERT_EQ(text(line), expected.readLine(static_cast<size_t>(capacity)))
             << "line " << lines << ", capacity " << capacity;
-        ++lines;
       }
       EXPECT_TRUE(atEnd(f));
-      close(f);
     }
   }
+  close(f);
 }
+
+TEST(LineFile, OpeningAgainReadsTheFileAsItIsNow) {
+  ScratchDir dir;
+  const std::string x70(70, 'x'), y70(70, 'y');
+  // The line ends seen while reading the first contents are not those of
+  // the second.
+  writeFile(dir / "in", "a\r\n" + x70 + "\r\n");
+  LineFile f;
+  bind(f, dir / "in");
+  openForReading(f);
+  BoundedString line = boundedString(95);
+  readLine(f, line);
+  writeFile(dir / "in", "abcd\r\n" + y70 + "\r\n" + y70 + "\r\n");
+  openForReading(f);
+  Lines lines;
+  while (!atEnd(f)) {
+    readLine(f, line);
+    lines.emplace_back(text(line));
+  }
+  EXPECT_EQ(lines, (Lines{"abcd", y70, y70}));
+  close(f);
+}
+
 }  // namespace
