@@ -5,10 +5,10 @@
 // reads it from the page cache.
 //
 // Each benchmark reports bytes per second (21 times the file's size per
-// iteration) and `ratio`: its best iteration's time divided by the best
-// iteration's time of the limit in the same run. The best iteration is used
-// because the machine is shared: a slow iteration says more about the
-// neighbours than about the code.
+// iteration). The line reader and the whole conversion also report `ratio`:
+// each of their iterations runs the limit first, right before the work
+// measured, so that both see the same load on a shared machine; the ratio
+// is the best time of the work over the best time of the limit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,8 +43,6 @@ struct Setup {
 };
 
 Setup TheSetup;
-/// The best iteration of the limit in this run, in seconds; 0 until it ran.
-double LimitSeconds = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -99,42 +97,58 @@ void convert() {
   close(ControlFile);
 }
 
-// Runs `work` once per iteration, timed by hand, and reports the counters.
 template <class Work>
-void measure(benchmark::State& state, bool isLimit, Work&& work) {
-  double best = 0;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    work();
-    const double seconds = secondsSince(start);
-    state.SetIterationTime(seconds);
-    best = best == 0 ? seconds : std::min(best, seconds);
-  }
+double timed(Work&& work) {
+  const Clock::time_point start = Clock::now();
+  work();
+  return secondsSince(start);
+}
+
+// The limit: 21 reads of the configuration in blocks of the reader's size,
+// every line end found with memchr.
+void runLimit() {
+  static std::vector<char> buffer(ReadBlockSize);
+  uint64_t lines = 0;
+  for (int pass = 0; pass < Passes; ++pass) lines += countLines(TheSetup.config, buffer);
+  benchmark::DoNotOptimize(lines);
+}
+
+void reportBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Passes * TheSetup.size));
-  if (isLimit) LimitSeconds = best;
-  if (LimitSeconds > 0) state.counters["ratio"] = best / LimitSeconds;
+}
+
+// Times `work` once per iteration, each time right after the limit, and
+// reports the ratio of the best times.
+template <class Work>
+void measureAgainstLimit(benchmark::State& state, Work&& work) {
+  double bestLimit = 0, bestWork = 0;
+  for (auto _ : state) {
+    const double limit = timed(runLimit);
+    const double seconds = timed(work);
+    state.SetIterationTime(seconds);
+    bestLimit = bestLimit == 0 ? limit : std::min(bestLimit, limit);
+    bestWork = bestWork == 0 ? seconds : std::min(bestWork, seconds);
+  }
+  reportBytes(state);
+  state.counters["ratio"] = bestWork / bestLimit;
 }
 
 void Limit(benchmark::State& state) {
-  std::vector<char> buffer(ReadBlockSize);
-  measure(state, true, [&] {
-    uint64_t lines = 0;
-    for (int pass = 0; pass < Passes; ++pass) lines += countLines(TheSetup.config, buffer);
-    benchmark::DoNotOptimize(lines);
-  });
+  for (auto _ : state) state.SetIterationTime(timed(runLimit));
+  reportBytes(state);
 }
 
 void LineReader(benchmark::State& state) {
   LineFile f;
   bind(f, TheSetup.config);
-  measure(state, false, [&] {
+  measureAgainstLimit(state, [&] {
     for (int pass = 0; pass < Passes; ++pass) readLines(f);
   });
   close(f);
 }
 
 void WholeConversion(benchmark::State& state) {
-  measure(state, false, [] { convert(); });
+  measureAgainstLimit(state, [] { convert(); });
   std::filesystem::remove(TheSetup.control);
 }
 

@@ -33,7 +33,7 @@ std::string_view dropFront(std::string_view s, int count) {
 // The first `count` characters of `s`, all of them when it is shorter; empty
 // for a count below 1.
 std::string_view front(std::string_view s, int count) {
-  if (count < 1) return {};
+  if (count < 1) return s.substr(0, 0);
   return s.substr(0, static_cast<size_t>(count));
 }
 
@@ -47,26 +47,26 @@ int positionOf(char c, std::string_view s) {
 // blank, the group letter, two skipped characters, the description up to a
 // double quote, and after one more skipped character the flags. Gives what
 // follows the description.
-std::string_view cutEchoSpec(std::string_view rest) {
-  rest = dropFront(rest, 10);
+std::string_view cutEchoSpec(const BoundedString& line) {
+  std::string_view rest = dropFront(text(line), 10);
   const int blank = positionOf(' ', rest);
-  assign(Area.tag, front(rest, blank));
+  assignPart(Area.tag, line, front(rest, blank));
   rest = dropFront(rest, blank);
-  assign(Area.group, front(rest, 1));
+  assignPart(Area.group, line, front(rest, 1));
   rest = dropFront(rest, 3);
   const int quote = positionOf('"', rest);
-  assign(Area.description, front(rest, quote - 1));
+  assignPart(Area.description, line, front(rest, quote - 1));
   rest = dropFront(rest, quote);
-  assign(Area.flags, dropFront(rest, 1));
+  assignPart(Area.flags, line, dropFront(rest, 1));
   return rest;
 }
 
 // "Echoarea", one skipped character, the line's own tag with its blank
 // (dropped), then the path up to and with its ending blank.
-void cutAreaPath(std::string_view rest) {
+void cutAreaPath(std::string_view rest, const BoundedString& line) {
   rest = dropFront(rest, 9);
   rest = dropFront(rest, positionOf(' ', rest));
-  assign(Area.path, front(rest, positionOf(' ', rest)));
+  assignPart(Area.path, line, front(rest, positionOf(' ', rest)));
 }
 
 }  // namespace
@@ -75,9 +75,9 @@ bool parseAreaLine(const BoundedString& line) {
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
-  if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(rest);
+  if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(line);
   if (!startsWith(rest, "Echoarea")) return false;
-  cutAreaPath(rest);
+  cutAreaPath(rest, line);
   return true;
 }
 

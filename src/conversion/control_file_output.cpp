@@ -75,7 +75,7 @@ void runAreaPass() {
   while (!atEnd(ConfigFile)) {
     readLine(ConfigFile, AreaLine);
     if (!parseAreaLine(AreaLine)) continue;
-    assign(AreaName, text(name));
+    assignPart(AreaName, name, text(name));
     if (!equals(text(Area.group), text(currentEntry().letter))) continue;
     decodeFlags();
     AreaNumber += 1;

@@ -40,6 +40,24 @@ inline void assign(BoundedString& dest, std::string_view source) {
   dest.len = static_cast<int>(n);
 }
 
+/// assign for a `piece` that is a view of the characters of `from`, another
+/// value. Short pieces are copied as a fixed number of characters read
+/// within the storage of `from`, without a call to a library copy; what
+/// lands past the piece's length is no part of the value.
+inline void assignPart(BoundedString& dest, const BoundedString& from, std::string_view piece) {
+  const size_t n = piece.size() < static_cast<size_t>(dest.capacity) ? piece.size()
+                                                                      : static_cast<size_t>(dest.capacity);
+  const size_t offset = static_cast<size_t>(piece.data() - from.chars);
+  if (n <= 32 && offset + 32 <= sizeof from.chars) {
+    std::memcpy(dest.chars, piece.data(), 32);
+  } else if (n <= 96 && offset + 96 <= sizeof from.chars) {
+    std::memcpy(dest.chars, piece.data(), 96);
+  } else {
+    std::memmove(dest.chars, piece.data(), n);
+  }
+  dest.len = static_cast<int>(n);
+}
+
 /// `a` followed by `b`, cut to 255 characters.
 BoundedString concat(std::string_view a, std::string_view b);
 

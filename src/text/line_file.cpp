@@ -359,8 +359,11 @@ bool atEndOfUnreadable(LineFile& f, const Where& where) {
   return true;
 }
 
-void readLine(LineFile& f, BoundedString& dest, const Where& where) {
-  if (f.state == FileState::Reading && takeLineInBlock(f, dest)) return;
+namespace {
+
+// readLine for every case: byte by byte through fetch and the state table.
+// Kept out of line, so that the common case in readLine stays small.
+[[gnu::noinline]] void readLineGenerally(LineFile& f, BoundedString& dest, const Where& where) {
   dest.len = 0;
   if (!require(f, FileState::Reading, InvalidFileName, where)) return;
   f.endMark = false;
@@ -390,6 +393,13 @@ void readLine(LineFile& f, BoundedString& dest, const Where& where) {
 
   f.endMark = false;
   skipRestOfLine(f, where);
+}
+
+}  // namespace
+
+void readLine(LineFile& f, BoundedString& dest, const Where& where) {
+  if (f.state == FileState::Reading && takeLineInBlock(f, dest)) return;
+  readLineGenerally(f, dest, where);
 }
 
 void write(LineFile& f, std::string_view text, const Where& where) {
