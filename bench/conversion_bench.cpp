@@ -136,6 +136,7 @@ void measureAgainstLimit(benchmark::State& state, Work&& work) {
 void Limit(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(timed(runLimit));
   reportBytes(state);
+  state.counters["ratio"] = 1;
 }
 
 void LineReader(benchmark::State& state) {

@@ -39,7 +39,11 @@ void consoleClear() {
   if (isSmartTerminal()) consoleWrite("\x1b[2J\x1b[H");
 }
 
-void consoleWrite(std::string_view text) { fwrite(text.data(), 1, text.size(), stdout); }
+void consoleWrite(std::string_view text) {
+  // An empty view may hold no pointer at all, which fwrite must not get.
+  if (text.empty()) return;
+  fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
 
