@@ -118,11 +118,12 @@ void reportBytes(benchmark::State& state) {
 }
 
 // Times `work` once per iteration, each time right after the limit, and
-// reports the ratio of the best times.
-template <class Work>
-void measureAgainstLimit(benchmark::State& state, Work&& work) {
+// reports the ratio of the best times. `prepare` runs untimed before both.
+template <class Prepare, class Work>
+void measureAgainstLimit(benchmark::State& state, Prepare&& prepare, Work&& work) {
   double bestLimit = 0, bestWork = 0;
   for (auto _ : state) {
+    prepare();
     const double limit = timed(runLimit);
     const double seconds = timed(work);
     state.SetIterationTime(seconds);
@@ -142,15 +143,18 @@ void Limit(benchmark::State& state) {
 void LineReader(benchmark::State& state) {
   LineFile f;
   bind(f, TheSetup.config);
-  measureAgainstLimit(state, [&] {
+  measureAgainstLimit(state, [] {}, [&] {
     for (int pass = 0; pass < Passes; ++pass) readLines(f);
   });
   close(f);
 }
 
+// Each conversion writes a new control file, as a run of the program does:
+// the one of the iteration before is removed first, untimed.
 void WholeConversion(benchmark::State& state) {
-  measureAgainstLimit(state, [] { convert(); });
-  std::filesystem::remove(TheSetup.control);
+  const auto removeControlFile = [] { std::filesystem::remove(TheSetup.control); };
+  measureAgainstLimit(state, removeControlFile, [] { convert(); });
+  removeControlFile();
 }
 
 constexpr int Iterations = 5;
