@@ -71,13 +71,24 @@ void cutAreaPath(std::string_view rest, const BoundedString& line) {
 
 }  // namespace
 
-bool parseAreaLine(const BoundedString& line) {
+bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText) {
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
   if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(line);
   if (!startsWith(rest, "Echoarea")) return false;
-  cutAreaPath(rest, line);
+  areaText = rest;
+  return true;
+}
+
+void takeAreaPath(const BoundedString& line, std::string_view areaText) {
+  cutAreaPath(areaText, line);
+}
+
+bool parseAreaLine(const BoundedString& line) {
+  std::string_view areaText;
+  if (!parseAreaLineExceptPath(line, areaText)) return false;
+  takeAreaPath(line, areaText);
   return true;
 }
 

@@ -74,9 +74,13 @@ void runAreaPass() {
   BoundedString name = areaNameFor(AreaNumber);
   while (!atEnd(ConfigFile)) {
     readLine(ConfigFile, AreaLine);
-    if (!parseAreaLine(AreaLine)) continue;
+    std::string_view areaText;
+    if (!parseAreaLineExceptPath(AreaLine, areaText)) continue;
     assignPart(AreaName, name, text(name));
     if (!equals(text(Area.group), text(currentEntry().letter))) continue;
+    // Only the area block reads the path, right here: an area line of
+    // another group may leave it as it was.
+    takeAreaPath(AreaLine, areaText);
     decodeFlags();
     AreaNumber += 1;
     writeAreaBlock();
