@@ -22,8 +22,7 @@ drwxr-xr-x root/root ./usr/share/doc/tarvolin/
 -rw-r--r-- root/root ./usr/share/doc/tarvolin/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/tarvolin/copyright
 drwxr-xr-x root/root ./usr/share/doc/tarvolin/examples/
--rw-r--r-- root/root ./usr/share/doc/tarvolin/examples/msgarea.ctl
--rw-r--r-- root/root ./usr/share/doc/tarvolin/examples/squish.cfg
+$(for f in examples/*; do echo "-rw-r--r-- root/root ./usr/share/doc/tarvolin/$f"; done)
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tarvolin.1.gz"
@@ -44,8 +43,10 @@ dpkg=(dpkg --root="$root" --log=/dev/null --force-not-root --force-depends)
 zcat "$root/usr/share/man/man1/tarvolin.1.gz" | grep -q '^\.TH TARVOLIN 1' || fail "manual page not in section 1"
 cmp -s "$root/usr/share/doc/tarvolin/README.md" README.md || fail "README differs"
 
-# The installed program converts the installed example into its control file.
-(cd "$scratch" && "$root/usr/bin/tarvolin" "$root/usr/share/doc/tarvolin/examples/squish.cfg" msgarea.ctl >/dev/null) ||
+# The installed program converts the installed example configuration into
+# the example control file.
+config=$(cd examples && ls ./*.cfg)
+(cd "$scratch" && "$root/usr/bin/tarvolin" "$root/usr/share/doc/tarvolin/examples/$config" msgarea.ctl >/dev/null) ||
   fail "the installed program failed"
 cmp -s "$scratch/msgarea.ctl" examples/msgarea.ctl || fail "the installed program wrote another control file"
 
