@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and end-to-end tests with warnings as
 # errors, then the same suite under the address and undefined-behaviour
-# sanitizers; then the static checks and half a minute of fuzzing per target.
+# sanitizers; then the static checks, half a minute of fuzzing per target,
+# and the Debian package's build, lintian check and install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,5 +26,8 @@ scripts/lint.sh
 
 echo "== fuzzing"
 scripts/fuzz.sh 30
+
+echo "== Debian package"
+tests/package_test.sh
 
 echo "All tests passed."

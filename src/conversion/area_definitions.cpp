@@ -2,6 +2,9 @@
 // values and decodes the flag letters.
 #include "conversion/area_definitions.h"
 
+#include <algorithm>
+#include <string_view>
+
 AreaSpec Area;
 BoundedString AccessLevel = boundedString(10);
 BoundedString StyleExtra = boundedString(30);
@@ -16,37 +19,76 @@ void resetAreaDefinitions() {
 
 namespace {
 
+// The cutting below works on a view of the line and drops characters from
+// its front as erasing them from the value would, without copying what is
+// left after each step.
+
+// `s` without its first `count` characters; unchanged for a count below 1,
+// empty when the count reaches past the end.
+std::string_view dropFront(std::string_view s, int count) {
+  if (count < 1) return s;
+  return s.substr(std::min(static_cast<size_t>(count), s.size()));
+}
+
+// The first `count` characters of `s`, all of them when it is shorter; empty
+// for a count below 1.
+std::string_view front(std::string_view s, int count) {
+  if (count < 1) return s.substr(0, 0);
+  return s.substr(0, static_cast<size_t>(count));
+}
+
+// The 1-based position of the first `c` in `s`, or 0 when there is none.
+int positionOf(char c, std::string_view s) {
+  const size_t at = s.find(c);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
 // ";EchoSpec", one skipped character, the tag up to and with its ending
 // blank, the group letter, two skipped characters, the description up to a
-// double quote, and after one more skipped character the flags. The line is
-// left holding what follows the description.
-void cutEchoSpec(BoundedString& line) {
-  erase(line, 1, 10);
-  int blank = find(" ", line);
-  assign(Area.tag, text(slice(line, 1, static_cast<int16_t>(blank))));
-  erase(line, 1, static_cast<int16_t>(blank));
-  assign(Area.group, text(slice(line, 1, 1)));
-  erase(line, 1, 3);
-  const int quote = find("\"", line);
-  assign(Area.description, text(slice(line, 1, static_cast<int16_t>(quote - 1))));
-  erase(line, 1, static_cast<int16_t>(quote));
-  assign(Area.flags, text(slice(line, 2, static_cast<int16_t>(length(line)))));
+// double quote, and after one more skipped character the flags. Gives what
+// follows the description.
+std::string_view cutEchoSpec(const BoundedString& line) {
+  std::string_view rest = dropFront(text(line), 10);
+  const int blank = positionOf(' ', rest);
+  assignPart(Area.tag, line, front(rest, blank));
+  rest = dropFront(rest, blank);
+  assignPart(Area.group, line, front(rest, 1));
+  rest = dropFront(rest, 3);
+  const int quote = positionOf('"', rest);
+  assignPart(Area.description, line, front(rest, quote - 1));
+  rest = dropFront(rest, quote);
+  assignPart(Area.flags, line, dropFront(rest, 1));
+  return rest;
 }
 
 // "Echoarea", one skipped character, the line's own tag with its blank
 // (dropped), then the path up to and with its ending blank.
-void cutAreaPath(BoundedString& line) {
-  erase(line, 1, 9);
-  erase(line, 1, static_cast<int16_t>(find(" ", line)));
-  assign(Area.path, text(slice(line, 1, static_cast<int16_t>(find(" ", line)))));
+void cutAreaPath(std::string_view rest, const BoundedString& line) {
+  rest = dropFront(rest, 9);
+  rest = dropFront(rest, positionOf(' ', rest));
+  assignPart(Area.path, line, front(rest, positionOf(' ', rest)));
 }
 
 }  // namespace
 
-bool parseAreaLine(BoundedString& line) {
-  if (startsWith(text(line), ";EchoSpec")) cutEchoSpec(line);
-  if (!startsWith(text(line), "Echoarea")) return false;
-  cutAreaPath(line);
+bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText) {
+  std::string_view rest = text(line);
+  // What follows the description of an ";EchoSpec" line is an area line
+  // when it begins with the keyword.
+  if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(line);
+  if (!startsWith(rest, "Echoarea")) return false;
+  areaText = rest;
+  return true;
+}
+
+void takeAreaPath(const BoundedString& line, std::string_view areaText) {
+  cutAreaPath(areaText, line);
+}
+
+bool parseAreaLine(const BoundedString& line) {
+  std::string_view areaText;
+  if (!parseAreaLineExceptPath(line, areaText)) return false;
+  takeAreaPath(line, areaText);
   return true;
 }
 

@@ -2,6 +2,8 @@
 // that describe each area, and the decoding of an area's flags.
 #pragma once
 
+#include <string_view>
+
 #include "text/bounded_string.h"
 
 /// What describes the area of the next area line: tag, group, description
@@ -30,8 +32,15 @@ extern bool IsLocal;
 void resetAreaDefinitions();
 
 /// Takes one configuration line (95 characters at most) into Area and tells
-/// whether it is an area line. The line is left cut up.
-bool parseAreaLine(BoundedString& line);
+/// whether it is an area line.
+bool parseAreaLine(const BoundedString& line);
+
+/// parseAreaLine in two steps, for the area passes: everything but the path
+/// of an area line, whose text from its keyword on goes to `areaText`...
+bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText);
+/// ...and the path, from `areaText`, a view of `line`. Until then Area.path
+/// holds the path of an earlier area line.
+void takeAreaPath(const BoundedString& line, std::string_view areaText);
 
 /// Decodes the next two flags of Area.flags into StyleExtra, IsLocal and
 /// AccessLevel, and removes them from the flags.

@@ -2,6 +2,9 @@
 // pass per group, holding no list of areas.
 #include "conversion/control_file_output.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "conversion/area_definitions.h"
 #include "conversion/run_sequence.h"
 #include "text/line_file.h"
@@ -32,6 +35,19 @@ void writeLine(std::string_view first, std::string_view second = {},
 
 const GroupEntry& currentEntry() { return Groups.entries[CurrentGroup - 1]; }
 
+// The current group's letter followed by the decimal digits of `number` (a
+// minus sign first if it were negative, no leading zeros), cut to the five
+// characters of AreaName.
+BoundedString areaNameFor(int32_t number) {
+  char name[1 + 11];
+  const BoundedString& letter = currentEntry().letter;
+  std::memcpy(name, letter.chars, static_cast<size_t>(letter.len));
+  const std::to_chars_result digits = std::to_chars(name + letter.len, name + sizeof name, number);
+  BoundedString result = boundedString(5);
+  assign(result, std::string_view(name, static_cast<size_t>(digits.ptr - name)));
+  return result;
+}
+
 }  // namespace
 
 void resetControlFileOutput() {
@@ -53,14 +69,22 @@ void writeControlFile() {
 
 void runAreaPass() {
   openForReading(ConfigFile);
+  // Every area line gets the name of the group's next area; it changes
+  // only when an area is written, so it is made only then.
+  BoundedString name = areaNameFor(AreaNumber);
   while (!atEnd(ConfigFile)) {
     readLine(ConfigFile, AreaLine);
-    if (!parseAreaLine(AreaLine)) continue;
-    assign(AreaName, text(concat(text(currentEntry().letter), text(toDecimal(AreaNumber)))));
+    std::string_view areaText;
+    if (!parseAreaLineExceptPath(AreaLine, areaText)) continue;
+    assignPart(AreaName, name, text(name));
     if (!equals(text(Area.group), text(currentEntry().letter))) continue;
+    // Only the area block reads the path, right here: an area line of
+    // another group may leave it as it was.
+    takeAreaPath(AreaLine, areaText);
     decodeFlags();
     AreaNumber += 1;
     writeAreaBlock();
+    name = areaNameFor(AreaNumber);
   }
   CurrentGroup += 1;
   writeLine("MsgDivisionEnd");

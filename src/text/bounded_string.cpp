@@ -11,14 +11,6 @@ BoundedString boundedString(int capacity) noexcept {
   return s;
 }
 
-void assign(BoundedString& dest, std::string_view source) {
-  const size_t n = std::min(source.size(), static_cast<size_t>(dest.capacity));
-  // The source may be a view of `dest` itself, so the copy must allow overlap.
-  // An empty view may carry no pointer at all.
-  if (n > 0) std::memmove(dest.chars, source.data(), n);
-  dest.len = static_cast<int>(n);
-}
-
 BoundedString concat(std::string_view a, std::string_view b) {
   BoundedString r;
   assign(r, a);

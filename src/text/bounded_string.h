@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 /// The largest capacity a bounded value can have.
@@ -29,8 +30,34 @@ inline int length(const BoundedString& s) { return s.len; }
 /// The character at position `i`, 1 <= i <= length.
 inline char charAt(const BoundedString& s, int i) { return s.chars[i - 1]; }
 
-/// Stores `source` in `dest`, cut to the capacity of `dest`.
-void assign(BoundedString& dest, std::string_view source);
+/// Stores `source` in `dest`, cut to the capacity of `dest`. The source may
+/// be a view of `dest` itself. Inline, since the passes call it for every
+/// field of every area line.
+inline void assign(BoundedString& dest, std::string_view source) {
+  const size_t n = source.size() < static_cast<size_t>(dest.capacity) ? source.size()
+                                                                       : static_cast<size_t>(dest.capacity);
+  // An empty view may carry no pointer at all.
+  if (n > 0) std::memmove(dest.chars, source.data(), n);
+  dest.len = static_cast<int>(n);
+}
+
+/// assign for a `piece` that is a view of the characters of `from`, another
+/// value. Short pieces are copied as a fixed number of characters read
+/// within the storage of `from`, without a call to a library copy; what
+/// lands past the piece's length is no part of the value.
+inline void assignPart(BoundedString& dest, const BoundedString& from, std::string_view piece) {
+  const size_t n = piece.size() < static_cast<size_t>(dest.capacity) ? piece.size()
+                                                                      : static_cast<size_t>(dest.capacity);
+  const size_t offset = static_cast<size_t>(piece.data() - from.chars);
+  if (n <= 32 && offset + 32 <= sizeof from.chars) {
+    std::memcpy(dest.chars, piece.data(), 32);
+  } else if (n <= 96 && offset + 96 <= sizeof from.chars) {
+    std::memcpy(dest.chars, piece.data(), 96);
+  } else {
+    std::memmove(dest.chars, piece.data(), n);
+  }
+  dest.len = static_cast<int>(n);
+}
 
 /// `a` followed by `b`, cut to 255 characters.
 BoundedString concat(std::string_view a, std::string_view b);

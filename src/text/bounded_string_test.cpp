@@ -77,6 +77,25 @@ TEST(BoundedString, FindTable) {
   }
 }
 
+TEST(BoundedString, AssignPartGivesWhatAssignGives) {
+  // Pieces at every offset of a full value, of every length, so that the
+  // short copies meet the end of the value's storage.
+  std::string all;
+  for (int i = 0; i < 255; ++i) all += static_cast<char>('!' + i % 90);
+  const BoundedString from = value(all);
+  for (const int capacity : {1, 10, 30, 32, 33, 80, 95, 96, 97, 255}) {
+    for (size_t offset = 0; offset <= 255; offset += 1) {
+      for (const size_t length : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{96}, size_t{97},
+                                  size_t{255}}) {
+        const std::string_view piece = text(from).substr(offset, length);
+        BoundedString part = value("previous", capacity);
+        assignPart(part, from, piece);
+        EXPECT_EQ(text(part), text(value(piece, capacity))) << capacity << " " << offset << " " << length;
+      }
+    }
+  }
+}
+
 TEST(BoundedString, ToDecimalTable) {
   const struct {
     int32_t n;

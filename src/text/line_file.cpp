@@ -73,6 +73,7 @@ const char* findLineStop(const char* p, size_t n) {
 uint32_t readNextBlock(LineFile& f) {
   f.blockStart += f.blockLength;
   f.blockLength = 0;
+  f.scanStart = UINT64_MAX;
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
   if (want == 0) return 0;
   ssize_t n;
@@ -129,6 +130,104 @@ void skipRestOfLine(LineFile& f, const Where& where) {
     }
     return;
   }
+}
+
+// The bytes up to 26 (Ctrl-Z) among the 64 at `p`, as a mask with bit i for
+// byte i. CR, LF and Ctrl-Z are among them, found with one comparison per 16
+// bytes instead of three; the others (a tab, a byte 0) are rare in a
+// configuration and are told apart afterwards.
+uint64_t findControls64(const char* p) {
+#if defined(__SSE2__)
+  const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
+  uint64_t mask = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // A byte minus 26, floored at 0, is 0 exactly for the bytes up to 26.
+    const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, ctrlZ), _mm_setzero_si128());
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * i);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (static_cast<unsigned char>(p[i]) <= CtrlZ) mask |= uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
+bool isLineStop(char c) { return c == CR || c == LF || c == CtrlZ; }
+
+// The file offset of the first CR, LF or Ctrl-Z from the position on,
+// looked for in steps of 64 bytes from where the latest search left off.
+// UINT64_MAX when the search would reach the end of the block.
+uint64_t findNextStop(LineFile& f) {
+  const uint64_t blockEnd = f.blockStart + f.blockLength;
+  uint64_t start = f.scanStart;
+  uint64_t mask = f.scanMask;
+  if (start > f.position || f.position - start >= 64) {
+    start = f.position;
+    if (start + 64 > blockEnd) return UINT64_MAX;
+    mask = findControls64(f.block.data() + (start - f.blockStart));
+  }
+  // Bytes in front of the position belong to lines already read.
+  uint64_t candidates = mask & (~uint64_t{0} << (f.position - start));
+  for (;;) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const uint64_t at = start + static_cast<uint64_t>(__builtin_ctzll(candidates));
+      if (isLineStop(f.block[at - f.blockStart])) {
+        f.scanStart = start;
+        f.scanMask = mask;
+        return at;
+      }
+    }
+    start += 64;
+    if (start + 64 > blockEnd) return UINT64_MAX;
+    mask = candidates = findControls64(f.block.data() + (start - f.blockStart));
+  }
+}
+
+// Reads the next line when the line, its line end and the byte after it all
+// lie in the present block, and no Ctrl-Z stands among the characters that
+// the value takes: the common case, which needs no fetch and no state table.
+// False, with the position and the end mark unchanged, in every other case;
+// the general reading then takes the line.
+bool takeLineInBlock(LineFile& f, BoundedString& dest) {
+  const uint64_t stopAt = findNextStop(f);
+  if (stopAt == UINT64_MAX) return false;
+  const size_t offset = static_cast<size_t>(f.position - f.blockStart);
+  const char* p = f.block.data() + offset;
+  const char* stop = f.block.data() + (stopAt - f.blockStart);
+  const size_t available = f.blockLength - offset;
+  const size_t capacity = static_cast<size_t>(dest.capacity);
+  const size_t lineLength = static_cast<size_t>(stop - p);
+
+  // A line longer than the value gives its first `capacity` characters (none
+  // of them a stop), and the rest is passed over up to its line end, or up
+  // to a Ctrl-Z, which is not passed over and sets the end mark.
+  const size_t taken = std::min(lineLength, capacity);
+  if (*stop == CtrlZ && lineLength <= capacity) return false;
+  // A short value is copied as one fixed-size piece, which may take bytes
+  // after the line along; they lie beyond the value's length.
+  if (taken <= 128 && offset + 128 <= f.block.size()) {
+    std::memcpy(dest.chars, p, 128);
+  } else {
+    std::memcpy(dest.chars, p, taken);
+  }
+  if (*stop == CtrlZ) {
+    dest.len = static_cast<int>(taken);
+    f.position = stopAt;
+    f.endMark = true;
+    return true;
+  }
+  size_t next = lineLength + 1;
+  if (*stop == CR && next < available && p[next] == LF) ++next;
+  // The byte after the line end decides the end mark.
+  if (next >= available) return false;
+  dest.len = static_cast<int>(taken);
+  f.position += next;
+  f.endMark = p[next] == CtrlZ;
+  return true;
 }
 
 // Passes the write buffer to the file; false with errno set on failure.
@@ -262,12 +361,16 @@ void create(LineFile& f, const Where& where) {
   ioResult = 0;
 }
 
-bool atEnd(const LineFile& f, const Where& where) {
-  if (!require(f, FileState::Reading, InvalidFileName, where)) return true;
-  return f.endMark || f.position >= f.dataEnd;
+bool atEndOfUnreadable(const LineFile& f, const Where& where) {
+  require(f, FileState::Reading, InvalidFileName, where);
+  return true;
 }
 
-void readLine(LineFile& f, BoundedString& dest, const Where& where) {
+namespace {
+
+// readLine for every case: byte by byte through fetch and the state table.
+// Kept out of line, so that the common case in readLine stays small.
+[[gnu::noinline]] void readLineGenerally(LineFile& f, BoundedString& dest, const Where& where) {
   dest.len = 0;
   if (!require(f, FileState::Reading, InvalidFileName, where)) return;
   f.endMark = false;
@@ -297,6 +400,13 @@ void readLine(LineFile& f, BoundedString& dest, const Where& where) {
 
   f.endMark = false;
   skipRestOfLine(f, where);
+}
+
+}  // namespace
+
+void readLine(LineFile& f, BoundedString& dest, const Where& where) {
+  if (f.state == FileState::Reading && takeLineInBlock(f, dest)) return;
+  readLineGenerally(f, dest, where);
 }
 
 void write(LineFile& f, std::string_view text, const Where& where) {

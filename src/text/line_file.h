@@ -26,6 +26,12 @@ struct LineFile {
   uint64_t dataEnd = 0;
   /// Set when the latest readLine stopped in front of a Ctrl-Z.
   bool endMark = false;
+  /// The 64 bytes of the block from file offset `scanStart` on have been
+  /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
+  /// (Ctrl-Z) or below. Lets the next line go on from there without looking
+  /// at the same bytes again. Forgotten whenever a block is read.
+  uint64_t scanStart = UINT64_MAX;
+  uint64_t scanMask = 0;
 
   // Writing. `pending` holds what was written but not yet passed to the
   // file; `written` counts every byte written since create.
@@ -96,7 +102,15 @@ void bind(LineFile& f, Path&& path) {
 }
 void openForReading(LineFile& f, const Where& where = Where::current());
 void create(LineFile& f, const Where& where = Where::current());
-bool atEnd(const LineFile& f, const Where& where = Where::current());
+/// atEnd on a file that is not open for reading: records the failure and
+/// gives true.
+bool atEndOfUnreadable(const LineFile& f, const Where& where);
+/// Whether no line is left: the end mark is set or the position has reached
+/// the data end. Inline, since the passes ask it once per line.
+inline bool atEnd(const LineFile& f, const Where& where = Where::current()) {
+  if (f.state == FileState::Reading) return f.endMark || f.position >= f.dataEnd;
+  return atEndOfUnreadable(f, where);
+}
 void readLine(LineFile& f, BoundedString& dest,
               const Where& where = Where::current());
 void write(LineFile& f, std::string_view text,

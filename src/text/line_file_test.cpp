@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,124 @@ TEST(LineFile, FailurePlaceNamesTheCallingLine) {
   try { close(f); } catch (const IoFailure& e) { second = e.place; }
   EXPECT_NE(first, second);
   EXPECT_EQ(first & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 3));
+}
+
+// The reading rules applied one byte at a time, straight from their
+// statement, to compare with the line file's block-wise reading.
+struct ReferenceReader {
+  std::string data;
+  size_t position = 0;
+  bool endMark = false;
+
+  bool atEnd() const { return endMark || position >= data.size(); }
+
+  std::string readLine(size_t capacity) {
+    const char cr = 13, lf = 10, ctrlZ = 26;
+    std::string value;
+    endMark = false;
+    while (value.size() < capacity && position < data.size()) {
+      const char c = data[position];
+      if (c == cr || c == lf) break;
+      ++position;
+      if (c == ctrlZ) {
+        if (value.empty()) value = c;
+        break;
+      }
+      value += c;
+    }
+    enum { InLine, AfterCR, AfterLF } state = InLine;
+    for (; position < data.size(); ++position) {
+      const char c = data[position];
+      if (c == ctrlZ) {
+        endMark = true;
+        break;
+      }
+      if (state == InLine) {
+        if (c == cr) state = AfterCR;
+        if (c == lf) state = AfterLF;
+      } else if (state == AfterCR && c == lf) {
+        state = AfterLF;
+      } else {
+        break;
+      }
+    }
+    return value;
+  }
+};
+
+// Lines of lengths around the group and capacity sizes, with every kind of
+// line end, and now and then a Ctrl-Z when `ctrlZPercent` allows.
+std::string randomLines(std::mt19937& random, size_t size, int ctrlZPercent) {
+  static const size_t lengths[] = {0, 1, 5, 30, 62, 63, 64, 65, 94, 95, 96, 97, 127, 128, 129, 200, 255, 256, 700};
+  static const std::string ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+  std::string bytes;
+  while (bytes.size() < size) {
+    const size_t n = lengths[random() % std::size(lengths)] + random() % 3;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned r = static_cast<unsigned>(random() % 100);
+      bytes += r == 0 ? '\t' : r == 1 ? '\0' : r == 2 ? '\x80' : static_cast<char>('a' + r % 26);
+    }
+    if (static_cast<int>(random() % 100) < ctrlZPercent) {
+      bytes.insert(bytes.size() - random() % (n + 1), 1, '\x1a');
+    }
+    bytes += ends[random() % std::size(ends)];
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
+  std::mt19937 random(5);
+  std::vector<std::string> files;
+  // Short files, many with a Ctrl-Z.
+  for (int i = 0; i < 300; ++i) files.push_back(randomLines(random, random() % 400, 10));
+  // Files over several blocks, their lines shifted against the block ends.
+  for (size_t shift : {0, 1, 2, 63, 64, 95, 96, 97}) {
+    files.push_back(std::string(shift, 's') + randomLines(random, 2 * ReadBlockSize + 300, 0));
+  }
+  ScratchDir dir;
+  // One line file for all, opened again for each file, as the passes do.
+  LineFile f;
+  bind(f, dir / "in");
+  for (const std::string& bytes : files) {
+    writeFile(dir / "in", bytes);
+    for (const int capacity : {1, 64, 95, 128, 255}) {
+      ReferenceReader expected{bytes};
+      openForReading(f);
+      BoundedString line = boundedString(capacity);
+      // Reading goes on past an end mark too, up to the data end.
+      for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
+        ASSERT_EQ(atEnd(f), expected.atEnd()) << "line " << lines << ", capacity " << capacity;
+        readLine(f, line);
+        ASSERT_EQ(text(line), expected.readLine(static_cast<size_t>(capacity)))
+            << "line " << lines << ", capacity " << capacity;
+      }
+      EXPECT_TRUE(atEnd(f));
+    }
+  }
+  close(f);
+}
+
+TEST(LineFile, OpeningAgainReadsTheFileAsItIsNow) {
+  ScratchDir dir;
+  const std::string x70(70, 'x'), y70(70, 'y');
+  // The line ends seen while reading the first contents are not those of
+  // the second.
+  writeFile(dir / "in", "a\r\n" + x70 + "\r\n");
+  LineFile f;
+  bind(f, dir / "in");
+  openForReading(f);
+  BoundedString line = boundedString(95);
+  readLine(f, line);
+  writeFile(dir / "in", "abcd\r\n" + y70 + "\r\n" + y70 + "\r\n");
+  openForReading(f);
+  Lines lines;
+  while (!atEnd(f)) {
+    readLine(f, line);
+    lines.emplace_back(text(line));
+  }
+  EXPECT_EQ(lines, (Lines{"abcd", y70, y70}));
+  close(f);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// Large, well-formed configurations for measuring the converter: twenty
+// groups, areas spread over them, and the comments and other statements of
+// a real mail tool's configuration between them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Writes a configuration of at least `bytes` bytes (it ends after the first
+/// complete line that reaches the size) to `path`. The same `seed` gives the
+/// same bytes. False when the file cannot be written.
+bool writeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed = 1);
