@@ -16,7 +16,7 @@
 
 #include "conversion/run_sequence.h"
 #include "platform/file_services.h"
-#include "reference_reader.h"
+#include "support/reference_reader.h"
 #include "support/console_fake.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/file_services.h"
-#include "reference_reader.h"
+#include "support/reference_reader.h"
 #include "text/line_file.h"
 
 namespace {

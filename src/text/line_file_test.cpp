@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_reader.h"
 #include "support/test_files.h"
 
 namespace {
@@ -248,49 +249,6 @@ TEST(LineFile, FailurePlaceNamesTheCallingLine) {
   EXPECT_EQ(first & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 3));
 }
 
-// The reading rules applied one byte at a time, straight from their
-// statement, to compare with the line file's block-wise reading.
-struct ReferenceReader {
-  std::string data;
-  size_t position = 0;
-  bool endMark = false;
-
-  bool atEnd() const { return endMark || position >= data.size(); }
-
-  std::string readLine(size_t capacity) {
-    const char cr = 13, lf = 10, ctrlZ = 26;
-    std::string value;
-    endMark = false;
-    while (value.size() < capacity && position < data.size()) {
-      const char c = data[position];
-      if (c == cr || c == lf) break;
-      ++position;
-      if (c == ctrlZ) {
-        if (value.empty()) value = c;
-        break;
-      }
-      value += c;
-    }
-    enum { InLine, AfterCR, AfterLF } state = InLine;
-    for (; position < data.size(); ++position) {
-      const char c = data[position];
-      if (c == ctrlZ) {
-        endMark = true;
-        break;
-      }
-      if (state == InLine) {
-        if (c == cr) state = AfterCR;
-        if (c == lf) state = AfterLF;
-      } else if (state == AfterCR && c == lf) {
-        state = AfterLF;
-      } else {
-        break;
-      }
-    }
-    return value;
-  }
-};
-
 // Lines of lengths around the group and capacity sizes, with every kind of
 // line end, and now and then a Ctrl-Z when `ctrlZPercent` allows.
 std::string randomLines(std::mt19937& random, size_t size, int ctrlZPercent) {
@@ -328,15 +286,16 @@ TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   for (const std::string& bytes : files) {
     writeFile(dir / "in", bytes);
     for (const int capacity : {1, 64, 95, 128, 255}) {
-      ReferenceReader expected{bytes};
+      ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
       openForReading(f);
       BoundedString line = boundedString(capacity);
       // Reading goes on past an end mark too, up to the data end.
       for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
-        ASSERT_EQ(atEnd(f), expected.atEnd()) << "line " << lines << ", capacity " << capacity;
+        ASSERT_EQ(atEnd(f), referenceAtEnd(expected)) << "line " << lines << ", capacity " << capacity;
         readLine(f, line);
-        ASSERT_EQ(text(line), expected.readLine(static_cast<size_t>(capacity)))
-            << "line " << lines << ", capacity " << capacity;
+        char value[MaxCapacity];
+        const size_t n = referenceReadLine(expected, static_cast<size_t>(capacity), value);
+        ASSERT_EQ(text(line), std::string_view(value, n)) << "line " << lines << ", capacity " << capacity;
       }
       EXPECT_TRUE(atEnd(f));
     }

@@ -1,6 +1,6 @@
-// A plain line reader for the fuzz targets, written byte by byte straight
-// from the rules of line reading, with none of the block and scanning work
-// of the real one: what the real reader gives is checked against it.
+// A plain line reader, written byte by byte straight from the rules of line
+// reading, with none of the block and scanning work of the real one: the
+// tests and the fuzz targets check what the real reader gives against it.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,11 @@ inline constexpr uint8_t RefCtrlZ = 26;  // end mark of a text file
 // The reference is the yardstick and not what is explored: its branches
 // are left out of the coverage that steers the fuzzer, which also keeps it
 // fast.
+#if defined(__clang__)
 #define REFERENCE_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define REFERENCE_UNTRACED
+#endif
 
 REFERENCE_UNTRACED inline bool referenceAtEnd(const ReferenceReader& r) {
   return r.endMark || r.position >= r.size;
