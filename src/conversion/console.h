@@ -1,8 +1,10 @@
 // The console: text on standard output, tones and pauses. Only the run
-// sequence speaks to it.
+// sequence speaks to it; the platform edge implements it.
 #pragma once
 
 #include <string_view>
+
+namespace tarvolin {
 
 /// Blanks the screen and puts the cursor top left, on a terminal only.
 void consoleClear();
@@ -16,3 +18,5 @@ void consoleTone(int hz, int ms);
 void consolePause(int ms);
 /// Waits until the user ends a line, or standard input ends.
 void consoleReadLine();
+
+}  // namespace tarvolin
