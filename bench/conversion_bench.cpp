@@ -23,13 +23,15 @@
 #include <vector>
 
 #include "config_generator.h"
-#include "conversion/area_definitions.h"
-#include "conversion/control_file_output.h"
-#include "conversion/group_definitions.h"
 #include "conversion/run_sequence.h"
-#include "text/line_file.h"
+#include "platform/files_memory.h"
+#include "platform/files_posix.h"
+#include "support/in_process_run.h"
+#include "text/line_reader.h"
 
 namespace {
+
+using namespace tarvolin;
 
 /// Reads of the configuration in a conversion with twenty groups: the group
 /// pass and one area pass per group.
@@ -68,33 +70,38 @@ uint64_t countLines(const std::string& path, std::vector<char>& buffer) {
   return lines;
 }
 
-void readLines(LineFile& f) {
+void readLines(LineReader& reader, FileSystem& files) {
   BoundedString line = boundedString(95);
-  openForReading(f);
-  while (!atEnd(f)) {
-    readLine(f, line);
+  if (openForReading(reader, files, TheSetup.config).code != 0) std::abort();
+  while (!atEnd(reader)) {
+    readLine(reader, line);
     benchmark::DoNotOptimize(line.len);
   }
 }
 
-// The conversion as the run sequence does it, without the console and
-// without syncing the control file to the disk.
+// The configuration is read from the disk's cache as the program reads it;
+// the control file is kept in memory, so that what is measured is the
+// conversion and not the disk's write-back.
+class BenchFiles final : public FileSystem {
+ public:
+  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
+    return disk_->openForReading(path, file);
+  }
+  ErrorCode createReplacement(std::string_view path,
+                              std::unique_ptr<Replacement>& replacement) override {
+    return memory_.createReplacement(path, replacement);
+  }
+  FileKind kindOf(std::string_view path) override { return disk_->kindOf(path); }
+  bool sameFile(std::string_view a, std::string_view b) override { return disk_->sameFile(a, b); }
+
+ private:
+  std::unique_ptr<FileSystem> disk_ = makePosixFileSystem();
+  MemoryFileSystem memory_;
+};
+
 void convert() {
-  resetGroupDefinitions();
-  resetAreaDefinitions();
-  resetControlFileOutput();
-  ioChecking = true;
-  ConfigFile = LineFile{};
-  ControlFile = LineFile{};
-  assign(InputPath, TheSetup.config);
-  bind(ConfigFile, text(InputPath));
-  openForReading(ConfigFile);
-  bind(ControlFile, TheSetup.control);
-  create(ControlFile);
-  readGroups(ConfigFile);
-  writeControlFile();
-  if (ConfigFile.state == FileState::Reading) close(ConfigFile);
-  close(ControlFile);
+  static BenchFiles& files = *new BenchFiles;
+  if (runInProcess(files, {TheSetup.config, TheSetup.control}) != ExitSuccess) std::abort();
 }
 
 template <class Work>
@@ -140,26 +147,23 @@ void Limit(benchmark::State& state) {
   state.counters["ratio"] = 1;
 }
 
-void LineReader(benchmark::State& state) {
-  LineFile f;
-  bind(f, TheSetup.config);
+void LineReaderPasses(benchmark::State& state) {
+  const std::unique_ptr<FileSystem> files = makePosixFileSystem();
+  LineReader reader;
   measureAgainstLimit(state, [] {}, [&] {
-    for (int pass = 0; pass < Passes; ++pass) readLines(f);
+    for (int pass = 0; pass < Passes; ++pass) readLines(reader, *files);
   });
-  close(f);
 }
 
-// Each conversion writes a new control file, as a run of the program does:
-// the one of the iteration before is removed first, untimed.
+// Each conversion replaces the control file of the iteration before, as a
+// run of the program does.
 void WholeConversion(benchmark::State& state) {
-  const auto removeControlFile = [] { std::filesystem::remove(TheSetup.control); };
-  measureAgainstLimit(state, removeControlFile, [] { convert(); });
-  removeControlFile();
+  measureAgainstLimit(state, [] {}, [] { convert(); });
 }
 
 constexpr int Iterations = 5;
 BENCHMARK(Limit)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LineReader)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LineReaderPasses)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeConversion)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

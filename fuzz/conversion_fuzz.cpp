@@ -2,71 +2,28 @@
 // bytes out, with the checks that hold for every configuration: the lines
 // and their order, the blocks and their fixed prefixes, the divisions, the
 // number of passes over the configuration and the size of the output.
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "conversion/run_sequence.h"
-#include "platform/file_services.h"
-#include "support/reference_reader.h"
+#include "conversion/version.h"
+#include "platform/files_memory.h"
 #include "support/console_fake.h"
+#include "support/in_process_run.h"
+#include "support/reference_reader.h"
 
 namespace {
+
+using tarvolin::ExitFailure;
+using tarvolin::ExitSuccess;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string Directory;
-std::string InputName;
-std::string OutputName;
-int ConfigOpens = 0;
-
-// Counts the openings of the configuration: one per pass over it.
-int countingOpen(const char* path, int flags, mode_t mode) {
-  if (InputName == path) ++ConfigOpens;
-  return SystemFiles.open(path, flags, mode);
-}
-
-// What reaches the disk is not what is checked here; skipping the wait
-// keeps the runs fast.
-int noFsync(int) { return 0; }
-
-void setUp() {
-  char pattern[] = "/tmp/tarvolin-fuzz-XXXXXX";
-  check(mkdtemp(pattern) != nullptr);
-  Directory = pattern;
-  InputName = Directory + "/in.cfg";
-  OutputName = Directory + "/msgarea.ctl";
-  std::atexit([] { std::filesystem::remove_all(Directory); });
-  Files.open = countingOpen;
-  Files.fsync = noFsync;
-}
-
-void writeBytes(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  check(static_cast<bool>(out));
-}
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-size_t entriesInDirectory() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Directory)) ++n;
-  return n;
-}
+const std::string InputName = "in.cfg";
+const std::string OutputName = "msgarea.ctl";
 
 // The configuration as the converter sees it: its lines of at most 95
 // characters, up to its end or its end mark.
@@ -82,7 +39,7 @@ bool startsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-const std::string Header = ";  Created by Tarvolin 0.3";
+const std::string Header(tarvolin::HeaderComment);
 const std::string DivisionBegin = "MsgDivisionBegin ";
 const std::string DivisionEnd = "MsgDivisionEnd";
 const std::string AreaHead = "MsgArea ";
@@ -109,18 +66,20 @@ constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (4
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (setUp(), true);
-  (void)ready;
-
-  writeBytes(InputName, data, size);
+  // One file system for all inputs; each run leaves in it only the two
+  // files, which the next input replaces.
+  static tarvolin::MemoryFileSystem& files = *new tarvolin::MemoryFileSystem;
+  files.setFile(InputName, std::string(reinterpret_cast<const char*>(data), size));
   const std::string previous = "previous control file\r\n";
-  writeBytes(OutputName, reinterpret_cast<const uint8_t*>(previous.data()), previous.size());
-  ConfigOpens = 0;
-  resetConsoleFake();
-  const char* argv[] = {"tarvolin", InputName.c_str(), OutputName.c_str()};
-  const int status = RunSequence(3, argv);
+  files.setFile(OutputName, previous);
+  files.clearCalls();
+  const int status = runInProcess(files, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
-  check(entriesInDirectory() == 2);
+  check(files.paths().size() == 2);
+  size_t configOpens = 0;
+  for (const tarvolin::MemoryCall& call : files.calls()) {
+    configOpens += call.operation == "openForReading" && call.path == InputName;
+  }
 
   // The groups and the lines that may be area lines, from the reference
   // reader. A group's letter is the ninth character of its line.
@@ -131,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     areaLines += line.find("Echoarea") != std::string::npos;
   }
   const size_t groups = letters.size();
-  const std::string out = readBytes(OutputName);
+  const std::string out = files.fileContents(OutputName).value_or("");
   if (groups > 20) {
     check(status == ExitFailure);
     check(out == previous);
@@ -140,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(status == ExitSuccess);
   check(ConsoleText.size() >= 11 && ConsoleText.substr(ConsoleText.size() - 11) == "Finished!\r\n");
   // One pass for the groups and one per group: at most 21.
-  check(static_cast<size_t>(ConfigOpens) == groups + 1);
+  check(configOpens == groups + 1);
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
   std::vector<std::string> lines;

@@ -1,4 +1,4 @@
-# The Debian package tarvolin_0.3-1_amd64.deb, built by CPack from the
+# The Debian package tarvolin_VERSION-1_amd64.deb, built by CPack from the
 # install rules: the program in /usr/bin, its manual page gzipped in section
 # 1, and the README, the example, the copyright and the changelog under
 # /usr/share/doc/tarvolin. scripts/package.sh configures, builds and checks it.

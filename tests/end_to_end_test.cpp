@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "support/transcript.h"
 
 namespace {
 
@@ -104,40 +105,46 @@ Result run(const std::vector<std::string>& args, const passwd* asUser = nullptr)
   return collect(start(args, asUser));
 }
 
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
-const std::string Banner = "Tarvolin 0.3 - converts Squish echo areas into a message-area control file";
+const std::string Banner = banner();
 const std::string Example = std::string(TARVOLIN_CASES) + "/worked_example/input.cfg";
 const std::string ExampleControl = std::string(TARVOLIN_CASES) + "/worked_example/expected.ctl";
 
 TEST(EndToEnd, UsageText) {
   const Result r = run({"only-one"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, crlf({Banner, "", "Error reading command line parameters! Correct syntax is:", "",
-                         "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl", "",
-                         "Any legal path or file name can be used.", ""}));
+  EXPECT_EQ(r.out, usageText());
 }
 
 TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   ScratchDir dir;
   const Result r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
-                         "Writing " + (dir / "msgarea.ctl"), "", ".....", "", "Finished!"}));
+  EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
 }
+
+// Every fixture case: its configuration converted by the built program gives
+// its control file, byte for byte, and nothing else is left behind.
+class FixtureCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(FixtureCase, GivesItsControlFile) {
+  const std::string caseDir = std::string(TARVOLIN_CASES) + "/" + GetParam();
+  ScratchDir dir;
+  const Result r = run({caseDir + "/input.cfg", dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "/expected.ctl"));
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(listDir(TARVOLIN_CASES)),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(EndToEnd, MissingConfiguration) {
   ScratchDir dir;
   writeFile(dir / "msgarea.ctl", "previous");
   const Result r = run({dir / "none.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + (dir / "none.cfg"), "",
-                         (dir / "none.cfg") + " not found. Aborting..."}));
+  EXPECT_EQ(r.out, notFoundTranscript(dir / "none.cfg"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
 }
 
@@ -145,9 +152,7 @@ TEST(EndToEnd, ControlFileInAMissingDirectory) {
   ScratchDir dir;
   const Result r = run({Example, dir / "no/msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
-                         "Writing " + (dir / "no/msgarea.ctl"), "",
-                         (dir / "no/msgarea.ctl") + " cannot be written. Aborting..."}));
+  EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "no/msgarea.ctl"));
 }
 
 TEST(EndToEnd, ReadOnlyConfigurationIsConverted) {
@@ -252,23 +257,7 @@ TEST(EndToEnd, TerminalGetsClearAndBell) {
 
 const std::string PreviousControl = "the previous control file\r\n";
 // What a configuration without a ";Group" line gives.
-const std::string NoGroupControl = ";  Created by Tarvolin 0.3\r\n\r\nMsgDivisionBegin  \r\n\r\n";
-
-std::string transcriptUntilWriting(const std::string& in, const std::string& out) {
-  return crlf({Banner, "", "Reading " + in, "", ".....", "", "Writing " + out, ""});
-}
-
-std::string finishedTranscript(const std::string& in, const std::string& out) {
-  return transcriptUntilWriting(in, out) + crlf({".....", "", "Finished!"});
-}
-
-std::string notFoundTranscript(const std::string& in) {
-  return crlf({Banner, "", "Reading " + in, "", in + " not found. Aborting..."});
-}
-
-std::string cannotBeWrittenTranscript(const std::string& in, const std::string& out) {
-  return transcriptUntilWriting(in, out) + crlf({out + " cannot be written. Aborting..."});
-}
+const std::string NoGroupControl = crlf({headerComment(), "", "MsgDivisionBegin  ", ""});
 
 // Root reads and writes files whatever their mode, so runs that need a mode
 // to count are made as nobody when the tests run as root.
@@ -338,7 +327,7 @@ TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
     writeFile(dir / "msgarea.ctl", PreviousControl);
     const Result r = run({dir / c.name, dir / "msgarea.ctl"});
     EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.out, finishedTranscript(dir / c.name, dir / "msgarea.ctl"));
+    EXPECT_EQ(r.out, successTranscript(dir / c.name, dir / "msgarea.ctl"));
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), NoGroupControl) << c.name;
   }
   EXPECT_EQ(listDir(dir.path),
@@ -354,9 +343,9 @@ TEST(BadInput, HundredMegabytesWithoutALineEnd) {
   ASSERT_EQ(truncate(in.c_str(), 100 << 20), 0);  // the rest is bytes 0, no line end
   const Result r = run({in, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, finishedTranscript(in, dir / "msgarea.ctl"));
+  EXPECT_EQ(r.out, successTranscript(in, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"),
-            crlf({";  Created by Tarvolin 0.3", "", "MsgDivisionBegin A Big", "", "MsgDivisionEnd", ""}));
+            crlf({headerComment(), "", "MsgDivisionBegin A Big", "", "MsgDivisionEnd", ""}));
   EXPECT_LT(r.maxResidentKb, 64 * 1024);
 }
 
@@ -400,7 +389,7 @@ TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   ASSERT_EQ(symlink("made.ctl", (dir / "msgarea.ctl").c_str()), 0);
   const Result r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, finishedTranscript(Example, dir / "msgarea.ctl"));
+  EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
   struct stat st;
   ASSERT_EQ(lstat((dir / "msgarea.ctl").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/package.sh
-deb=build/package/tarvolin_0.3-1_amd64.deb
+version=$(sed -n 's/^project(tarvolin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=build/package/tarvolin_${version}-1_amd64.deb
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -29,7 +30,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 actual=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')
 [ "$actual" = "$expected" ] || fail "unexpected contents:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 
-[ "$(dpkg-deb -f "$deb" Package Version Architecture)" = $'Package: tarvolin\nVersion: 0.3-1\nArchitecture: amd64' ] ||
+[ "$(dpkg-deb -f "$deb" Package Version Architecture)" = "Package: tarvolin"$'\n'"Version: ${version}-1"$'\n'"Architecture: amd64" ] ||
   fail "unexpected control fields"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependency on the C library"
 

@@ -6,9 +6,11 @@
 
 #include "text/bounded_string.h"
 
+namespace tarvolin {
+
 /// What describes the area of the next area line: tag, group, description
 /// and flags from the latest ";EchoSpec" line, path from the latest area
-/// line. Never cleared during a run.
+/// line.
 struct AreaSpec {
   BoundedString tag = boundedString(30);
   BoundedString group = boundedString(1);
@@ -17,31 +19,35 @@ struct AreaSpec {
   BoundedString path = boundedString(80);
 };
 
-/// The area values of the run.
-extern AreaSpec Area;
+/// Everything the area passes carry from line to line and from pass to
+/// pass. None of it is ever cleared during a run: an area line without an
+/// ";EchoSpec" line of its own takes the values of the latest one, in this
+/// pass or, before the first one, in the pass before; an area without an
+/// access flag keeps the access level of the area decoded before it.
+struct AreaState {
+  AreaSpec area;
+  /// The privilege name of the ACS line. Changed only by an access flag.
+  BoundedString accessLevel = boundedString(10);
+  /// The style words that end the Style line of the area being written.
+  BoundedString styleExtra = boundedString(30);
+  /// Whether the area being written is local.
+  bool isLocal = false;
+};
 
-/// The privilege name of the ACS line. Changed only by an access flag, so an
-/// area without one keeps the level of the areas decoded before it.
-extern BoundedString AccessLevel;
-/// The style words that end the Style line of the area being written.
-extern BoundedString StyleExtra;
-/// Whether the area being written is local.
-extern bool IsLocal;
-
-/// Sets the area values to their start: all empty, not local.
-void resetAreaDefinitions();
-
-/// Takes one configuration line (95 characters at most) into Area and tells
-/// whether it is an area line.
-bool parseAreaLine(const BoundedString& line);
+/// Takes one configuration line (95 characters at most) into `area` and
+/// tells whether it is an area line.
+bool parseAreaLine(const BoundedString& line, AreaSpec& area);
 
 /// parseAreaLine in two steps, for the area passes: everything but the path
 /// of an area line, whose text from its keyword on goes to `areaText`...
-bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText);
-/// ...and the path, from `areaText`, a view of `line`. Until then Area.path
-/// holds the path of an earlier area line.
-void takeAreaPath(const BoundedString& line, std::string_view areaText);
+bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
+                             std::string_view& areaText);
+/// ...and the path, from `areaText`, a view of `line`. Until then
+/// `area.path` holds the path of an earlier area line.
+void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec& area);
 
-/// Decodes the next two flags of Area.flags into StyleExtra, IsLocal and
-/// AccessLevel, and removes them from the flags.
-void decodeFlags();
+/// Decodes the next two flags of `state.area.flags` into the style words,
+/// the local mark and the access level, and removes them from the flags.
+void decodeFlags(AreaState& state);
+
+}  // namespace tarvolin

@@ -5,14 +5,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "conversion/area_definitions.h"
-#include "conversion/run_sequence.h"
-#include "text/line_file.h"
+#include "conversion/version.h"
 
-int16_t CurrentGroup = 1;
-int32_t AreaNumber = 1;
-BoundedString AreaName = boundedString(5);
-BoundedString AreaLine = boundedString(95);
+namespace tarvolin {
 
 namespace {
 
@@ -25,92 +20,90 @@ constexpr std::string_view TagPrefix = "        Tag             ";
 constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
 constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
 
+/// The longest area name: a letter and up to four digits.
+constexpr int AreaNameCapacity = 5;
+
 // One line of the control file. A failure is placed at the caller's line.
-void writeLine(std::string_view first, std::string_view second = {},
+void writeLine(LineWriter& control, std::string_view first, std::string_view second = {},
                const Where& where = Where::current()) {
-  write(ControlFile, first, where);
-  write(ControlFile, second, where);
-  writeLineEnd(ControlFile, where);
+  write(control, first, where);
+  write(control, second, where);
+  writeLineEnd(control, where);
 }
 
-const GroupEntry& currentEntry() { return Groups.entries[CurrentGroup - 1]; }
-
-// The current group's letter followed by the decimal digits of `number` (a
-// minus sign first if it were negative, no leading zeros), cut to the five
-// characters of AreaName.
-BoundedString areaNameFor(int32_t number) {
+// The group's letter followed by the decimal digits of `number` (no sign, no
+// leading zeros), cut to the five characters of an area name.
+BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   char name[1 + 11];
-  const BoundedString& letter = currentEntry().letter;
-  std::memcpy(name, letter.chars, static_cast<size_t>(letter.len));
-  const std::to_chars_result digits = std::to_chars(name + letter.len, name + sizeof name, number);
-  BoundedString result = boundedString(5);
+  std::memcpy(name, entry.letter.chars, static_cast<size_t>(entry.letter.len));
+  const std::to_chars_result digits =
+      std::to_chars(name + entry.letter.len, name + sizeof name, number);
+  BoundedString result = boundedString(AreaNameCapacity);
   assign(result, std::string_view(name, static_cast<size_t>(digits.ptr - name)));
   return result;
 }
 
 }  // namespace
 
-void resetControlFileOutput() {
-  CurrentGroup = 1;
-  AreaNumber = 1;
-  AreaName = boundedString(5);
-  AreaLine = boundedString(95);
-}
-
-void writeControlFile() {
-  writeLine(";  Created by Tarvolin 0.3");
-  writeLineEnd(ControlFile);
+void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
+                      AreaState& state) {
+  writeLine(control, HeaderComment);
+  writeLineEnd(control);
   // The first division line stands even when there is no group at all.
-  writeDivisionBegin(Groups.entries[0]);
-  bind(ConfigFile, text(InputPath));
-  const int passes = Groups.count;
-  for (int i = 0; i < passes; ++i) runAreaPass();
+  writeDivisionBegin(control, groups.entries[0]);
+  for (int slot = 0; slot < groups.count; ++slot) runAreaPass(config, control, groups, slot, state);
 }
 
-void runAreaPass() {
-  openForReading(ConfigFile);
-  // Every area line gets the name of the group's next area; it changes
-  // only when an area is written, so it is made only then.
-  BoundedString name = areaNameFor(AreaNumber);
-  while (!atEnd(ConfigFile)) {
-    readLine(ConfigFile, AreaLine);
+void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
+                 AreaState& state) {
+  const GroupEntry& entry = groups.entries[slot];
+  openAgain(config);
+  BoundedString line = boundedString(95);
+  // Numbering goes on past 32767 areas in one group.
+  int32_t areaNumber = 1;
+  // The name of the group's next area; it changes only when an area is
+  // written, so it is made only then.
+  BoundedString name = areaNameFor(entry, areaNumber);
+  while (!atEnd(config)) {
+    readLine(config, line);
     std::string_view areaText;
-    if (!parseAreaLineExceptPath(AreaLine, areaText)) continue;
-    assignPart(AreaName, name, text(name));
-    if (!equals(text(Area.group), text(currentEntry().letter))) continue;
+    if (!parseAreaLineExceptPath(line, state.area, areaText)) continue;
+    if (!equals(text(state.area.group), text(entry.letter))) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
-    takeAreaPath(AreaLine, areaText);
-    decodeFlags();
-    AreaNumber += 1;
-    writeAreaBlock();
-    name = areaNameFor(AreaNumber);
+    takeAreaPath(line, areaText, state.area);
+    decodeFlags(state);
+    areaNumber += 1;
+    writeAreaBlock(control, text(name), entry, state);
+    name = areaNameFor(entry, areaNumber);
   }
-  CurrentGroup += 1;
-  writeLine("MsgDivisionEnd");
-  writeLineEnd(ControlFile);
-  AreaNumber = 1;
+  writeLine(control, "MsgDivisionEnd");
+  writeLineEnd(control);
   // A slot with an empty letter gets no division line of its own.
-  if (CurrentGroup <= MaxGroups && length(currentEntry().letter) > 0) {
-    writeDivisionBegin(currentEntry());
+  const int next = slot + 1;
+  if (next < MaxGroups && length(groups.entries[next].letter) > 0) {
+    writeDivisionBegin(control, groups.entries[next]);
   }
 }
 
-void writeDivisionBegin(const GroupEntry& entry) {
-  write(ControlFile, "MsgDivisionBegin ");
-  write(ControlFile, text(entry.letter));
-  writeLine(" ", text(entry.division));
-  writeLineEnd(ControlFile);
+void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
+  write(control, "MsgDivisionBegin ");
+  write(control, text(entry.letter));
+  writeLine(control, " ", text(entry.division));
+  writeLineEnd(control);
 }
 
-void writeAreaBlock() {
-  writeLine("MsgArea ", text(AreaName));
-  writeLine(AcsPrefix, text(AccessLevel));
-  writeLine(DescPrefix, text(Area.description));
-  writeLine(PathPrefix, text(Area.path));
-  writeLine(OriginPrefix, text(currentEntry().origin));
-  writeLine(TagPrefix, text(Area.tag));
-  writeLine(IsLocal ? LocalStyle : EchoStyle, text(StyleExtra));
-  writeLine("End MsgArea");
-  writeLineEnd(ControlFile);
+void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+                    const AreaState& state) {
+  writeLine(control, "MsgArea ", areaName);
+  writeLine(control, AcsPrefix, text(state.accessLevel));
+  writeLine(control, DescPrefix, text(state.area.description));
+  writeLine(control, PathPrefix, text(state.area.path));
+  writeLine(control, OriginPrefix, text(entry.origin));
+  writeLine(control, TagPrefix, text(state.area.tag));
+  writeLine(control, state.isLocal ? LocalStyle : EchoStyle, text(state.styleExtra));
+  writeLine(control, "End MsgArea");
+  writeLineEnd(control);
 }
+
+}  // namespace tarvolin

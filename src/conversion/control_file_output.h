@@ -3,34 +3,30 @@
 // each group.
 #pragma once
 
-#include <cstdint>
-
+#include "conversion/area_definitions.h"
 #include "conversion/group_definitions.h"
-#include "text/bounded_string.h"
+#include "text/line_reader.h"
+#include "text/line_writer.h"
 
-/// The slot (from 1) whose area pass is running.
-extern int16_t CurrentGroup;
-/// The number of the next area written in the current group. Wider than 16
-/// bits, so that numbering goes on past 32767 areas in one group.
-extern int32_t AreaNumber;
-/// The name of the area being written: the group's letter and its number.
-extern BoundedString AreaName;
-/// The configuration line being looked at.
-extern BoundedString AreaLine;
+namespace tarvolin {
 
-/// Sets the values of this module to their start.
-void resetControlFileOutput();
+/// Writes the whole control file to `control`, with one area pass over
+/// `config` for each group of `groups`. `config` was read by the group pass
+/// and is closed; it is left open when at least one pass ran.
+void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
+                      AreaState& state);
 
-/// Writes the whole control file to ControlFile, with one area pass over
-/// ConfigFile for each group of Groups. Leaves ControlFile open, and
-/// ConfigFile open when at least one pass ran.
-void writeControlFile();
-
-/// One area pass for the group in slot CurrentGroup.
-void runAreaPass();
+/// One area pass for the group in slot `slot` (from 0): its areas, the end
+/// of its division and, when the next slot calls for it, the next division
+/// line.
+void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
+                 AreaState& state);
 
 /// The division line of `entry` and the empty line after it.
-void writeDivisionBegin(const GroupEntry& entry);
+void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
 
-/// The nine lines of the area named AreaName.
-void writeAreaBlock();
+/// The nine lines of the area called `areaName` of the group `entry`.
+void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+                    const AreaState& state);
+
+}  // namespace tarvolin

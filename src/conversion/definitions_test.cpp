@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "conversion/area_definitions.h"
 #include "conversion/group_definitions.h"
 
+namespace tarvolin {
 namespace {
 
 BoundedString line95(std::string_view s) {
@@ -69,9 +71,9 @@ TEST(AreaDefinitions, ParseAreaLineTable) {
       {"Echoarea", true, "", "", "", "", ""},
   };
   for (const auto& c : cases) {
-    resetAreaDefinitions();
+    AreaSpec Area;
     BoundedString line = line95(c.line);
-    EXPECT_EQ(parseAreaLine(line), c.isAreaLine) << c.line;
+    EXPECT_EQ(parseAreaLine(line, Area), c.isAreaLine) << c.line;
     EXPECT_EQ(text(Area.tag), c.tag) << c.line;
     EXPECT_EQ(text(Area.group), c.group) << c.line;
     EXPECT_EQ(text(Area.description), c.description) << c.line;
@@ -81,25 +83,25 @@ TEST(AreaDefinitions, ParseAreaLineTable) {
 }
 
 TEST(AreaDefinitions, LongFieldsAreCutAndLoseTheirBlank) {
-  resetAreaDefinitions();
+  AreaSpec Area;
   const std::string tag(35, 't');
   BoundedString line = line95(";EchoSpec " + tag + " A \"D\" -n");
-  parseAreaLine(line);
+  parseAreaLine(line, Area);
   EXPECT_EQ(text(Area.tag), tag.substr(0, 30));
   const std::string path(83, 'p');
   line = line95("Echoarea T " + path + " ");
-  parseAreaLine(line);
+  parseAreaLine(line, Area);
   EXPECT_EQ(text(Area.path), path.substr(0, 80));
 }
 
 TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
-  resetAreaDefinitions();
+  AreaSpec Area;
   BoundedString line = line95(";EchoSpec T A \"D\" -n");
-  parseAreaLine(line);
+  parseAreaLine(line, Area);
   line = line95("Echoarea T p1 -z");
-  parseAreaLine(line);
+  parseAreaLine(line, Area);
   line = line95("EchoArea T other -z");
-  EXPECT_FALSE(parseAreaLine(line));
+  EXPECT_FALSE(parseAreaLine(line, Area));
   EXPECT_EQ(text(Area.tag), "T ");
   EXPECT_EQ(text(Area.path), "p1 ");
 }
@@ -135,24 +137,25 @@ TEST(AreaDefinitions, DecodeFlagsTable) {
       {"-s-o", {{"", false, "Sysop"}}},
   };
   for (const auto& c : cases) {
-    resetAreaDefinitions();
-    assign(Area.flags, c.flags);
+    AreaState state;
+    assign(state.area.flags, c.flags);
     for (const Decoded& d : c.calls) {
-      decodeFlags();
-      EXPECT_EQ(text(StyleExtra), d.styleExtra) << c.flags;
-      EXPECT_EQ(IsLocal, d.isLocal) << c.flags;
-      EXPECT_EQ(text(AccessLevel), d.accessLevel) << c.flags;
+      decodeFlags(state);
+      EXPECT_EQ(text(state.styleExtra), d.styleExtra) << c.flags;
+      EXPECT_EQ(state.isLocal, d.isLocal) << c.flags;
+      EXPECT_EQ(text(state.accessLevel), d.accessLevel) << c.flags;
     }
   }
 }
 
 TEST(AreaDefinitions, AccessLevelOutlivesTheArea) {
-  resetAreaDefinitions();
-  assign(Area.flags, "-w");
-  decodeFlags();
-  assign(Area.flags, "-o");
-  decodeFlags();
-  EXPECT_EQ(text(AccessLevel), "Worthy");
+  AreaState state;
+  assign(state.area.flags, "-w");
+  decodeFlags(state);
+  assign(state.area.flags, "-o");
+  decodeFlags(state);
+  EXPECT_EQ(text(state.accessLevel), "Worthy");
 }
 
 }  // namespace
+}  // namespace tarvolin

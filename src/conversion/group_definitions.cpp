@@ -1,23 +1,25 @@
 // Group definitions: reads the ";Group" lines into the group table.
 #include "conversion/group_definitions.h"
 
-GroupTable Groups;
+#include "text/text_view.h"
 
-void resetGroupDefinitions() { Groups = GroupTable{}; }
+namespace tarvolin {
 
-void readGroups(LineFile& config) {
+GroupTable readGroups(LineReader& config) {
+  GroupTable groups;
   BoundedString line = boundedString(95);
   while (!atEnd(config)) {
     readLine(config, line);
-    if (!startsWith(text(line), ";Group")) continue;
-    if (Groups.count == MaxGroups) {
-      Groups.tooMany = true;
+    if (!isGroupLine(text(line))) continue;
+    if (groups.count == MaxGroups) {
+      groups.tooMany = true;
       continue;
     }
-    Groups.entries[Groups.count] = parseGroupLine(line);
-    Groups.count += 1;
+    groups.entries[groups.count] = parseGroupLine(line);
+    groups.count += 1;
   }
   close(config);
+  return groups;
 }
 
 // The layout, after the keyword: one skipped character, one more skipped,
@@ -25,14 +27,16 @@ void readGroups(LineFile& config) {
 // skipped, and the origin to the end of the line. Without a double quote the
 // division is empty and the first character after the letter's follower is
 // dropped as well.
-GroupEntry parseGroupLine(BoundedString line) {
+GroupEntry parseGroupLine(const BoundedString& line) {
   GroupEntry entry;
-  erase(line, 1, 7);
-  assign(entry.letter, text(slice(line, 2, 1)));
-  erase(line, 1, 3);
-  const int quote = find("\"", line);
-  assign(entry.division, text(slice(line, 1, static_cast<int16_t>(quote - 1))));
-  erase(line, 1, static_cast<int16_t>(quote + 1));
-  assign(entry.origin, text(line));
+  std::string_view rest = dropFront(text(line), 7);
+  assignPart(entry.letter, line, front(dropFront(rest, 1), 1));
+  rest = dropFront(rest, 3);
+  const int quote = positionOf('"', rest);
+  assignPart(entry.division, line, front(rest, quote - 1));
+  rest = dropFront(rest, quote + 1);
+  assignPart(entry.origin, line, rest);
   return entry;
 }
+
+}  // namespace tarvolin

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "text/bounded_string.h"
-#include "text/line_file.h"
+#include "text/line_reader.h"
+
+namespace tarvolin {
 
 /// One division: its letter, the text of its division line and the origin
 /// text of its areas.
@@ -26,16 +28,14 @@ struct GroupTable {
   bool tooMany = false;
 };
 
-/// The divisions of the configuration, in file order.
-extern GroupTable Groups;
+/// Reads `config`, open at its first line, to its end, gathers the groups of
+/// its ";Group" lines and closes it.
+GroupTable readGroups(LineReader& config);
 
-/// Empties the table.
-void resetGroupDefinitions();
+/// Whether the line is a group line: it starts with ";Group".
+inline bool isGroupLine(std::string_view line) { return startsWith(line, ";Group"); }
 
-/// Reads `config`, open at its first line, to its end, fills Groups from its
-/// ";Group" lines and closes it.
-void readGroups(LineFile& config);
+/// Cuts a group line into its letter, division and origin.
+GroupEntry parseGroupLine(const BoundedString& line);
 
-/// Cuts a line that starts with ";Group" into its letter, division and
-/// origin. The line is taken by value: the cutting works on a copy.
-GroupEntry parseGroupLine(BoundedString line);
+}  // namespace tarvolin

@@ -1,21 +1,20 @@
 // The run sequence and its console dialogue.
 #include "conversion/run_sequence.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "conversion/area_definitions.h"
+#include "conversion/console.h"
 #include "conversion/control_file_output.h"
 #include "conversion/group_definitions.h"
-#include "platform/console.h"
-#include "platform/replace_file.h"
+#include "conversion/version.h"
+#include "text/bounded_string.h"
+#include "text/line_reader.h"
+#include "text/line_writer.h"
 
-BoundedString InputPath = boundedString(255);
-BoundedString OutputPath = boundedString(255);
-LineFile ConfigFile;
-LineFile ControlFile;
+namespace tarvolin {
 
 namespace {
 
@@ -64,36 +63,27 @@ void showUsage() {
   line();
 }
 
-// Whether both paths name one existing file, however they are spelled.
-bool sameFile(std::string_view a, std::string_view b) {
-  struct stat sa, sb;
-  return stat(std::string(a).c_str(), &sa) == 0 && stat(std::string(b).c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-int cannotBeWritten() {
+int cannotBeWritten(std::string_view outputPath) {
   soundAlarm(30);
-  line(text(OutputPath), " cannot be written. Aborting...");
+  line(outputPath, " cannot be written. Aborting...");
   consoleReadLine();
   return ExitFailure;
 }
 
 // Everything after both files are open: the passes, the closes and the
 // replacement of the old control file.
-int convert(ReplaceTarget& target) {
-  readGroups(ConfigFile);
-  if (Groups.tooMany) {
-    discardReplace(target);
+int convert(LineReader& config, Replacement& replacement) {
+  LineWriter control;
+  startWriting(control, replacement.file());
+  const GroupTable groups = readGroups(config);
+  if (groups.tooMany) {
     line("The configuration defines more than 20 groups; a control file holds 20. Aborting...");
     return ExitFailure;
   }
-  writeControlFile();
-  if (ConfigFile.state == FileState::Reading) close(ConfigFile);
-  if (!target.direct) flushToDisk(ControlFile);
-  close(ControlFile);
-  if (const int code = commitReplace(target); code != 0) {
-    throw IoFailure{InOutError, static_cast<uint32_t>(code), placeOf(Where::current())};
-  }
+  AreaState state;
+  writeControlFile(config, control, groups, state);
+  if (isOpen(config)) close(config);
+  commit(control, replacement, nullptr);
   line("Finished!");
   return ExitSuccess;
 }
@@ -116,7 +106,7 @@ void soundAlarm(int hz) {
 int reportFailure(const IoFailure& failure) {
   char place[9];
   // Eight digits and the terminating zero always fit.
-  (void)std::snprintf(place, sizeof place, "%08X", failure.place);
+  (void)std::snprintf(place, sizeof place, "%08X", static_cast<unsigned>(failure.place));
   consoleWrite("Exception occured: ");
   consoleWrite(failure.message);
   consoleWrite(" at ");
@@ -125,15 +115,7 @@ int reportFailure(const IoFailure& failure) {
   return ExitFailure;
 }
 
-int RunSequence(int argc, const char* const* argv) {
-  resetGroupDefinitions();
-  resetAreaDefinitions();
-  resetControlFileOutput();
-  ioChecking = true;
-  ioResult = 0;
-  ConfigFile = LineFile{};
-  ControlFile = LineFile{};
-
+int run(int argc, const char* const* argv, FileSystem& files) {
   const Parameters params = takeParameters(argc, argv);
   if (params.redirected) consoleTone(1000, 1000);
   consoleClear();
@@ -150,45 +132,35 @@ int RunSequence(int argc, const char* const* argv) {
       return ExitUsage;
     }
   }
-  assign(InputPath, params.first);
-  assign(OutputPath, params.second);
+  const std::string_view inputPath = params.first;
+  const std::string_view outputPath = params.second;
 
-  line("Reading ", text(InputPath));
+  line("Reading ", inputPath);
   line();
-  if (sameFile(text(InputPath), text(OutputPath))) {
-    line(text(OutputPath), " is the configuration itself; it would be lost. Aborting...");
+  if (files.sameFile(inputPath, outputPath)) {
+    line(outputPath, " is the configuration itself; it would be lost. Aborting...");
     return ExitUsage;
   }
 
-  bind(ConfigFile, text(InputPath));
-  ioChecking = false;
-  openForReading(ConfigFile);
-  ioChecking = true;
-  if (ioResult != 0) {
+  LineReader config;
+  if (openForReading(config, files, inputPath).code != 0) {
     soundAlarm(20);
-    line(text(InputPath), " not found. Aborting...");
+    line(inputPath, " not found. Aborting...");
     return ExitFailure;
   }
   showProgress();
 
-  line("Writing ", text(OutputPath));
+  line("Writing ", outputPath);
   line();
-  ReplaceTarget target;
-  if (!prepareReplace(text(OutputPath), target)) return cannotBeWritten();
-  bind(ControlFile, target.writePath);
-  ioChecking = false;
-  create(ControlFile);
-  ioChecking = true;
-  if (ioResult != 0) {
-    discardReplace(target);
-    return cannotBeWritten();
-  }
+  std::unique_ptr<Replacement> replacement;
+  if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(outputPath);
   showProgress();
 
   try {
-    return convert(target);
+    return convert(config, *replacement);
   } catch (const IoFailure& failure) {
-    discardReplace(target);
     return reportFailure(failure);
   }
 }
+
+}  // namespace tarvolin

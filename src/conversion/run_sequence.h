@@ -3,18 +3,10 @@
 // creates the control file and hands over to the group and area passes.
 #pragma once
 
-#include "text/bounded_string.h"
-#include "text/line_file.h"
+#include "text/file_system.h"
+#include "text/io_failure.h"
 
-/// Parameter 1: the path of the configuration.
-extern BoundedString InputPath;
-/// Parameter 2: the path of the control file.
-extern BoundedString OutputPath;
-/// The configuration, bound to InputPath.
-extern LineFile ConfigFile;
-/// The control file, bound to OutputPath (or to the temporary file that
-/// replaces it).
-extern LineFile ControlFile;
+namespace tarvolin {
 
 /// Exit status after "Finished!".
 inline constexpr int ExitSuccess = 0;
@@ -23,12 +15,10 @@ inline constexpr int ExitFailure = 1;
 /// Exit status of a command line that cannot be used.
 inline constexpr int ExitUsage = 2;
 
-inline constexpr std::string_view Banner =
-    "Tarvolin 0.3 - converts Squish echo areas into a message-area control file";
-
 /// Runs the whole conversion on the program's arguments (argv[0] is the
-/// command name) and returns the exit status.
-int RunSequence(int argc, const char* const* argv);
+/// command name), reaching files through `files`, and returns the exit
+/// status. Every file it opens is closed again on every way out.
+int run(int argc, const char* const* argv, FileSystem& files);
 
 /// Five dots, one every 50 ms, then the end of the line and an empty line.
 void showProgress();
@@ -39,3 +29,5 @@ void soundAlarm(int hz);
 /// Writes the two-line report of a failed file operation and returns the
 /// exit status of the run.
 int reportFailure(const IoFailure& failure);
+
+}  // namespace tarvolin

@@ -1,24 +1,27 @@
-// Whole runs with the disk failing: every file-service call of a conversion
-// is made to fail in turn, and the run must end through the path that the
-// failing operation belongs to, keep the previous control file, leave no
-// temporary file and hold no descriptor or interrupt handler afterwards.
+// Whole runs with the files failing: every call of a conversion through the
+// file system is made to fail in turn, and the run must end through the
+// path that the failing operation belongs to, keep the previous control file
+// and leave no temporary file.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "conversion/run_sequence.h"
+#include "platform/files_memory.h"
 #include "support/console_fake.h"
-#include "support/file_faults.h"
-#include "support/test_files.h"
+#include "support/in_process_run.h"
+#include "support/transcript.h"
+#include "text/io_failure.h"
+#include "text/line_writer.h"
 
+namespace tarvolin {
 namespace {
 
 // Four groups and 400 areas, one in five of a group that does not exist: the
 // control file passes 65,520 bytes, so written text reaches the file at two
-// multiples of 32,760 and at the close.
+// multiples of 32,760 and at the end.
 std::string sweepConfiguration() {
   std::string cfg = "; Areas of the fault sweep\r\n";
   for (const char letter : std::string("ABCD")) {
@@ -34,6 +37,8 @@ std::string sweepConfiguration() {
 }
 
 const std::string PreviousControl = "the previous control file\r\n";
+const std::string In = "in.cfg";
+const std::string Out = "msgarea.ctl";
 
 enum class Outcome { Finished, NotFound, CannotBeWritten, ReportNotFound, ReportInOut };
 
@@ -48,81 +53,59 @@ const char* nameOf(Outcome o) {
   return "";
 }
 
+struct Call {
+  std::string operation;
+  std::string path;
+};
+
 // How a run must end when call `k` (from 0) of a full run's `calls` fails.
-Outcome expectedOutcome(const std::vector<FileCall>& calls, size_t k, const std::string& config,
-                        const std::string& dir) {
-  // Everything before the first call on another file is the first opening
-  // of the configuration: its open, its size and its first block.
-  size_t firstOther = 0;
-  while (firstOther < calls.size() && calls[firstOther].path == config) ++firstOther;
-  if (k < firstOther) return Outcome::NotFound;
-
-  const FileCall& call = calls[k];
-  const bool temporary = call.path.rfind(dir + "/.tarvolin-", 0) == 0;
-  if (call.service == "open" && temporary) return Outcome::CannotBeWritten;
-  // Syncing the directory after the rename: the new file is in place.
-  if (call.path == dir) return Outcome::Finished;
-  // A file closed only to be opened again ignores a failure of that close:
-  // the temporary file between its making and its creation, and the
-  // configuration before the second and later area passes (the group pass
-  // closes it before the first one, and that close is checked).
-  if (call.service == "close" && k + 1 < calls.size() && calls[k + 1].service == "open" &&
-      calls[k + 1].path == call.path) {
+Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
+  const Call& call = calls[k];
+  // Asking whether both paths are one file: an answer of "no" lets the run
+  // go on as usual.
+  if (call.operation == "sameFile") return Outcome::Finished;
+  // The first opening of the configuration: its open, its size and its
+  // first block, before the control file is begun.
+  size_t replacementAt = 0;
+  while (replacementAt < calls.size() && calls[replacementAt].operation != "createReplacement") {
+    ++replacementAt;
+  }
+  if (k < replacementAt) return Outcome::NotFound;
+  if (k == replacementAt) return Outcome::CannotBeWritten;
+  // The configuration is closed before it is opened again for the second
+  // and later area passes, and a failure of that close is ignored; the group
+  // pass closes it before the first one, and that close is checked.
+  if (call.operation == "close" && call.path == In && k + 1 < calls.size() &&
+      calls[k + 1].operation == "openForReading") {
     size_t opensBefore = 0;
-    for (size_t i = 0; i <= k; ++i) opensBefore += calls[i].service == "open" && calls[i].path == config;
-    if (temporary || (call.path == config && opensBefore >= 2)) return Outcome::Finished;
+    for (size_t i = 0; i <= k; ++i) opensBefore += calls[i].operation == "openForReading";
+    if (opensBefore >= 2) return Outcome::Finished;
   }
-  if (call.service == "open" && call.path == config) return Outcome::ReportNotFound;
+  if (call.operation == "openForReading") return Outcome::ReportNotFound;
   return Outcome::ReportInOut;
-}
-
-int run(const std::string& input, const std::string& output) {
-  resetConsoleFake();
-  const char* argv[] = {"tarvolin", input.c_str(), output.c_str()};
-  return RunSequence(3, argv);
-}
-
-// A failed run leaves its two files open on purpose; the process would
-// release them at its end, this test does it between runs.
-void closeLeftovers() {
-  for (LineFile* f : {&ConfigFile, &ControlFile}) {
-    if (f->state == FileState::Reading || f->state == FileState::Writing) close(f->fd);
-  }
-}
-
-bool defaultHandler(int sig) {
-  struct sigaction now {};
-  sigaction(sig, nullptr, &now);
-  return now.sa_handler == SIG_DFL;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
 }
 
 // Checks the console, the exit status and the files of one run against the
 // outcome it must have.
-void checkRun(Outcome outcome, int status, const ScratchDir& dir, const std::string& expected) {
-  const std::string in = dir / "in.cfg", out = dir / "msgarea.ctl";
-  const std::string reading = crlf({std::string(Banner), "", "Reading " + in, ""});
-  const std::string writing = reading + crlf({".....", "", "Writing " + out, ""});
-  const std::string started = writing + crlf({".....", ""});
+void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
+              const std::string& expected) {
+  const std::string reading = crlf({banner(), "", "Reading " + In, ""});
+  const std::string writing = reading + crlf({Dots, "", "Writing " + Out, ""});
+  const std::string started = transcriptUpToTheConversion(In, Out);
   using Tones = std::vector<std::pair<int, int>>;
   switch (outcome) {
     case Outcome::Finished:
       EXPECT_EQ(status, ExitSuccess);
-      EXPECT_EQ(ConsoleText, started + crlf({"Finished!"}));
+      EXPECT_EQ(ConsoleText, successTranscript(In, Out));
       break;
     case Outcome::NotFound:
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_EQ(ConsoleText, reading + crlf({in + " not found. Aborting..."}));
+      EXPECT_EQ(ConsoleText, reading + crlf({In + " not found. Aborting..."}));
       EXPECT_EQ(ConsoleTones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
       break;
     case Outcome::CannotBeWritten:
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_EQ(ConsoleText, writing + crlf({out + " cannot be written. Aborting..."}));
+      EXPECT_EQ(ConsoleText, writing + crlf({Out + " cannot be written. Aborting..."}));
       EXPECT_EQ(ConsoleTones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
       break;
     case Outcome::ReportNotFound:
@@ -138,41 +121,38 @@ void checkRun(Outcome outcome, int status, const ScratchDir& dir, const std::str
       break;
     }
   }
-  EXPECT_EQ(readFile(out), outcome == Outcome::Finished ? expected : PreviousControl);
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+  EXPECT_EQ(files.fileContents(Out), outcome == Outcome::Finished ? expected : PreviousControl);
+  EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Out}));
 }
 
 // Sweeps every call of a full run with reads and writes of at most
 // `shortChunk` bytes (0: as many as asked); returns the number of calls.
 size_t sweep(size_t shortChunk) {
-  ScratchDir dir;
-  const std::string in = dir / "in.cfg", out = dir / "msgarea.ctl";
-  writeFile(in, sweepConfiguration());
-  EXPECT_EQ(run(in, out), ExitSuccess);
-  const std::string expected = readFile(out);
+  MemoryFileSystem files;
+  files.setFile(In, sweepConfiguration());
+  EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  const std::string expected = files.fileContents(Out).value_or("");
   EXPECT_GT(expected.size(), 2 * WriteChunkSize);
 
-  writeFile(out, PreviousControl);
-  installFileFaults({.shortChunk = shortChunk});
-  EXPECT_EQ(run(in, out), ExitSuccess);
-  removeFileFaults();
-  EXPECT_EQ(readFile(out), expected) << "reads and writes of " << shortChunk;
-  const std::vector<FileCall> calls = FileCalls;
+  files.setFile(Out, PreviousControl);
+  files.limitTransfers(shortChunk);
+  files.clearCalls();
+  EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  EXPECT_EQ(files.fileContents(Out), expected) << "reads and writes of " << shortChunk;
+  std::vector<Call> calls;
+  for (const MemoryCall& c : files.calls()) calls.push_back({std::string(c.operation), std::string(c.path)});
 
-  const int descriptors = openDescriptors();
   for (size_t k = 0; k < calls.size(); ++k) {
-    const Outcome outcome = expectedOutcome(calls, k, in, dir.path);
+    const Outcome outcome = expectedOutcome(calls, k);
     SCOPED_TRACE("call " + std::to_string(k + 1) + " of " + std::to_string(calls.size()) + ": " +
-                 calls[k].service + " " + calls[k].path + ", chunk " + std::to_string(shortChunk) +
+                 calls[k].operation + " " + calls[k].path + ", chunk " + std::to_string(shortChunk) +
                  ", " + nameOf(outcome));
-    writeFile(out, PreviousControl);
-    installFileFaults({.failCall = k + 1, .shortChunk = shortChunk});
-    const int status = run(in, out);
-    removeFileFaults();
-    closeLeftovers();
-    checkRun(outcome, status, dir, expected);
-    EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_TRUE(defaultHandler(SIGINT) && defaultHandler(SIGTERM));
+    files.setFile(Out, PreviousControl);
+    files.clearCalls();
+    files.failCall(k + 1, 5);
+    const int status = runInProcess(files, {In, Out});
+    files.failCall(0, 0);
+    checkRun(outcome, status, files, expected);
   }
   return calls.size();
 }
@@ -186,35 +166,17 @@ TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFil
 }
 
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
-  ScratchDir dir;
-  const std::string in = dir / "in.cfg", out = dir / "msgarea.ctl";
-  writeFile(in, sweepConfiguration());
-  ASSERT_EQ(run(in, out), ExitSuccess);
-  const std::string expected = readFile(out);
+  MemoryFileSystem files;
+  files.setFile(In, sweepConfiguration());
+  ASSERT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  const std::string expected = files.fileContents(Out).value_or("");
   for (const size_t chunk : {1, 3, 95, 4095}) {
-    writeFile(out, PreviousControl);
-    installFileFaults({.shortChunk = chunk});
-    EXPECT_EQ(run(in, out), ExitSuccess) << chunk;
-    removeFileFaults();
-    EXPECT_EQ(readFile(out), expected) << chunk;
+    files.setFile(Out, PreviousControl);
+    files.limitTransfers(chunk);
+    EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess) << chunk;
+    EXPECT_EQ(files.fileContents(Out), expected) << chunk;
   }
 }
 
-// A write that moves no bytes at all would be asked again for ever; it is a
-// failure of the write.
-TEST(RunSequenceFaults, WriteThatMovesNothingFails) {
-  ScratchDir dir;
-  const std::string in = dir / "in.cfg", out = dir / "msgarea.ctl";
-  writeFile(in, sweepConfiguration());
-  writeFile(out, PreviousControl);
-  installFileFaults({.stalledWrites = 1000});
-  const int status = run(in, out);
-  removeFileFaults();
-  closeLeftovers();
-  size_t writes = 0;
-  for (const FileCall& call : FileCalls) writes += call.service == "write";
-  EXPECT_EQ(writes, 1u);
-  checkRun(Outcome::ReportInOut, status, dir, "");
-}
-
 }  // namespace
+}  // namespace tarvolin

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 
-#include "platform/console.h"
+#include "conversion/console.h"
+
+namespace tarvolin {
 
 namespace {
 
@@ -69,3 +71,5 @@ void consoleReadLine() {
     c = getchar();
   } while (c != '\n' && c != EOF);
 }
+
+}  // namespace tarvolin

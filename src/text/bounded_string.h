@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tarvolin {
+
 /// The largest capacity a bounded value can have.
 inline constexpr int MaxCapacity = 255;
 
@@ -59,25 +61,13 @@ inline void assignPart(BoundedString& dest, const BoundedString& from, std::stri
   dest.len = static_cast<int>(n);
 }
 
-/// `a` followed by `b`, cut to 255 characters.
-BoundedString concat(std::string_view a, std::string_view b);
-
-/// Up to `count` characters from `start` on. A start below 1 counts as 1
-/// (the count is not reduced); a count below 1 or a start past the end gives
-/// an empty value.
-BoundedString slice(const BoundedString& s, int16_t start, int16_t count);
-
-/// Removes up to `count` characters from `start` on. A start below 1 or past
-/// the end, or a count below 1, leaves `s` unchanged.
-void erase(BoundedString& s, int16_t start, int16_t count);
-
-/// Position of the leftmost occurrence of `pattern` in `s`, or 0 when the
-/// pattern is empty or does not occur.
-int find(std::string_view pattern, const BoundedString& s);
-
-/// Decimal digits of `n`, with a leading minus sign when negative, no leading
-/// zeros and no blanks. Area numbers past the 16-bit range use it too.
-BoundedString toDecimal(int32_t n);
+/// Appends `tail` to `dest`, cut to the capacity of `dest`.
+inline void append(BoundedString& dest, std::string_view tail) {
+  const size_t room = static_cast<size_t>(dest.capacity - dest.len);
+  const size_t n = tail.size() < room ? tail.size() : room;
+  if (n > 0) std::memcpy(dest.chars + dest.len, tail.data(), n);
+  dest.len += static_cast<int>(n);
+}
 
 /// Same length and the same byte at every position; capacities play no part.
 inline bool equals(std::string_view a, std::string_view b) { return a == b; }
@@ -86,3 +76,5 @@ inline bool equals(std::string_view a, std::string_view b) { return a == b; }
 inline bool startsWith(std::string_view s, std::string_view keyword) {
   return s.size() >= keyword.size() && s.substr(0, keyword.size()) == keyword;
 }
+
+}  // namespace tarvolin

@@ -1,10 +1,13 @@
-// Bounded text values: cutting, slicing, searching and keyword tests.
+// Bounded text values and the views a line is cut with: cutting, taking
+// pieces, searching and keyword tests.
 #include "text/bounded_string.h"
+#include "text/text_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace tarvolin {
 namespace {
 
 BoundedString value(std::string_view s, int capacity = 255) {
@@ -25,56 +28,37 @@ TEST(BoundedString, AssignCutsToCapacity) {
   EXPECT_EQ(charAt(value(bytes), 4), '\xff');
 }
 
-TEST(BoundedString, ConcatCutsTo255ThenToTheVariable) {
-  BoundedString name = boundedString(5);
-  assign(name, text(concat("B", "12345")));
-  EXPECT_EQ(text(name), "B1234");
-  assign(name, text(concat("B", "1234")));
-  EXPECT_EQ(text(name), "B1234");
-  const std::string a(200, 'a'), b(100, 'b');
-  EXPECT_EQ(text(concat(a, b)), a + std::string(55, 'b'));
+TEST(BoundedString, AppendCutsToTheVariable) {
+  BoundedString style = value("Local", 16);
+  append(style, "ReadOnly");
+  EXPECT_EQ(text(style), "LocalReadOnly");
+  append(style, "ReadOnly");
+  EXPECT_EQ(text(style), "LocalReadOnlyRea");
+  append(style, "");
+  EXPECT_EQ(length(style), 16);
 }
 
-TEST(BoundedString, SliceTable) {
-  const BoundedString s = value("abcdef");
+TEST(TextView, DropFrontAndFrontTable) {
   const struct {
-    int16_t start, count;
-    std::string_view expected;
+    int count;
+    std::string_view dropped, taken;
   } cases[] = {
-      {0, 3, "abc"}, {-1, 3, "abc"}, {4, 100, "def"}, {6, 1, "f"},
-      {7, 1, ""},    {1, 0, ""},     {1, -1, ""},     {256, 1, ""},
+      {0, "abcdef", ""}, {-1, "abcdef", ""}, {3, "def", "abc"},
+      {6, "", "abcdef"}, {7, "", "abcdef"},  {100, "", "abcdef"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text(slice(s, c.start, c.count)), c.expected) << c.start << "," << c.count;
+    EXPECT_EQ(dropFront("abcdef", c.count), c.dropped) << c.count;
+    EXPECT_EQ(front("abcdef", c.count), c.taken) << c.count;
   }
 }
 
-TEST(BoundedString, EraseTable) {
+TEST(TextView, PositionOfTable) {
   const struct {
-    int16_t start, count;
-    std::string_view expected;
-  } cases[] = {
-      {0, 3, "abcdef"}, {7, 1, "abcdef"}, {2, 0, "abcdef"}, {2, -1, "abcdef"},
-      {5, 10, "abcd"},  {1, 7, ""},       {2, 2, "adef"},   {6, 1, "abcde"},
-  };
-  for (const auto& c : cases) {
-    BoundedString s = value("abcdef");
-    erase(s, c.start, c.count);
-    EXPECT_EQ(text(s), c.expected) << c.start << "," << c.count;
-  }
-}
-
-TEST(BoundedString, FindTable) {
-  const struct {
-    std::string_view pattern, in;
+    char c;
+    std::string_view in;
     int expected;
-  } cases[] = {
-      {"", "abc", 0},      {"a", "", 0},   {"ab", "a", 0},   {" ", "a b c", 2},
-      {"Echo", "echo", 0}, {"abc", "abc", 1}, {"\"", "x\"y\"", 2},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(find(c.pattern, value(c.in)), c.expected) << c.pattern << " in " << c.in;
-  }
+  } cases[] = {{'a', "", 0}, {' ', "a b c", 2}, {'E', "echo", 0}, {'"', "x\"y\"", 2}, {'c', "abc", 3}};
+  for (const auto& c : cases) EXPECT_EQ(positionOf(c.c, c.in), c.expected) << c.in;
 }
 
 TEST(BoundedString, AssignPartGivesWhatAssignGives) {
@@ -96,14 +80,6 @@ TEST(BoundedString, AssignPartGivesWhatAssignGives) {
   }
 }
 
-TEST(BoundedString, ToDecimalTable) {
-  const struct {
-    int32_t n;
-    std::string_view expected;
-  } cases[] = {{0, "0"}, {7, "7"}, {-5, "-5"}, {32767, "32767"}, {-32768, "-32768"}, {40000, "40000"}};
-  for (const auto& c : cases) EXPECT_EQ(text(toDecimal(c.n)), c.expected);
-}
-
 TEST(BoundedString, EqualsAndStartsWithCompareBytes) {
   EXPECT_FALSE(equals("A", "a"));
   EXPECT_FALSE(equals("ab", "abc"));
@@ -118,3 +94,4 @@ TEST(BoundedString, EqualsAndStartsWithCompareBytes) {
 }
 
 }  // namespace
+}  // namespace tarvolin

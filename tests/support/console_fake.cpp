@@ -1,7 +1,8 @@
-// The recording console used by the unit tests.
+// The recording console used by the tests, the fuzz targets and the
+// benchmarks in place of the real one.
 #include "support/console_fake.h"
 
-#include "platform/console.h"
+#include "conversion/console.h"
 
 std::string ConsoleText;
 std::vector<std::pair<int, int>> ConsoleTones;
@@ -13,9 +14,13 @@ void resetConsoleFake() {
   ConsoleLinesRead = 0;
 }
 
+namespace tarvolin {
+
 void consoleClear() {}
 void consoleWrite(std::string_view text) { ConsoleText += text; }
 void consoleLineEnd() { ConsoleText += "\r\n"; }
 void consoleTone(int hz, int ms) { ConsoleTones.emplace_back(hz, ms); }
 void consolePause(int) {}
 void consoleReadLine() { ++ConsoleLinesRead; }
+
+}  // namespace tarvolin

@@ -1,18 +1,18 @@
-// Line files: which bytes end a line, where reading stops, how long lines
-// are cut, when written text reaches the file, and how failures show.
-#include "text/line_file.h"
+// The line reader: which bytes end a line, where reading stops, how long
+// lines are cut, and how failures show.
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/files_memory.h"
 #include "support/reference_reader.h"
-#include "support/test_files.h"
 
+namespace tarvolin {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -21,11 +21,10 @@ const std::string Z = "\x1a";
 
 // Every value read from `bytes` into a value of `capacity`, until atEnd.
 Lines readAll(const std::string& bytes, int capacity = 95) {
-  ScratchDir dir;
-  writeFile(dir / "in", bytes);
-  LineFile f;
-  bind(f, dir / "in");
-  openForReading(f);
+  MemoryFileSystem files;
+  files.setFile("in", bytes);
+  LineReader f;
+  EXPECT_EQ(openForReading(f, files, "in").code, 0u);
   Lines lines;
   BoundedString line = boundedString(capacity);
   while (!atEnd(f)) {
@@ -36,7 +35,7 @@ Lines readAll(const std::string& bytes, int capacity = 95) {
   return lines;
 }
 
-TEST(LineFile, ReadTable) {
+TEST(LineReader, ReadTable) {
   const std::string x100(100, 'x'), x95(95, 'x');
   const struct {
     std::string bytes;
@@ -67,11 +66,11 @@ TEST(LineFile, ReadTable) {
   for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.expected) << testing::PrintToString(c.bytes);
 }
 
-TEST(LineFile, CapacityOneTakesTheFirstCharacterOfEachLine) {
+TEST(LineReader, CapacityOneTakesTheFirstCharacterOfEachLine) {
   EXPECT_EQ(readAll("abc\ndef\r\n", 1), (Lines{"a", "d"}));
 }
 
-TEST(LineFile, LineEndsAndLinesAcrossReadBlocks) {
+TEST(LineReader, LineEndsAndLinesAcrossReadBlocks) {
   const size_t block = ReadBlockSize;
   const std::string x95(95, 'x');
   // CR as the last byte of a block, LF as the first byte of the next.
@@ -92,156 +91,84 @@ TEST(LineFile, LineEndsAndLinesAcrossReadBlocks) {
   EXPECT_EQ(readAll(many), expected);
 }
 
-TEST(LineFile, OpeningAgainStartsAtTheFirstLine) {
-  ScratchDir dir;
-  writeFile(dir / "in", "one\r\ntwo\r\n");
-  LineFile f;
-  bind(f, dir / "in");
-  openForReading(f);
+TEST(LineReader, OpeningAgainStartsAtTheFirstLine) {
+  MemoryFileSystem files;
+  files.setFile("in", "one\r\ntwo\r\n");
+  LineReader f;
+  openForReading(f, files, "in");
   BoundedString line = boundedString(95);
   readLine(f, line);
-  openForReading(f);
+  openAgain(f);
   readLine(f, line);
   EXPECT_EQ(text(line), "one");
   close(f);
 }
 
-TEST(LineFile, DataEndIsTheSizeAtOpen) {
-  ScratchDir dir;
-  writeFile(dir / "in", "one\r\n");
-  LineFile f;
-  bind(f, dir / "in");
-  openForReading(f);
-  writeFile(dir / "in", "one\r\ntwo\r\n");
+TEST(LineReader, DataEndIsTheSizeAtOpen) {
+  MemoryFileSystem files;
+  files.setFile("in", "one\r\n");
+  LineReader f;
+  openForReading(f, files, "in");
+  files.setFile("in", "one\r\ntwo\r\n");
   BoundedString line = boundedString(95);
   readLine(f, line);
   EXPECT_TRUE(atEnd(f));
   close(f);
 }
 
-TEST(LineFile, WrittenTextReachesTheFileInChunksOf32760Bytes) {
-  ScratchDir dir;
-  LineFile f;
-  bind(f, dir / "out");
-  create(f);
-  write(f, "abc");
-  writeLineEnd(f);
-  EXPECT_EQ(readFile(dir / "out"), "");
-  const std::string piece(251, 'p');
-  uint64_t total = 5;
-  while (total + piece.size() < WriteChunkSize) {
-    write(f, piece);
-    total += piece.size();
-  }
-  EXPECT_EQ(readFile(dir / "out").size(), 0u);
-  // This write passes 32,760: everything written so far goes to the file.
-  write(f, piece);
-  total += piece.size();
-  EXPECT_EQ(readFile(dir / "out").size(), total);
-  write(f, "");
-  writeLineEnd(f);
-  EXPECT_EQ(readFile(dir / "out").size(), total);
-  close(f);
-  const std::string out = readFile(dir / "out");
-  EXPECT_EQ(out.size(), total + 2);
-  EXPECT_EQ(out.substr(0, 5), "abc\r\n");
-  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
-}
-
-TEST(LineFile, WriteThatReachesAMultipleExactlyPassesEverything) {
-  ScratchDir dir;
-  LineFile f;
-  bind(f, dir / "out");
-  create(f);
-  const std::string piece(WriteChunkSize / 4, 'q');
-  for (int i = 0; i < 4; ++i) write(f, piece);
-  EXPECT_EQ(readFile(dir / "out").size(), WriteChunkSize);
-  close(f);
-}
-
-TEST(LineFile, CreateEmptiesAnExistingFileAtOnce) {
-  ScratchDir dir;
-  writeFile(dir / "out", "old contents");
-  LineFile f;
-  bind(f, dir / "out");
-  create(f);
-  EXPECT_EQ(readFile(dir / "out"), "");
-  close(f);
-}
-
-struct Checking {
-  explicit Checking(bool on) { ioChecking = on; }
-  ~Checking() { ioChecking = true; }
-};
-
-TEST(LineFile, FailuresWithCheckingOffLeaveACode) {
-  Checking off(false);
-  ScratchDir dir;
-  mkdir((dir / "sub").c_str(), 0755);
-  mkfifo((dir / "fifo").c_str(), 0644);
+TEST(LineReader, OpeningFailuresGiveACodeAndLeaveTheReaderClosed) {
+  MemoryFileSystem files;
+  files.makeDirectory("sub");
+  files.makeDevice("fifo");
   for (const std::string name : {"missing", "sub", "fifo"}) {
-    LineFile f;
-    bind(f, dir / name);
-    openForReading(f);
-    EXPECT_NE(ioResult, 0u) << name;
-    EXPECT_EQ(f.state, FileState::Closed) << name;
+    LineReader f;
+    const OpenResult result = openForReading(f, files, name);
+    EXPECT_NE(result.code, 0u) << name;
+    EXPECT_EQ(result.message, FileNotFound) << name;
+    EXPECT_FALSE(isOpen(f)) << name;
   }
-  LineFile f;
-  bind(f, dir / "missing/out");
-  create(f);
-  EXPECT_NE(ioResult, 0u);
-  EXPECT_EQ(f.state, FileState::Closed);
-
+  files.setFile("in", "x\r\n");
+  LineReader f;
+  EXPECT_EQ(openForReading(f, files, "in").code, 0u);
+  EXPECT_TRUE(isOpen(f));
   close(f);
-  EXPECT_EQ(ioResult, NotOpenCode);
-  LineFile unbound;
-  close(unbound);
-  EXPECT_EQ(ioResult, NotBoundCode);
-
-  writeFile(dir / "in", "x\r\n");
-  bind(f, dir / "in");
-  openForReading(f);
-  EXPECT_EQ(ioResult, 0u);
-  close(f);
+  EXPECT_FALSE(isOpen(f));
 }
 
-TEST(LineFile, FailuresWithCheckingOnThrowTheirMessage) {
-  ScratchDir dir;
-  LineFile f;
-  bind(f, dir / "missing");
+TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
+  MemoryFileSystem files;
+  LineReader f;
+  openForReading(f, files, "missing");
   try {
-    openForReading(f);
+    openAgain(f);
     FAIL() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.message, FileNotFound);
   }
   const struct {
-    void (*operation)(LineFile&);
-    bool bound;
-    std::string_view message;
-    uint32_t code;
+    void (*operation)(LineReader&);
   } cases[] = {
-      {[](LineFile& g) { close(g); }, true, InOutError, NotOpenCode},
-      {[](LineFile& g) { atEnd(g); }, true, InOutError, NotOpenCode},
-      {[](LineFile& g) { write(g, "x"); }, true, InOutError, NotOpenCode},
-      {[](LineFile& g) { atEnd(g); }, false, InvalidFileName, NotBoundCode},
-      {[](LineFile& g) { writeLineEnd(g); }, false, InOutError, NotBoundCode},
+      {[](LineReader& g) { close(g); }},
+      {[](LineReader& g) { atEnd(g); }},
+      {[](LineReader& g) {
+         BoundedString line = boundedString(95);
+         readLine(g, line);
+       }},
   };
   for (const auto& c : cases) {
-    LineFile g;
-    if (c.bound) bind(g, dir / "x");
+    LineReader g;
     try {
       c.operation(g);
       ADD_FAILURE() << "no failure";
     } catch (const IoFailure& failure) {
-      EXPECT_EQ(failure.message, c.message);
-      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.message, InOutError);
+      EXPECT_EQ(failure.code, NotOpenCode);
     }
   }
 }
 
-TEST(LineFile, FailurePlaceNamesTheCallingLine) {
-  LineFile f;
+TEST(LineReader, FailurePlaceNamesTheCallingLine) {
+  LineReader f;
   uint32_t first = 0, second = 0;
   try { close(f); } catch (const IoFailure& e) { first = e.place; }
   try { close(f); } catch (const IoFailure& e) { second = e.place; }
@@ -270,7 +197,7 @@ std::string randomLines(std::mt19937& random, size_t size, int ctrlZPercent) {
   return bytes;
 }
 
-TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
+TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   std::mt19937 random(5);
   std::vector<std::string> files;
   // Short files, many with a Ctrl-Z.
@@ -279,15 +206,15 @@ TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   for (size_t shift : {0, 1, 2, 63, 64, 95, 96, 97}) {
     files.push_back(std::string(shift, 's') + randomLines(random, 2 * ReadBlockSize + 300, 0));
   }
-  ScratchDir dir;
-  // One line file for all, opened again for each file, as the passes do.
-  LineFile f;
-  bind(f, dir / "in");
+  MemoryFileSystem memory;
+  // One reader for all, opened again for each file, as the passes do.
+  LineReader f;
+  openForReading(f, memory, "in");
   for (const std::string& bytes : files) {
-    writeFile(dir / "in", bytes);
+    memory.setFile("in", bytes);
     for (const int capacity : {1, 64, 95, 128, 255}) {
       ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-      openForReading(f);
+      openAgain(f);
       BoundedString line = boundedString(capacity);
       // Reading goes on past an end mark too, up to the data end.
       for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
@@ -303,19 +230,18 @@ TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   close(f);
 }
 
-TEST(LineFile, OpeningAgainReadsTheFileAsItIsNow) {
-  ScratchDir dir;
+TEST(LineReader, OpeningAgainReadsTheFileAsItIsNow) {
+  MemoryFileSystem files;
   const std::string x70(70, 'x'), y70(70, 'y');
   // The line ends seen while reading the first contents are not those of
   // the second.
-  writeFile(dir / "in", "a\r\n" + x70 + "\r\n");
-  LineFile f;
-  bind(f, dir / "in");
-  openForReading(f);
+  files.setFile("in", "a\r\n" + x70 + "\r\n");
+  LineReader f;
+  openForReading(f, files, "in");
   BoundedString line = boundedString(95);
   readLine(f, line);
-  writeFile(dir / "in", "abcd\r\n" + y70 + "\r\n" + y70 + "\r\n");
-  openForReading(f);
+  files.setFile("in", "abcd\r\n" + y70 + "\r\n" + y70 + "\r\n");
+  openAgain(f);
   Lines lines;
   while (!atEnd(f)) {
     readLine(f, line);
@@ -326,3 +252,4 @@ TEST(LineFile, OpeningAgainReadsTheFileAsItIsNow) {
 }
 
 }  // namespace
+}  // namespace tarvolin

@@ -1,49 +1,22 @@
-// Line files. Reading fetches the file in large blocks and finds line ends
-// with a vector scan; writing collects text and hands it to the file in
-// chunks of 32,760 bytes.
-#include "text/line_file.h"
-
-#include <fcntl.h>
+// The line reader: blocks of the file, a vector scan for line ends, and the
+// rules by which a line ends.
+#include "text/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <bit>
 #include <cstring>
-
-#include "platform/file_services.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-bool ioChecking = true;
-uint32_t ioResult = 0;
+namespace tarvolin {
 
 namespace {
 
 constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
-
-// Records a failure: throws while checking is on, else leaves the code.
-void fail(std::string_view message, uint32_t code, const Where& where) {
-  ioResult = code == 0 ? NotOpenCode : code;
-  if (ioChecking) throw IoFailure{message, ioResult, placeOf(where)};
-}
-
-uint32_t lastError() { return static_cast<uint32_t>(errno); }
-
-// Whether `f` is in `wanted`; else records the failure for an operation
-// that is not allowed in the file's state.
-bool require(const LineFile& f, FileState wanted, std::string_view notBound,
-             const Where& where) {
-  if (f.state == wanted) return true;
-  if (f.state == FileState::NotBound) {
-    fail(notBound, NotBoundCode, where);
-  } else {
-    fail(InOutError, NotOpenCode, where);
-  }
-  return false;
-}
 
 // The first CR, LF or Ctrl-Z among the `n` bytes at `p`, or nullptr.
 const char* findLineStop(const char* p, size_t n) {
@@ -58,7 +31,7 @@ const char* findLineStop(const char* p, size_t n) {
         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
         _mm_cmpeq_epi8(v, eof));
     const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
   }
 #endif
   for (; p < end; ++p) {
@@ -70,36 +43,34 @@ const char* findLineStop(const char* p, size_t n) {
 // Reads the block that follows the present one; 0 or the system's error
 // code. A read of 0 bytes before the data end means the file has shrunk:
 // the data ends there.
-uint32_t readNextBlock(LineFile& f) {
+ErrorCode readNextBlock(LineReader& f) {
   f.blockStart += f.blockLength;
   f.blockLength = 0;
   f.scanStart = UINT64_MAX;
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
   if (want == 0) return 0;
-  ssize_t n;
-  do {
-    n = Files.read(f.fd, f.block.data(), want);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return lastError();
-  f.blockLength = static_cast<uint64_t>(n);
+  size_t n = 0;
+  if (const ErrorCode code = f.file->read(f.block.data(), static_cast<size_t>(want), n); code != 0) {
+    return code;
+  }
+  f.blockLength = n;
   if (n == 0) f.dataEnd = f.blockStart;
   return 0;
 }
 
 // Makes the byte at the position available; false at the data end.
-bool fetch(LineFile& f, const Where& where) {
+bool fetch(LineReader& f, const Where& where) {
   if (f.position < f.blockStart + f.blockLength) return true;
   if (f.position >= f.dataEnd) return false;
   if (const uint32_t code = readNextBlock(f); code != 0) {
-    fail(InOutError, code, where);
-    return false;
+    throwIoFailure(InOutError, code, where);
   }
   return f.blockLength > 0;
 }
 
 // Passes over the rest of the present line and its line end: CR LF, CR or
 // LF. Stops in front of a Ctrl-Z and sets the end mark.
-void skipRestOfLine(LineFile& f, const Where& where) {
+void skipRestOfLine(LineReader& f, const Where& where) {
   enum { InLine, AfterCR, AfterLF } state = InLine;
   while (fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
@@ -161,7 +132,7 @@ bool isLineStop(char c) { return c == CR || c == LF || c == CtrlZ; }
 // The file offset of the first CR, LF or Ctrl-Z from the position on,
 // looked for in steps of 64 bytes from where the latest search left off.
 // UINT64_MAX when the search would reach the end of the block.
-uint64_t findNextStop(LineFile& f) {
+uint64_t findNextStop(LineReader& f) {
   const uint64_t blockEnd = f.blockStart + f.blockLength;
   uint64_t start = f.scanStart;
   uint64_t mask = f.scanMask;
@@ -174,7 +145,7 @@ uint64_t findNextStop(LineFile& f) {
   uint64_t candidates = mask & (~uint64_t{0} << (f.position - start));
   for (;;) {
     for (; candidates != 0; candidates &= candidates - 1) {
-      const uint64_t at = start + static_cast<uint64_t>(__builtin_ctzll(candidates));
+      const uint64_t at = start + static_cast<uint64_t>(std::countr_zero(candidates));
       if (isLineStop(f.block[at - f.blockStart])) {
         f.scanStart = start;
         f.scanMask = mask;
@@ -192,7 +163,7 @@ uint64_t findNextStop(LineFile& f) {
 // the value takes: the common case, which needs no fetch and no state table.
 // False, with the position and the end mark unchanged, in every other case;
 // the general reading then takes the line.
-bool takeLineInBlock(LineFile& f, BoundedString& dest) {
+bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   const uint64_t stopAt = findNextStop(f);
   if (stopAt == UINT64_MAX) return false;
   const size_t offset = static_cast<size_t>(f.position - f.blockStart);
@@ -230,150 +201,13 @@ bool takeLineInBlock(LineFile& f, BoundedString& dest) {
   return true;
 }
 
-// Passes the write buffer to the file; false with errno set on failure.
-bool passPending(LineFile& f) {
-  size_t done = 0;
-  while (done < f.pending.size()) {
-    const ssize_t n = Files.write(f.fd, f.pending.data() + done, f.pending.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // A write that moves nothing would be asked again for ever.
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  f.pending.clear();
-  return true;
-}
-
-void append(LineFile& f, std::string_view text, const Where& where) {
-  if (!require(f, FileState::Writing, InOutError, where)) return;
-  if (text.empty()) return;
-  f.pending.insert(f.pending.end(), text.begin(), text.end());
-  const uint64_t before = f.written;
-  f.written += text.size();
-  if (f.written / WriteChunkSize != before / WriteChunkSize && !passPending(f)) {
-    fail(InOutError, lastError(), where);
-  }
-}
-
-// Closes an open file before it is opened again; a failure is ignored.
-void closeQuietly(LineFile& f, const Where& where) {
-  if (f.state != FileState::Reading && f.state != FileState::Writing) return;
-  const bool checking = ioChecking;
-  ioChecking = false;
-  close(f, where);
-  ioChecking = checking;
-  if (f.state != FileState::Closed) {
-    // The buffer could not be passed on; drop it and let the file go.
-    Files.close(f.fd);
-    f.fd = -1;
-    f.state = FileState::Closed;
-  }
-}
-
-// The file name as a C string for the system.
-struct PathText {
-  char chars[MaxCapacity + 1];
-};
-
-PathText pathOf(const LineFile& f) {
-  PathText p;
-  std::memcpy(p.chars, f.fileName.chars, static_cast<size_t>(f.fileName.len));
-  p.chars[f.fileName.len] = '\0';
-  return p;
-}
-
-}  // namespace
-
-uint32_t placeOf(const Where& where) {
-  std::string_view file = where.file_name();
-  file = file.substr(file.find_last_of('/') + 1);
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : file) {
-    // cppcheck-suppress useStlAlgorithm ; the hash reads plainest as a loop
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  return ((hash ^ (hash >> 16)) << 16) | (where.line() & 0xFFFFu);
-}
-
-void bindPath(LineFile& f, std::string_view path) {
-  assign(f.fileName, path);
-  f.state = FileState::Closed;
-  f.fd = -1;
-}
-
-void openForReading(LineFile& f, const Where& where) {
-  if (f.state == FileState::NotBound) return fail(InvalidFileName, NotBoundCode, where);
-  closeQuietly(f, where);
-
-  // Read access only. O_NONBLOCK keeps a FIFO without a writer from
-  // holding up the open; such a file is then refused as not regular.
-  const PathText path = pathOf(f);
-  const int fd = Files.open(path.chars, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return fail(FileNotFound, lastError(), where);
-
-  bool isRegular = false;
-  const off_t size = Files.size(fd, &isRegular);
-  if (size >= 0 && !isRegular) {
-    Files.close(fd);
-    return fail(FileNotFound, ENOENT, where);
-  }
-  if (size < 0) {
-    const uint32_t code = lastError();
-    Files.close(fd);
-    return fail(InOutError, code, where);
-  }
-
-  f.fd = fd;
-  f.state = FileState::Reading;
-  if (f.block.size() != ReadBlockSize) f.block.assign(ReadBlockSize, 0);
-  f.blockStart = 0;
-  f.blockLength = 0;
-  f.position = 0;
-  f.dataEnd = static_cast<uint64_t>(size);
-  f.endMark = false;
-  if (const uint32_t code = readNextBlock(f); code != 0) {
-    Files.close(fd);
-    f.fd = -1;
-    f.state = FileState::Closed;
-    return fail(InOutError, code, where);
-  }
-  ioResult = 0;
-}
-
-void create(LineFile& f, const Where& where) {
-  if (f.state == FileState::NotBound) return fail(InvalidFileName, NotBoundCode, where);
-  closeQuietly(f, where);
-
-  const PathText path = pathOf(f);
-  const int fd = Files.open(path.chars, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(FileNotFound, lastError(), where);
-  f.fd = fd;
-  f.state = FileState::Writing;
-  f.pending.clear();
-  f.pending.reserve(WriteChunkSize + MaxCapacity);
-  f.written = 0;
-  ioResult = 0;
-}
-
-bool atEndOfUnreadable(const LineFile& f, const Where& where) {
-  require(f, FileState::Reading, InvalidFileName, where);
-  return true;
-}
-
-namespace {
-
 // readLine for every case: byte by byte through fetch and the state table.
 // Kept out of line, so that the common case in readLine stays small.
-[[gnu::noinline]] void readLineGenerally(LineFile& f, BoundedString& dest, const Where& where) {
+[[gnu::noinline]] void readLineGenerally(LineReader& f, BoundedString& dest, const Where& where) {
   dest.len = 0;
-  if (!require(f, FileState::Reading, InvalidFileName, where)) return;
+  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
   f.endMark = false;
+  f.lineNumber += 1;
 
   // Take the line's characters, at most the destination's capacity.
   while (dest.len < dest.capacity && fetch(f, where)) {
@@ -402,36 +236,66 @@ namespace {
   skipRestOfLine(f, where);
 }
 
+// Opens the file at the reader's path, at its first line. A file that is
+// still open is let go first, quietly.
+OpenResult openAtFirstLine(LineReader& f) {
+  f.file.reset();
+  std::unique_ptr<File> file;
+  if (const ErrorCode code = f.files->openForReading(f.path, file); code != 0) {
+    return {code, FileNotFound};
+  }
+  uint64_t size = 0;
+  if (const ErrorCode code = file->size(size); code != 0) return {code, InOutError};
+
+  f.file = std::move(file);
+  // A small file needs no block of full size; the block is kept for the
+  // next opening when its size suits that one too.
+  const size_t blockSize = static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (size / 4096 + 1) * 4096));
+  if (f.block.size() != blockSize) f.block.assign(blockSize, 0);
+  f.blockStart = 0;
+  f.blockLength = 0;
+  f.position = 0;
+  f.dataEnd = size;
+  f.endMark = false;
+  f.scanStart = UINT64_MAX;
+  f.lineNumber = 0;
+  if (const ErrorCode code = readNextBlock(f); code != 0) {
+    f.file.reset();
+    return {code, InOutError};
+  }
+  return {};
+}
+
 }  // namespace
 
-void readLine(LineFile& f, BoundedString& dest, const Where& where) {
-  if (f.state == FileState::Reading && takeLineInBlock(f, dest)) return;
+OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path) {
+  f.files = &files;
+  f.path.assign(path);
+  return openAtFirstLine(f);
+}
+
+void openAgain(LineReader& f, const Where& where) {
+  if (f.files == nullptr) throwIoFailure(FileNotFound, NotOpenCode, where);
+  // A failure of closing the file before it is opened again is ignored.
+  if (isOpen(f)) (void)f.file->close();
+  const OpenResult result = openAtFirstLine(f);
+  if (result.code != 0) throwIoFailure(result.message, result.code, where);
+}
+
+void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCode, where); }
+
+void readLine(LineReader& f, BoundedString& dest, const Where& where) {
+  if (isOpen(f) && takeLineInBlock(f, dest)) {
+    f.lineNumber += 1;
+    return;
+  }
   readLineGenerally(f, dest, where);
 }
 
-void write(LineFile& f, std::string_view text, const Where& where) {
-  append(f, text, where);
+void close(LineReader& f, const Where& where) {
+  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
+  const std::unique_ptr<File> file = std::move(f.file);
+  if (const ErrorCode code = file->close(); code != 0) throwIoFailure(InOutError, code, where);
 }
 
-void writeLineEnd(LineFile& f, const Where& where) {
-  append(f, "\r\n", where);
-}
-
-void close(LineFile& f, const Where& where) {
-  if (f.state != FileState::Reading && f.state != FileState::Writing) {
-    return fail(f.state == FileState::NotBound ? InvalidFileName : InOutError,
-                f.state == FileState::NotBound ? NotBoundCode : NotOpenCode, where);
-  }
-  if (f.state == FileState::Writing && !passPending(f)) {
-    return fail(InOutError, lastError(), where);
-  }
-  const int fd = f.fd;
-  f.fd = -1;
-  f.state = FileState::Closed;
-  if (Files.close(fd) != 0) fail(InOutError, lastError(), where);
-}
-
-void flushToDisk(LineFile& f, const Where& where) {
-  if (!require(f, FileState::Writing, InOutError, where)) return;
-  if (!passPending(f) || Files.fsync(f.fd) != 0) fail(InOutError, lastError(), where);
-}
+}  // namespace tarvolin

@@ -1,0 +1,49 @@
+// The one fatal file failure: a file operation after the two opening ones
+// that failed. It carries a fixed message, the system's code and the place
+// in the program that asked for the operation; the run sequence reports it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/file_system.h"
+
+namespace tarvolin {
+
+inline constexpr std::string_view FileNotFound = "File not found (EFileNotFound)";
+inline constexpr std::string_view InOutError = "Input/Output error (EInOutError)";
+
+/// Result code of an operation on a file that is not open.
+inline constexpr ErrorCode NotOpenCode = 6;
+/// Result code of a write that moved no bytes at all.
+inline constexpr ErrorCode NothingWrittenCode = 5;
+
+/// The place in the program's source that asked for a file operation. The
+/// compiler fills it in at the call, as std::source_location would; that
+/// type is not offered by every compiler the program is built with.
+struct Where {
+  const char* fileName = "";
+  unsigned lineNumber = 0;
+
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return Where{file, line};
+  }
+};
+
+/// A number that names a place in the program's source, the same on every
+/// build of the same source: a hash of the file's name and the line number.
+uint32_t placeOf(const Where& where);
+
+/// A failed file operation.
+struct IoFailure {
+  std::string_view message;
+  ErrorCode code;
+  uint32_t place;
+};
+
+/// Throws the IoFailure of an operation asked for at `where`. A code of 0
+/// becomes NotOpenCode, so that a failure never carries "no error".
+[[noreturn]] void throwIoFailure(std::string_view message, ErrorCode code, const Where& where);
+
+}  // namespace tarvolin

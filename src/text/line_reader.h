@@ -1,0 +1,84 @@
+// The line reader: a text file read line by line into bounded values. Lines
+// end with CR LF, CR or LF; a Ctrl-Z ends the text. The file is fetched in
+// large blocks, and line ends are found with a vector scan.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/bounded_string.h"
+#include "text/file_system.h"
+#include "text/io_failure.h"
+
+namespace tarvolin {
+
+/// Bytes read from the file at a time.
+inline constexpr size_t ReadBlockSize = size_t{256} * 1024;
+
+struct LineReader {
+  /// Where the file was opened from, so that it can be opened again.
+  FileSystem* files = nullptr;
+  std::string path;
+  /// The open file; null while the reader is closed.
+  std::unique_ptr<File> file;
+
+  // `block` holds the bytes of the file from offset `blockStart` on;
+  // `position` is the next byte a line is taken from. Reading never goes
+  // past `dataEnd`, the size of the file when it was opened.
+  std::vector<char> block;
+  uint64_t blockStart = 0;
+  uint64_t blockLength = 0;
+  uint64_t position = 0;
+  uint64_t dataEnd = 0;
+  /// Set when the latest readLine stopped in front of a Ctrl-Z.
+  bool endMark = false;
+  /// The 64 bytes of the block from file offset `scanStart` on have been
+  /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
+  /// (Ctrl-Z) or below. Lets the next line go on from there without looking
+  /// at the same bytes again. Forgotten whenever a block is read.
+  uint64_t scanStart = UINT64_MAX;
+  uint64_t scanMask = 0;
+  /// Lines taken since the latest opening; the first line is number 1.
+  uint64_t lineNumber = 0;
+};
+
+/// The outcome of an opening that its caller tests: a code of 0, or the
+/// system's code with the message that the failure would be reported with.
+struct OpenResult {
+  ErrorCode code = 0;
+  std::string_view message;
+};
+
+/// Opens the regular file at `path` for reading at its first line and reads
+/// its first block. A reader that is open is closed first.
+OpenResult openForReading(LineReader& reader, FileSystem& files, std::string_view path);
+
+/// Opens the file of the latest openForReading again, at its first line,
+/// closing it first when it is open. A failure throws: "File not found" when
+/// the file cannot be opened, an I/O error when its size or first block
+/// cannot be read.
+void openAgain(LineReader& reader, const Where& where = Where::current());
+
+inline bool isOpen(const LineReader& reader) { return reader.file != nullptr; }
+
+/// atEnd on a reader that is not open: throws.
+[[noreturn]] void atEndOfUnopened(const Where& where);
+
+/// Whether no line is left: the end mark is set or the position has reached
+/// the data end. Inline, since the passes ask it once per line.
+inline bool atEnd(const LineReader& reader, const Where& where = Where::current()) {
+  if (!isOpen(reader)) atEndOfUnopened(where);
+  return reader.endMark || reader.position >= reader.dataEnd;
+}
+
+/// Takes the next line into `dest`, at most its capacity of characters, and
+/// moves to the start of the following line.
+void readLine(LineReader& reader, BoundedString& dest, const Where& where = Where::current());
+
+/// Closes the file. The reader keeps its path and can be opened again.
+void close(LineReader& reader, const Where& where = Where::current());
+
+}  // namespace tarvolin

@@ -1,0 +1,51 @@
+// The line writer: text written as pieces and line ends into an open file,
+// collected and handed to the file in chunks of 32,760 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "text/file_system.h"
+#include "text/io_failure.h"
+
+namespace tarvolin {
+
+/// Written text reaches the file each time the bytes written since the
+/// writer started reach or pass a multiple of this size, and at the end.
+inline constexpr uint64_t WriteChunkSize = 32760;
+
+/// The bytes that end a line: CR LF, or a lone LF.
+enum class LineEnd { CrLf, Lf };
+
+struct LineWriter {
+  /// The file written to; not owned.
+  File* file = nullptr;
+  /// What writeLineEnd writes.
+  LineEnd lineEnd = LineEnd::CrLf;
+  /// What was written but not yet passed to the file.
+  std::vector<char> pending;
+  /// Every byte written since the writer started.
+  uint64_t written = 0;
+};
+
+/// Starts writing into `file`, which is open and empty.
+void startWriting(LineWriter& writer, File& file, LineEnd lineEnd = LineEnd::CrLf);
+
+/// Appends the text's characters; an empty text appends nothing.
+void write(LineWriter& writer, std::string_view text, const Where& where = Where::current());
+
+/// Appends a line end.
+void writeLineEnd(LineWriter& writer, const Where& where = Where::current());
+
+/// Passes what is pending to the file. The writer stays usable.
+void flush(LineWriter& writer, const Where& where = Where::current());
+
+/// Passes what is pending to the file and lets `replacement` put the file in
+/// place of the old control file. `configuration` is the open configuration,
+/// or null. A failure throws, with WouldReplaceConfiguration as its code
+/// when the control file has become the configuration.
+void commit(LineWriter& writer, Replacement& replacement, const File* configuration,
+            const Where& where = Where::current());
+
+}  // namespace tarvolin

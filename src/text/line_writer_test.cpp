@@ -1,0 +1,126 @@
+// The line writer: when written text reaches the file, which line end is
+// written, and how failures show.
+#include "text/line_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvolin {
+namespace {
+
+// A file that keeps what reaches it, and can be made to fail or to take
+// only a few bytes per write.
+class RecordingFile final : public File {
+ public:
+  std::string bytes;
+  ErrorCode failWith = 0;
+  size_t perWrite = 0;
+  bool stalls = false;
+
+  ErrorCode read(char*, size_t, size_t& got) override {
+    got = 0;
+    return 0;
+  }
+  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+    if (failWith != 0) return failWith;
+    if (stalls) {
+      put = 0;
+      return 0;
+    }
+    put = perWrite != 0 && perWrite < n ? perWrite : n;
+    bytes.append(buffer, put);
+    return 0;
+  }
+  ErrorCode size(uint64_t& size) override {
+    size = bytes.size();
+    return 0;
+  }
+  ErrorCode sync() override { return 0; }
+  ErrorCode close() override { return 0; }
+};
+
+TEST(LineWriter, WrittenTextReachesTheFileInChunksOf32760Bytes) {
+  RecordingFile file;
+  LineWriter w;
+  startWriting(w, file);
+  write(w, "abc");
+  writeLineEnd(w);
+  EXPECT_EQ(file.bytes, "");
+  const std::string piece(251, 'p');
+  uint64_t total = 5;
+  while (total + piece.size() < WriteChunkSize) {
+    write(w, piece);
+    total += piece.size();
+  }
+  EXPECT_EQ(file.bytes.size(), 0u);
+  // This write passes 32,760: everything written so far goes to the file.
+  write(w, piece);
+  total += piece.size();
+  EXPECT_EQ(file.bytes.size(), total);
+  write(w, "");
+  writeLineEnd(w);
+  EXPECT_EQ(file.bytes.size(), total);
+  flush(w);
+  EXPECT_EQ(file.bytes.size(), total + 2);
+  EXPECT_EQ(file.bytes.substr(0, 5), "abc\r\n");
+  EXPECT_EQ(file.bytes.substr(file.bytes.size() - 2), "\r\n");
+}
+
+TEST(LineWriter, WriteThatReachesAMultipleExactlyPassesEverything) {
+  RecordingFile file;
+  file.perWrite = 1000;
+  LineWriter w;
+  startWriting(w, file);
+  const std::string piece(WriteChunkSize / 4, 'q');
+  for (int i = 0; i < 4; ++i) write(w, piece);
+  EXPECT_EQ(file.bytes.size(), WriteChunkSize);
+}
+
+TEST(LineWriter, LineEndIsCrLfOrALoneLf) {
+  for (const auto& [lineEnd, expected] : {std::pair{LineEnd::CrLf, "a\r\n\r\n"}, {LineEnd::Lf, "a\n\n"}}) {
+    RecordingFile file;
+    LineWriter w;
+    startWriting(w, file, lineEnd);
+    write(w, "a");
+    writeLineEnd(w);
+    writeLineEnd(w);
+    flush(w);
+    EXPECT_EQ(file.bytes, expected);
+  }
+}
+
+TEST(LineWriter, FailuresThrowTheirMessage) {
+  LineWriter unstarted;
+  try {
+    write(unstarted, "x");
+    ADD_FAILURE() << "no failure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.message, InOutError);
+    EXPECT_EQ(failure.code, NotOpenCode);
+  }
+  // A write that moves no bytes at all would be asked again for ever.
+  RecordingFile stalled;
+  stalled.perWrite = 0;
+  stalled.stalls = true;
+  LineWriter s;
+  startWriting(s, stalled);
+  write(s, "x");
+  EXPECT_THROW(flush(s), IoFailure);
+
+  RecordingFile file;
+  file.failWith = 28;
+  LineWriter w;
+  startWriting(w, file);
+  write(w, "short");
+  try {
+    flush(w);
+    ADD_FAILURE() << "no failure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.message, InOutError);
+    EXPECT_EQ(failure.code, 28u);
+  }
+}
+
+}  // namespace
+}  // namespace tarvolin

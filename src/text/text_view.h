@@ -1,0 +1,31 @@
+// Cutting a line into its parts by 1-based positions, on views of the line:
+// the group and area parsers drop characters from the front of what is left
+// as erasing them from the value would, without copying the rest.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+namespace tarvolin {
+
+/// `s` without its first `count` characters; unchanged for a count below 1,
+/// empty when the count reaches past the end.
+inline std::string_view dropFront(std::string_view s, int count) {
+  if (count < 1) return s;
+  return s.substr(std::min(static_cast<size_t>(count), s.size()));
+}
+
+/// The first `count` characters of `s`, all of them when it is shorter;
+/// empty for a count below 1.
+inline std::string_view front(std::string_view s, int count) {
+  if (count < 1) return s.substr(0, 0);
+  return s.substr(0, static_cast<size_t>(count));
+}
+
+/// The 1-based position of the first `c` in `s`, or 0 when there is none.
+inline int positionOf(char c, std::string_view s) {
+  const size_t at = s.find(c);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+}  // namespace tarvolin
