@@ -1,0 +1,386 @@
+// The file system in memory: a map from path to node, files that read and
+// append straight on a node's bytes, and the count, log and faults of the
+// calls through the seam.
+#include "platform/files_memory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace tarvolin {
+
+namespace {
+
+constexpr ErrorCode BadFile = EBADF;
+constexpr ErrorCode NotPermitted = EACCES;
+constexpr ErrorCode IsDirectory = EISDIR;
+constexpr ErrorCode NotDirectory = ENOTDIR;
+
+constexpr std::string_view TemporaryPrefix = ".tarvolin-";
+constexpr size_t TemporaryDigits = 6;
+constexpr uint64_t TemporaryNames = 999999;
+
+// The text before the last '/', or "" for a path without one.
+std::string_view directoryOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+}  // namespace
+
+struct MemoryFileSystem::Node {
+  explicit Node(FileKind k) : kind(k) {}
+
+  FileKind kind;
+  /// The bytes of a regular file.
+  std::string bytes;
+  /// The number of bytes written into a device.
+  uint64_t deviceBytes = 0;
+  bool readOnly = false;
+};
+
+class MemoryFileSystem::MemoryFile final : public File {
+ public:
+  enum class Mode { Reading, Writing };
+
+  MemoryFile(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path, Mode mode)
+      : fs_(fs), node_(std::move(node)), path_(std::move(path)), mode_(mode) {}
+
+  ErrorCode read(char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (const ErrorCode e = enter("read")) return e;
+    if (!open_ || mode_ != Mode::Reading) return BadFile;
+    const std::string& bytes = node_->bytes;
+    const size_t left = position_ < bytes.size() ? bytes.size() - position_ : 0;
+    got = fs_.limited(std::min(n, left));
+    std::memcpy(buffer, bytes.data() + position_, got);
+    position_ += got;
+    return 0;
+  }
+
+  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+    put = 0;
+    if (const ErrorCode e = enter("write")) return e;
+    if (!open_ || mode_ != Mode::Writing) return BadFile;
+    put = fs_.limited(n);
+    if (node_->kind == FileKind::Regular) {
+      node_->bytes.append(buffer, put);
+    } else {
+      node_->deviceBytes += put;
+    }
+    return 0;
+  }
+
+  ErrorCode size(uint64_t& bytes) override {
+    bytes = 0;
+    if (const ErrorCode e = enter("size")) return e;
+    if (!open_) return BadFile;
+    bytes = node_->bytes.size();
+    return 0;
+  }
+
+  ErrorCode sync() override {
+    if (const ErrorCode e = enter("sync")) return e;
+    return open_ ? 0 : BadFile;
+  }
+
+  ErrorCode close() override {
+    const ErrorCode e = enter("close");
+    const bool wasOpen = std::exchange(open_, false);
+    if (e != 0) return e;
+    return wasOpen ? 0 : BadFile;
+  }
+
+  void closeQuietly() { open_ = false; }
+  const Node* node() const { return node_.get(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  ErrorCode enter(std::string_view operation) { return fs_.enter(operation, path_, loggedPath_); }
+
+  MemoryFileSystem& fs_;
+  std::shared_ptr<Node> node_;
+  std::string path_;
+  std::string_view loggedPath_;
+  size_t position_ = 0;
+  Mode mode_;
+  bool open_ = true;
+};
+
+class MemoryFileSystem::MemoryReplacement final : public Replacement {
+ public:
+  // `temporary` is empty when the file at `target` is written straight into.
+  MemoryReplacement(MemoryFileSystem& fs, std::string_view target, std::string temporary,
+                    std::shared_ptr<Node> node)
+      : fs_(fs),
+        target_(target),
+        temporary_(std::move(temporary)),
+        file_(fs, std::move(node), temporary_.empty() ? target_ : temporary_,
+              MemoryFile::Mode::Writing) {}
+
+  ~MemoryReplacement() override {
+    if (!done_) discard();
+  }
+
+  MemoryReplacement(const MemoryReplacement&) = delete;
+  MemoryReplacement& operator=(const MemoryReplacement&) = delete;
+
+  File& file() override { return file_; }
+
+  ErrorCode commit(const File* configuration) override {
+    if (const ErrorCode e = fs_.enter("commit", target_, loggedTarget_)) {
+      if (!done_) discard();
+      return e;
+    }
+    if (done_) return BadFile;
+    if (temporary_.empty()) {
+      file_.closeQuietly();
+      done_ = true;
+      return 0;
+    }
+    if (const ErrorCode refused = check(configuration)) {
+      discard();
+      return refused;
+    }
+    file_.closeQuietly();
+    done_ = true;
+    // The temporary file takes the control file's name, and with it what
+    // the control file had of permissions.
+    auto temporary = fs_.entries_.find(temporary_);
+    std::shared_ptr<Node> node = std::move(temporary->second);
+    fs_.entries_.erase(temporary);
+    const Node* old = fs_.find(target_);
+    node->readOnly = old != nullptr && old->readOnly;
+    fs_.entries_.insert_or_assign(target_, std::move(node));
+    return 0;
+  }
+
+ private:
+  // Why the temporary file cannot take the control file's place now, or 0.
+  ErrorCode check(const File* configuration) const {
+    const Node* target = fs_.find(target_);
+    const auto* open = dynamic_cast<const MemoryFile*>(configuration);
+    if (open != nullptr && target == open->node()) return WouldReplaceConfiguration;
+    if (target != nullptr && target->kind == FileKind::Directory) return IsDirectory;
+    const Node* directory = fs_.find(directoryOf(target_));
+    if (directory == nullptr || directory->kind != FileKind::Directory) return NoSuchFile;
+    if (directory->readOnly) return NotPermitted;
+    // Another file put under the temporary name is not ours to move.
+    if (fs_.find(temporary_) != file_.node()) return NoSuchFile;
+    return 0;
+  }
+
+  void discard() {
+    file_.closeQuietly();
+    if (!temporary_.empty()) fs_.removeIfStill(temporary_, file_.node());
+    done_ = true;
+  }
+
+  MemoryFileSystem& fs_;
+  std::string target_;
+  std::string_view loggedTarget_;
+  std::string temporary_;
+  MemoryFile file_;
+  bool done_ = false;
+};
+
+MemoryFileSystem::MemoryFileSystem() {
+  entries_.emplace("", std::make_shared<Node>(FileKind::Directory));
+}
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+ErrorCode MemoryFileSystem::openForReading(std::string_view path, std::unique_ptr<File>& file) {
+  file.reset();
+  if (const ErrorCode e = enter("openForReading", path)) return e;
+  const auto it = entries_.find(path);
+  if (it == entries_.end() || it->second->kind != FileKind::Regular) return NoSuchFile;
+  file =
+      std::make_unique<MemoryFile>(*this, it->second, std::string(path), MemoryFile::Mode::Reading);
+  return 0;
+}
+
+ErrorCode MemoryFileSystem::createReplacement(std::string_view path,
+                                              std::unique_ptr<Replacement>& replacement) {
+  replacement.reset();
+  if (const ErrorCode e = enter("createReplacement", path)) return e;
+  const std::string_view directoryPath = directoryOf(path);
+  const Node* directory = find(directoryPath);
+  if (directory == nullptr) return NoSuchFile;
+  if (directory->kind != FileKind::Directory) return NotDirectory;
+  const auto target = entries_.find(path);
+  if (target != entries_.end()) {
+    const Node& old = *target->second;
+    if (old.kind == FileKind::Directory) return IsDirectory;
+    if (old.readOnly) return NotPermitted;
+    if (old.kind == FileKind::Other) {
+      replacement = std::make_unique<MemoryReplacement>(*this, path, std::string(), target->second);
+      return 0;
+    }
+  }
+  if (directory->readOnly) return NotPermitted;
+  std::string temporary = newTemporaryPath(directoryPath);
+  auto node = std::make_shared<Node>(FileKind::Regular);
+  entries_.emplace(temporary, node);
+  if (temporaryHook_) temporaryHook_(temporary);
+  replacement =
+      std::make_unique<MemoryReplacement>(*this, path, std::move(temporary), std::move(node));
+  return 0;
+}
+
+FileKind MemoryFileSystem::kindOf(std::string_view path) {
+  if (enter("kindOf", path) != 0) return FileKind::Missing;
+  const Node* node = find(path);
+  return node == nullptr ? FileKind::Missing : node->kind;
+}
+
+bool MemoryFileSystem::sameFile(std::string_view a, std::string_view b) {
+  if (enter("sameFile", a) != 0) return false;
+  const Node* node = find(a);
+  return node != nullptr && node == find(b);
+}
+
+void MemoryFileSystem::setFile(std::string_view path, std::string bytes) {
+  if (path.empty()) return;
+  const auto it = entries_.find(path);
+  if (it != entries_.end() && it->second->kind == FileKind::Regular) {
+    it->second->bytes = std::move(bytes);
+    return;
+  }
+  makeParents(path);
+  auto node = std::make_shared<Node>(FileKind::Regular);
+  node->bytes = std::move(bytes);
+  entries_.insert_or_assign(std::string(path), std::move(node));
+}
+
+std::optional<std::string> MemoryFileSystem::fileContents(std::string_view path) const {
+  const Node* node = find(path);
+  if (node == nullptr || node->kind != FileKind::Regular) return std::nullopt;
+  return node->bytes;
+}
+
+void MemoryFileSystem::makeDirectory(std::string_view path) {
+  makeParents(path);
+  if (!exists(path)) entries_.emplace(path, std::make_shared<Node>(FileKind::Directory));
+}
+
+void MemoryFileSystem::makeDevice(std::string_view path) {
+  if (path.empty()) return;
+  makeParents(path);
+  entries_.insert_or_assign(std::string(path), std::make_shared<Node>(FileKind::Other));
+}
+
+bool MemoryFileSystem::link(std::string_view existing, std::string_view newPath) {
+  const auto it = entries_.find(existing);
+  if (it == entries_.end() || it->second->kind == FileKind::Directory || exists(newPath)) {
+    return false;
+  }
+  makeParents(newPath);
+  entries_.emplace(newPath, it->second);
+  return true;
+}
+
+bool MemoryFileSystem::setReadOnly(std::string_view path, bool readOnly) {
+  Node* node = find(path);
+  if (node == nullptr) return false;
+  node->readOnly = readOnly;
+  return true;
+}
+
+bool MemoryFileSystem::removeFile(std::string_view path) {
+  const auto it = entries_.find(path);
+  if (it == entries_.end() || it->second->kind == FileKind::Directory) return false;
+  entries_.erase(it);
+  return true;
+}
+
+bool MemoryFileSystem::exists(std::string_view path) const { return find(path) != nullptr; }
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+  std::vector<std::string> all;
+  all.reserve(entries_.size());
+  for (const auto& [path, node] : entries_) {
+    if (!path.empty()) all.push_back(path);
+  }
+  return all;
+}
+
+uint64_t MemoryFileSystem::deviceBytesWritten(std::string_view path) const {
+  const Node* node = find(path);
+  return node == nullptr ? 0 : node->deviceBytes;
+}
+
+void MemoryFileSystem::failCall(uint64_t k, ErrorCode code) {
+  failingCall_ = k;
+  failingCode_ = code;
+}
+
+void MemoryFileSystem::limitTransfers(size_t bytes) { transferLimit_ = bytes; }
+
+void MemoryFileSystem::onTemporaryCreated(TemporaryHook hook) { temporaryHook_ = std::move(hook); }
+
+void MemoryFileSystem::setLogging(bool on) { logging_ = on; }
+
+void MemoryFileSystem::clearCalls() {
+  calls_.clear();
+  callCount_ = 0;
+}
+
+ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view path,
+                                  std::string_view& loggedPath) {
+  ++callCount_;
+  if (logging_) {
+    // A default view has no data; a kept "" has.
+    if (loggedPath.data() == nullptr) {
+      auto it = loggedPaths_.find(path);
+      if (it == loggedPaths_.end()) it = loggedPaths_.emplace(path).first;
+      loggedPath = *it;
+    }
+    calls_.push_back({operation, loggedPath});
+  }
+  return callCount_ == failingCall_ ? failingCode_ : 0;
+}
+
+ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view path) {
+  std::string_view loggedPath;
+  return enter(operation, path, loggedPath);
+}
+
+size_t MemoryFileSystem::limited(size_t n) const {
+  return transferLimit_ == 0 ? n : std::min(n, transferLimit_);
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::find(std::string_view path) const {
+  const auto it = entries_.find(path);
+  return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void MemoryFileSystem::makeParents(std::string_view path) {
+  for (size_t slash = path.find('/'); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string_view directory = path.substr(0, slash);
+    if (!directory.empty() && !exists(directory)) {
+      entries_.emplace(directory, std::make_shared<Node>(FileKind::Directory));
+    }
+  }
+}
+
+std::string MemoryFileSystem::newTemporaryPath(std::string_view directory) {
+  std::string prefix(directory);
+  if (!prefix.empty()) prefix += '/';
+  prefix += TemporaryPrefix;
+  for (;;) {
+    temporaryCounter_ = temporaryCounter_ % TemporaryNames + 1;
+    const std::string number = std::to_string(temporaryCounter_);
+    std::string path = prefix + std::string(TemporaryDigits - number.size(), '0') + number;
+    if (!exists(path)) return path;
+  }
+}
+
+void MemoryFileSystem::removeIfStill(const std::string& path, const Node* node) {
+  const auto it = entries_.find(path);
+  if (it != entries_.end() && it->second.get() == node) entries_.erase(it);
+}
+
+}  // namespace tarvolin

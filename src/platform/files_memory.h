@@ -1,0 +1,169 @@
+// The file system in memory, for the unit tests, the fault sweep, the fuzz
+// targets and the benchmarks: files are byte strings kept by path, and every
+// call through the seam can be logged, made short or made to fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/file_system.h"
+
+namespace tarvolin {
+
+/// One call through the seam: the operation ("openForReading",
+/// "createReplacement", "kindOf", "sameFile", "read", "write", "size",
+/// "sync", "close", "commit") and the path it worked on. A file's calls name
+/// the path it was opened at, and a replacement's file the temporary file
+/// (or the device written into); createReplacement and commit name the
+/// control file; sameFile names its first path. Replacement::file() is no
+/// call through the seam: it cannot fail. The views stay valid as long as
+/// the file system lives.
+struct MemoryCall {
+  std::string_view operation;
+  std::string_view path;
+
+  bool operator==(const MemoryCall&) const = default;
+};
+
+/// A file system held in memory. Paths are exact strings, never cleaned up:
+/// "a/b" and "./a/b" are two paths. The directory of a path is the text
+/// before its last '/', and "" is the current directory, which always
+/// exists. There are regular files, directories and devices; a second name
+/// for a file (`link`) stands for a hard link. Files read the stored bytes
+/// as they are at the time of each read, so a file changed by the test while
+/// it is open shows the change.
+///
+/// A replacement's temporary file is `<directory>/.tarvolin-NNNNNN` (or
+/// `.tarvolin-NNNNNN` in the current directory), and its file writes only to
+/// the file it created, whatever is done to the names meanwhile. Its commit
+/// is refused, and the temporary file removed, when the control file's path
+/// now names the open configuration (WouldReplaceConfiguration) or a
+/// directory, when the directory is gone or read-only, or when the temporary
+/// name no longer names the file written (NoSuchFile). A replacement over a
+/// device writes into the device and its commit only closes the file.
+/// Failures give the <cerrno> codes: NoSuchFile for a path that is missing
+/// or names no regular file to read, EACCES, EISDIR, ENOTDIR, and EBADF for
+/// a call on a closed file or one in the wrong direction (a write to a file
+/// open for reading, a read from a replacement's file).
+///
+/// Files and replacements that it hands out must not outlive it. It is not
+/// safe for use from several threads at once.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  /// Called right after a replacement's temporary file is created, before
+  /// createReplacement returns; given the temporary file's path.
+  using TemporaryHook = std::function<void(std::string_view temporaryPath)>;
+
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override;
+  ErrorCode createReplacement(std::string_view path,
+                              std::unique_ptr<Replacement>& replacement) override;
+  FileKind kindOf(std::string_view path) override;
+  bool sameFile(std::string_view a, std::string_view b) override;
+
+  // What a test sets up and looks at. None of these is a call through the
+  // seam: they are neither counted nor logged, and they never fail.
+
+  /// Puts `bytes` in the regular file at `path`. An existing regular file
+  /// keeps its identity, its other names and its read-only mark, and files
+  /// open on it see the new bytes; anything else at `path` gives way to a
+  /// new file. Missing directories on the way are made.
+  void setFile(std::string_view path, std::string bytes);
+  /// The bytes of the regular file at `path`; nothing when `path` names no
+  /// regular file.
+  std::optional<std::string> fileContents(std::string_view path) const;
+  /// Makes a directory at `path`, and the missing ones on the way to it.
+  void makeDirectory(std::string_view path);
+  /// Makes a device at `path`: it cannot be opened for reading, and a
+  /// replacement over it writes straight into it and discards the bytes.
+  void makeDevice(std::string_view path);
+  /// Gives the file or device at `existing` the second name `newPath`, as a
+  /// hard link does. False when `existing` is missing or a directory, or
+  /// when `newPath` exists.
+  bool link(std::string_view existing, std::string_view newPath);
+  /// Marks what `path` names as read-only or writable again: a read-only
+  /// file or device cannot be replaced, and no file can be created in a
+  /// read-only directory. False when `path` names nothing.
+  bool setReadOnly(std::string_view path, bool readOnly);
+  /// Removes the name `path` of a file or device; other names of the same
+  /// file and files open on it keep it. False when `path` names no file or
+  /// device.
+  bool removeFile(std::string_view path);
+  /// Whether `path` names anything.
+  bool exists(std::string_view path) const;
+  /// Every path that names something, sorted, directories included and the
+  /// current directory left out.
+  std::vector<std::string> paths() const;
+  /// The number of bytes written into the device at `path` so far.
+  uint64_t deviceBytesWritten(std::string_view path) const;
+
+  // Faults and the log of calls.
+
+  /// Makes call number `k` (from 1, counted since the last clearCalls) fail
+  /// with `code`, which must not be 0; 0 for `k` fails none. The failing
+  /// call changes nothing, except that a failing close still closes the
+  /// file and a failing commit still removes the temporary file. A failing
+  /// openForReading or createReplacement hands out nothing, a failing read
+  /// or write moves no byte, a failing kindOf answers Missing and a failing
+  /// sameFile false.
+  void failCall(uint64_t k, ErrorCode code);
+  /// Makes each read and write move at most `bytes` bytes; 0 for no limit.
+  void limitTransfers(size_t bytes);
+  /// Installs `hook` (empty for none).
+  void onTemporaryCreated(TemporaryHook hook);
+  /// Turns the log on (the default) or off; calls are counted either way.
+  void setLogging(bool on);
+  /// The number of calls since the last clearCalls.
+  uint64_t callCount() const { return callCount_; }
+  /// The calls since the last clearCalls, in order, while the log was on.
+  const std::vector<MemoryCall>& calls() const { return calls_; }
+  /// Empties the log and starts counting from 0 again.
+  void clearCalls();
+
+ private:
+  struct Node;
+  class MemoryFile;
+  class MemoryReplacement;
+  using Entries = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
+
+  /// Counts and logs one call; its error code when it is the one that must
+  /// fail, else 0. `loggedPath` is `path` as the log keeps it; a default
+  /// view is filled in when the log is on.
+  ErrorCode enter(std::string_view operation, std::string_view path, std::string_view& loggedPath);
+  ErrorCode enter(std::string_view operation, std::string_view path);
+  /// What `path` names, or null.
+  Node* find(std::string_view path) const;
+  void makeParents(std::string_view path);
+  std::string newTemporaryPath(std::string_view directory);
+  /// `n`, cut to the limit of a read or write.
+  size_t limited(size_t n) const;
+  /// Removes `path` when it still names `node`.
+  void removeIfStill(const std::string& path, const Node* node);
+
+  Entries entries_;
+  uint64_t temporaryCounter_ = 0;
+  uint64_t callCount_ = 0;
+  uint64_t failingCall_ = 0;
+  ErrorCode failingCode_ = 0;
+  size_t transferLimit_ = 0;
+  bool logging_ = true;
+  TemporaryHook temporaryHook_;
+  std::vector<MemoryCall> calls_;
+  /// The paths that the log names, each kept once; never emptied, so that
+  /// the views in the log and in open files stay valid.
+  std::set<std::string, std::less<>> loggedPaths_;
+};
+
+}  // namespace tarvolin

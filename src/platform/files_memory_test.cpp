@@ -1,0 +1,432 @@
+// The file system in memory: what is written reads back, replacements take
+// the old file's place or leave it alone as the seam promises, and every
+// fault that the sweep asks for leaves the state it claims.
+#include "platform/files_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvolin {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// A code that no call gives by itself.
+constexpr ErrorCode Injected = 0x4242;
+constexpr ErrorCode Access = EACCES;
+constexpr ErrorCode IsDirectory = EISDIR;
+constexpr ErrorCode NotDirectory = ENOTDIR;
+constexpr ErrorCode BadFile = EBADF;
+
+// Every byte value, with a line end and an end-of-file byte among them.
+std::string payload(size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+void failNextCall(MemoryFileSystem& fs) { fs.failCall(fs.callCount() + 1, Injected); }
+
+// Writes all of `bytes`, in as many writes as it takes, each moving at
+// least one byte and at most `limit` (when not 0).
+ErrorCode writeAll(File& file, std::string_view bytes, size_t limit = 0) {
+  while (!bytes.empty()) {
+    size_t put = 0;
+    if (const ErrorCode e = file.write(bytes.data(), bytes.size(), put)) return e;
+    EXPECT_GE(put, 1u);
+    if (limit != 0) {
+      EXPECT_LE(put, limit);
+    }
+    bytes.remove_prefix(put);
+  }
+  return 0;
+}
+
+// Reads to the end in reads of up to 5000 bytes, each moving at most
+// `limit` (when not 0).
+std::string readRest(File& file, size_t limit = 0) {
+  std::string all;
+  char buffer[5000];
+  size_t got = 0;
+  do {
+    EXPECT_EQ(file.read(buffer, sizeof buffer, got), 0u);
+    if (limit != 0) {
+      EXPECT_LE(got, limit);
+    }
+    all.append(buffer, got);
+  } while (got != 0);
+  return all;
+}
+
+// Copies `from` to `to` through the seam as a run does, stopping at the
+// first failure; the configuration is the file that was read.
+ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
+  std::unique_ptr<File> in;
+  if (const ErrorCode e = fs.openForReading(from, in)) return e;
+  uint64_t size = 0;
+  if (const ErrorCode e = in->size(size)) return e;
+  std::string text;
+  char buffer[16];
+  size_t got = 0;
+  do {
+    if (const ErrorCode e = in->read(buffer, sizeof buffer, got)) return e;
+    text.append(buffer, got);
+  } while (got != 0);
+  if (const ErrorCode e = in->close()) return e;
+  std::unique_ptr<Replacement> out;
+  if (const ErrorCode e = fs.createReplacement(to, out)) return e;
+  if (const ErrorCode e = writeAll(out->file(), text)) return e;
+  if (const ErrorCode e = out->file().sync()) return e;
+  return out->commit(in.get());
+}
+
+TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
+  const std::string bytes = payload(12345);
+  for (const size_t limit : {0, 1, 3, 4096}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    MemoryFileSystem fs;
+    fs.makeDirectory("d");
+    fs.limitTransfers(limit);
+    std::unique_ptr<Replacement> out;
+    ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+    ASSERT_EQ(writeAll(out->file(), bytes, limit), 0u);
+    ASSERT_EQ(out->commit(nullptr), 0u);
+    std::unique_ptr<File> in;
+    ASSERT_EQ(fs.openForReading("d/out", in), 0u);
+    uint64_t size = 0;
+    EXPECT_EQ(in->size(size), 0u);
+    EXPECT_EQ(size, bytes.size());
+    EXPECT_EQ(readRest(*in, limit), bytes);
+    EXPECT_EQ(fs.paths(), (Paths{"d", "d/out"}));
+  }
+}
+
+// A file open for reading sees the stored bytes as they are at each call,
+// so a configuration that changes between passes shows it.
+TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
+  MemoryFileSystem fs;
+  fs.setFile("cfg", "abcdef");
+  ASSERT_TRUE(fs.link("cfg", "alias"));
+  std::unique_ptr<File> in;
+  ASSERT_EQ(fs.openForReading("cfg", in), 0u);
+  char buffer[3];
+  size_t got = 0;
+  ASSERT_EQ(in->read(buffer, 3, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "abc");
+  fs.setFile("alias", "abcdefgh");
+  uint64_t size = 0;
+  EXPECT_EQ(in->size(size), 0u);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(readRest(*in), "defgh");
+  fs.setFile("cfg", "ab");
+  EXPECT_EQ(readRest(*in), "");
+  EXPECT_EQ(in->size(size), 0u);
+  EXPECT_EQ(size, 2u);
+}
+
+// Each call of a whole copy is made to fail in turn: the copy stops at that
+// very call, as counted and logged, and the old file stays with nothing
+// left beside it.
+TEST(MemoryFiles, EveryCallOfACopyCanFailAlone) {
+  const auto setUp = [](MemoryFileSystem& fs) {
+    fs.setFile("d/in", payload(40));
+    fs.setFile("d/out", "old");
+    fs.limitTransfers(25);
+  };
+  MemoryFileSystem clean;
+  setUp(clean);
+  ASSERT_EQ(copyThroughSeam(clean, "d/in", "d/out"), 0u);
+  ASSERT_EQ(clean.fileContents("d/out"), payload(40));
+  const std::vector<MemoryCall> calls = clean.calls();
+  ASSERT_EQ(calls.size(), clean.callCount());
+  EXPECT_EQ(calls.front(), (MemoryCall{"openForReading", "d/in"}));
+  EXPECT_EQ(calls.back(), (MemoryCall{"commit", "d/out"}));
+
+  for (uint64_t k = 1; k <= calls.size(); ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + ": " + std::string(calls[k - 1].operation));
+    for (const bool logging : {true, false}) {
+      MemoryFileSystem fs;
+      setUp(fs);
+      fs.setLogging(logging);
+      fs.failCall(k, Injected);
+      EXPECT_EQ(copyThroughSeam(fs, "d/in", "d/out"), Injected);
+      EXPECT_EQ(fs.callCount(), k);
+      if (logging) {
+        EXPECT_EQ(fs.calls(), std::vector<MemoryCall>(calls.begin(), calls.begin() + k));
+      } else {
+        EXPECT_TRUE(fs.calls().empty());
+      }
+      EXPECT_EQ(fs.fileContents("d/out"), "old");
+      EXPECT_EQ(fs.paths(), (Paths{"d", "d/in", "d/out"}));
+    }
+  }
+}
+
+TEST(MemoryFiles, FailingCallLeavesTheStateItClaims) {
+  MemoryFileSystem fs;
+  fs.setFile("in", "abc");
+  fs.setFile("out", "old");
+  std::string temporary;
+  fs.onTemporaryCreated([&](std::string_view path) { temporary = path; });
+
+  std::unique_ptr<File> in;
+  ASSERT_EQ(fs.openForReading("in", in), 0u);
+  std::unique_ptr<File> none = std::move(in);
+  failNextCall(fs);
+  EXPECT_EQ(fs.openForReading("in", none), Injected);
+  EXPECT_EQ(none, nullptr);
+
+  ASSERT_EQ(fs.openForReading("in", in), 0u);
+  char buffer[8];
+  size_t got = 99;
+  failNextCall(fs);
+  EXPECT_EQ(in->read(buffer, sizeof buffer, got), Injected);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(readRest(*in), "abc");
+
+  failNextCall(fs);
+  EXPECT_EQ(in->close(), Injected);
+  EXPECT_EQ(in->read(buffer, sizeof buffer, got), BadFile);
+
+  std::unique_ptr<Replacement> out;
+  failNextCall(fs);
+  EXPECT_EQ(fs.createReplacement("out", out), Injected);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(temporary, "");
+  EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
+
+  ASSERT_EQ(fs.createReplacement("out", out), 0u);
+  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  size_t put = 99;
+  failNextCall(fs);
+  EXPECT_EQ(out->file().write("more", 4, put), Injected);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(fs.fileContents(temporary), "new");
+  failNextCall(fs);
+  EXPECT_EQ(out->commit(nullptr), Injected);
+  EXPECT_EQ(fs.fileContents("out"), "old");
+  EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
+  EXPECT_EQ(out->file().write("x", 1, put), BadFile);
+
+  failNextCall(fs);
+  EXPECT_EQ(fs.kindOf("in"), FileKind::Missing);
+  failNextCall(fs);
+  EXPECT_FALSE(fs.sameFile("in", "in"));
+  EXPECT_EQ(fs.kindOf("in"), FileKind::Regular);
+}
+
+TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
+  MemoryFileSystem fs;
+  fs.setFile("d/out", "old");
+  ASSERT_TRUE(fs.link("d/out", "d/alias"));
+
+  std::unique_ptr<Replacement> first, second;
+  ASSERT_EQ(fs.createReplacement("d/out", first), 0u);
+  ASSERT_EQ(fs.createReplacement("d/out", second), 0u);
+  const Paths during = fs.paths();
+  ASSERT_EQ(during.size(), 5u);
+  for (const std::string& path : {during[1], during[2]}) {
+    EXPECT_EQ(path.size(), std::string("d/.tarvolin-000000").size()) << path;
+    EXPECT_EQ(path.rfind("d/.tarvolin-", 0), 0u) << path;
+    EXPECT_EQ(path.find_first_not_of("0123456789", 12), std::string::npos) << path;
+  }
+
+  ASSERT_EQ(writeAll(first->file(), "new"), 0u);
+  EXPECT_EQ(fs.fileContents("d/out"), "old");
+  ASSERT_EQ(first->commit(nullptr), 0u);
+  EXPECT_EQ(fs.fileContents("d/out"), "new");
+  // The old file lives on under its other name, as after a rename.
+  EXPECT_EQ(fs.fileContents("d/alias"), "old");
+
+  ASSERT_EQ(writeAll(second->file(), "discarded"), 0u);
+  second.reset();
+  EXPECT_EQ(fs.fileContents("d/out"), "new");
+  EXPECT_EQ(fs.paths(), (Paths{"d", "d/alias", "d/out"}));
+
+  // In the current directory the temporary name has no directory before it.
+  std::unique_ptr<Replacement> here;
+  ASSERT_EQ(fs.createReplacement("here", here), 0u);
+  EXPECT_EQ(fs.paths()[0].rfind(".tarvolin-", 0), 0u);
+  ASSERT_EQ(here->commit(nullptr), 0u);
+  EXPECT_EQ(fs.fileContents("here"), "");
+}
+
+TEST(MemoryFiles, CommitKeepsTheReadOnlyMarkOfTheFileItReplaces) {
+  MemoryFileSystem fs;
+  fs.setFile("out", "old");
+  fs.onTemporaryCreated([&](std::string_view) { fs.setReadOnly("out", true); });
+  std::unique_ptr<Replacement> out;
+  ASSERT_EQ(fs.createReplacement("out", out), 0u);
+  ASSERT_EQ(out->commit(nullptr), 0u);
+  fs.onTemporaryCreated({});
+  EXPECT_EQ(fs.createReplacement("out", out), Access);
+}
+
+TEST(MemoryFiles, OnlyAnAliasIsTheSameFile) {
+  MemoryFileSystem fs;
+  fs.setFile("a", "same bytes");
+  fs.setFile("b", "same bytes");
+  ASSERT_TRUE(fs.link("a", "d/c"));
+  fs.makeDevice("dev");
+  ASSERT_TRUE(fs.link("dev", "dev2"));
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"a", "a", true},  {"a", "d/c", true},  {"d/c", "a", true},   {"dev", "dev2", true},
+      {"a", "b", false}, {"a", "./a", false}, {"a", "gone", false}, {"gone", "gone", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs.sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+  EXPECT_FALSE(fs.link("a", "b"));
+  EXPECT_FALSE(fs.link("d", "e"));
+}
+
+// The control file may become the configuration after the run's own check;
+// the commit looks again.
+TEST(MemoryFiles, CommitRefusesToReplaceTheOpenConfiguration) {
+  const struct {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> before, between;
+    ErrorCode expected;
+  } cases[] = {
+      {"a different file", [](MemoryFileSystem&) {}, [](MemoryFileSystem&) {}, 0},
+      {"an alias from the start", [](MemoryFileSystem& fs) { fs.link("cfg", "out"); },
+       [](MemoryFileSystem&) {}, WouldReplaceConfiguration},
+      {"an alias made after the creation", [](MemoryFileSystem&) {},
+       [](MemoryFileSystem& fs) {
+         fs.removeFile("out");
+         fs.link("cfg", "out");
+       },
+       WouldReplaceConfiguration},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.setFile("cfg", "configuration");
+    c.before(fs);
+    std::unique_ptr<File> configuration;
+    ASSERT_EQ(fs.openForReading("cfg", configuration), 0u);
+    std::unique_ptr<Replacement> out;
+    ASSERT_EQ(fs.createReplacement("out", out), 0u);
+    ASSERT_EQ(writeAll(out->file(), "control"), 0u);
+    c.between(fs);
+    EXPECT_EQ(out->commit(configuration.get()), c.expected);
+    EXPECT_EQ(fs.fileContents("cfg"), "configuration");
+    EXPECT_EQ(fs.fileContents("out"), c.expected == 0 ? "control" : "configuration");
+    EXPECT_EQ(fs.paths(), (Paths{"cfg", "out"}));
+  }
+}
+
+TEST(MemoryFiles, ReplacementRefusedWhereItCannotBeWritten) {
+  MemoryFileSystem fs;
+  fs.makeDirectory("locked");
+  fs.setFile("locked/old", "old");
+  fs.setReadOnly("locked", true);
+  fs.setFile("readonly", "kept");
+  fs.setReadOnly("readonly", true);
+  fs.makeDirectory("dir");
+  fs.setFile("plain", "");
+  const Paths before = fs.paths();
+  const struct {
+    const char* path;
+    ErrorCode expected;
+  } cases[] = {
+      {"missing/out", NoSuchFile}, {"locked/new", Access}, {"locked/old", Access},
+      {"readonly", Access},        {"dir", IsDirectory},   {"", IsDirectory},
+      {"plain/out", NotDirectory},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Replacement> out;
+    EXPECT_EQ(fs.createReplacement(c.path, out), c.expected) << c.path;
+    EXPECT_EQ(out, nullptr) << c.path;
+  }
+  EXPECT_EQ(fs.paths(), before);
+
+  std::unique_ptr<File> in;
+  ASSERT_EQ(fs.openForReading("readonly", in), 0u);
+  EXPECT_EQ(readRest(*in), "kept");
+  ASSERT_EQ(fs.openForReading("locked/old", in), 0u);
+  EXPECT_EQ(readRest(*in), "old");
+}
+
+TEST(MemoryFiles, KindOfNamesWhatThePathHolds) {
+  MemoryFileSystem fs;
+  fs.setFile("d/file", "x");
+  fs.makeDevice("dev");
+  const struct {
+    const char* path;
+    FileKind kind;
+  } cases[] = {
+      {"", FileKind::Directory}, {"d", FileKind::Directory}, {"d/file", FileKind::Regular},
+      {"dev", FileKind::Other},  {"d/", FileKind::Missing},  {"file", FileKind::Missing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs.kindOf(c.path), c.kind) << c.path;
+}
+
+// A device is written straight into, even in a read-only directory, and
+// never read; its bytes are counted and dropped.
+TEST(MemoryFiles, DeviceIsWrittenStraightInto) {
+  MemoryFileSystem fs;
+  fs.makeDevice("dev/null");
+  fs.setReadOnly("dev", true);
+  std::unique_ptr<File> in;
+  EXPECT_EQ(fs.openForReading("dev/null", in), NoSuchFile);
+  EXPECT_EQ(in, nullptr);
+
+  bool hookRan = false;
+  fs.onTemporaryCreated([&](std::string_view) { hookRan = true; });
+  std::unique_ptr<Replacement> out;
+  ASSERT_EQ(fs.createReplacement("dev/null", out), 0u);
+  EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
+  ASSERT_EQ(writeAll(out->file(), payload(1000)), 0u);
+  EXPECT_EQ(fs.deviceBytesWritten("dev/null"), 1000u);
+  ASSERT_EQ(out->commit(nullptr), 0u);
+  EXPECT_EQ(fs.kindOf("dev/null"), FileKind::Other);
+  EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
+  EXPECT_FALSE(hookRan);
+}
+
+TEST(MemoryFiles, HookRunsBetweenCreationAndFirstWrite) {
+  MemoryFileSystem fs;
+  fs.setFile("d/out", "old");
+  std::string temporary;
+  fs.onTemporaryCreated([&](std::string_view path) {
+    temporary = path;
+    EXPECT_EQ(fs.fileContents(path), "");
+    EXPECT_EQ(fs.calls().back(), (MemoryCall{"createReplacement", "d/out"}));
+  });
+  std::unique_ptr<Replacement> out;
+  ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_EQ(fs.callCount(), 1u);
+  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  EXPECT_EQ(fs.calls().back(), (MemoryCall{"write", temporary}));
+}
+
+// What is put under the temporary name after its creation is neither
+// written nor moved into the control file's place.
+TEST(MemoryFiles, FileSwappedUnderTheTemporaryNameIsLeftAlone) {
+  MemoryFileSystem fs;
+  fs.setFile("d/out", "old");
+  std::string temporary;
+  fs.onTemporaryCreated([&](std::string_view path) {
+    temporary = path;
+    fs.removeFile(path);
+    fs.setFile(path, "planted");
+  });
+  std::unique_ptr<Replacement> out;
+  ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  EXPECT_EQ(fs.fileContents(temporary), "planted");
+  EXPECT_EQ(out->commit(nullptr), NoSuchFile);
+  EXPECT_EQ(fs.fileContents("d/out"), "old");
+  EXPECT_EQ(fs.fileContents(temporary), "planted");
+}
+
+}  // namespace
+}  // namespace tarvolin
