@@ -64,7 +64,8 @@ class Replacement {
   /// control file has become that very file, the commit is refused with
   /// WouldReplaceConfiguration. On any failure the temporary file is
   /// removed and the old control file stays as it was. A file written
-  /// straight into is only closed.
+  /// straight into is only closed. The temporary file is only ever renamed
+  /// or removed while its name still leads to the file that was written.
   virtual ErrorCode commit(const File* configuration) = 0;
 };
 
@@ -83,11 +84,12 @@ class FileSystem {
   virtual ErrorCode createReplacement(std::string_view path,
                                       std::unique_ptr<Replacement>& replacement) = 0;
 
-  /// What `path` names, with symbolic links followed.
+  /// What `path` names, with symbolic links followed. A path that cannot be
+  /// looked at counts as Missing.
   virtual FileKind kindOf(std::string_view path) = 0;
 
   /// Whether both paths name one existing file, however they are spelled
-  /// and through whatever links.
+  /// and through whatever links. When either cannot be looked at, false.
   virtual bool sameFile(std::string_view a, std::string_view b) = 0;
 };
 
