@@ -9,7 +9,8 @@
 namespace tarvolin {
 
 /// Holds back every signal for its lifetime, so that a temporary file and
-/// the handler's record of it change together.
+/// the handler's record of it change together. The program has one thread,
+/// whose mask this is.
 class SignalsHeld {
  public:
   SignalsHeld() {

@@ -152,7 +152,10 @@ bool findTestUser(TestUser& user, std::string& why) {
     why = "needs root to act as a second user";
     return false;
   }
-  if (getpwnam(TestUserName) == nullptr) {
+  // Tests run side by side may add the user at the same time; the one that
+  // loses waits for the other.
+  for (int attempt = 0; attempt < 3 && getpwnam(TestUserName) == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string command =
         std::string("useradd --system --no-create-home ") + TestUserName + " >/dev/null 2>&1";
     (void)std::system(command.c_str());
