@@ -1,0 +1,32 @@
+// The file system of a POSIX system, and the set-up that the process needs
+// before it opens its first file.
+#pragma once
+
+#include <memory>
+
+#include "text/file_system.h"
+
+namespace tarvolin {
+
+/// The real file system. A replacement's temporary file is created 0600
+/// beside the control file and written only through its descriptor; at the
+/// commit it gets the old file's permission bits, owner, group and ACL (or,
+/// for a first control file, 0666 less the umask in force when this was
+/// called). A symbolic link to the control file is followed and stays a
+/// link, except that another user's link in a sticky directory that anyone
+/// may write is refused, as the kernel's protected-symlinks rule would.
+/// When the owner or group cannot be kept, the file is replaced all the
+/// same and one warning line goes to standard error.
+std::unique_ptr<FileSystem> makePosixFileSystem();
+
+/// Call first thing in main, before any file is opened. Opens /dev/null on
+/// each of the standard descriptors 0, 1 and 2 that is closed (and ends the
+/// process with status 1 when it cannot), ignores SIGPIPE and SIGXFSZ so
+/// that a failing write is reported as an error, and lets every other
+/// signal that would end the process remove the temporary file of the
+/// replacement in progress first (the handler knows one temporary file at a
+/// time: the first of several replacements alive at once). A signal that
+/// was ignored when the program started stays ignored.
+void prepareProcess();
+
+}  // namespace tarvolin

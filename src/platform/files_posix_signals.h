@@ -1,0 +1,37 @@
+// What a signal that ends the process does to the temporary file of a
+// replacement in progress: the handler removes it before the process ends.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+namespace tarvolin {
+
+/// Holds back every signal for its lifetime, so that a temporary file and
+/// the handler's record of it change together. The program has one thread,
+/// whose mask this is.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+/// Records `path` as the file that a fatal signal removes. False when
+/// another file is recorded already, or the path is too long to keep; this
+/// one is then not recorded. Call with signals held.
+bool recordTemporary(const std::string& path);
+
+/// Forgets the recorded file. Call with signals held.
+void forgetTemporary();
+
+}  // namespace tarvolin

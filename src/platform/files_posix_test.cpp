@@ -1,0 +1,675 @@
+// The POSIX file system: the temporary file and its modes, links and the
+// sticky-directory rule, owner, group and ACL, the configuration check at
+// the commit, devices and FIFOs, and the process set-up for signals and
+// closed standard descriptors.
+#include "platform/files_posix.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvolin {
+namespace {
+
+// The unprivileged user that tests which need a second user act as.
+constexpr const char* TestUserName = "tarvolintest";
+
+// A fresh directory under /tmp, which every user can reach through, removed
+// with all it holds at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char name[] = "/tmp/tarvolin-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(fchmod(fd, mode), 0);
+  close(fd);
+}
+
+std::string readFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<unreadable>";
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The replacement's temporary files in `dir`.
+std::vector<std::string> temporaryFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".tarvolin-", 0) == 0) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+ErrorCode writeAll(File& file, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    size_t put = 0;
+    if (const ErrorCode code = file.write(text.data() + done, text.size() - done, put); code != 0) {
+      return code;
+    }
+    done += put;
+  }
+  return 0;
+}
+
+// Replaces the file at `path` with `text`; 0 or the first failure.
+ErrorCode replaceWith(FileSystem& fs, const std::string& path, const std::string& text,
+                      const File* configuration = nullptr) {
+  std::unique_ptr<Replacement> replacement;
+  if (const ErrorCode code = fs.createReplacement(path, replacement); code != 0) return code;
+  if (const ErrorCode code = writeAll(replacement->file(), text); code != 0) return code;
+  return replacement->commit(configuration);
+}
+
+struct ChildResult {
+  int status = -1;
+  // What the child wrote to standard error.
+  std::string errors;
+
+  bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+  bool killedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+};
+
+// Runs `body` in a child process with its standard error going to a file;
+// the child ends with what `body` returns, unless a signal ends it first.
+// A child that hangs is ended by SIGALRM after 10 s.
+template <class Body>
+ChildResult inChild(Body body) {
+  ChildResult result;
+  char errorsName[] = "/tmp/tarvolin-errors-XXXXXX";
+  const int errorsFd = mkstemp(errorsName);
+  if (errorsFd < 0) return result;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errorsFd, STDERR_FILENO);
+    alarm(10);
+    _exit(body());
+  }
+  close(errorsFd);
+  if (pid > 0) waitpid(pid, &result.status, 0);
+  result.errors = readFile(errorsName);
+  unlink(errorsName);
+  return result;
+}
+
+struct TestUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// The unprivileged test user, made with useradd when it is missing. False,
+// with the reason in `why`, when there can be none.
+bool findTestUser(TestUser& user, std::string& why) {
+  if (geteuid() != 0) {
+    why = "needs root to act as a second user";
+    return false;
+  }
+  // Tests run side by side may add the user at the same time; the one that
+  // loses waits for the other.
+  for (int attempt = 0; attempt < 3 && getpwnam(TestUserName) == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string command =
+        std::string("useradd --system --no-create-home ") + TestUserName + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+  const passwd* entry = getpwnam(TestUserName);
+  if (entry == nullptr) {
+    why = std::string("could not make the user ") + TestUserName + " with useradd";
+    return false;
+  }
+  user.uid = entry->pw_uid;
+  user.gid = entry->pw_gid;
+  return true;
+}
+
+// Makes the process `user`, a member of `extraGroup` too when given.
+bool becomeUser(const TestUser& user, gid_t extraGroup = static_cast<gid_t>(-1)) {
+  const int count = extraGroup == static_cast<gid_t>(-1) ? 0 : 1;
+  return setgroups(static_cast<size_t>(count), &extraGroup) == 0 && setgid(user.gid) == 0 &&
+         setuid(user.uid) == 0;
+}
+
+TEST(PosixReplacement, WritesGoThroughTheDescriptorNeverTheName) {
+  ScratchDir dir;
+  const auto fs = makePosixFileSystem();
+  writeFile(dir / "ctl", "old");
+  writeFile(dir / "victim", "precious", 0600);
+
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  const auto temps = temporaryFiles(dir.path());
+  ASSERT_EQ(temps.size(), 1u);
+  // Someone who may write the directory swaps the temporary file for a
+  // link to another file; the written file stays reachable as "kept".
+  ASSERT_EQ(link(temps[0].c_str(), (dir / "kept").c_str()), 0);
+  ASSERT_EQ(unlink(temps[0].c_str()), 0);
+  ASSERT_EQ(symlink((dir / "victim").c_str(), temps[0].c_str()), 0);
+
+  EXPECT_EQ(writeAll(replacement->file(), "new text"), 0u);
+  EXPECT_NE(replacement->commit(nullptr), 0u) << "the link would have become the control file";
+  EXPECT_EQ(readFile(dir / "victim"), "precious");
+  EXPECT_EQ(modeOf(dir / "victim"), 0600u);
+  EXPECT_EQ(readFile(dir / "kept"), "new text");
+  EXPECT_EQ(readFile(dir / "ctl"), "old");
+}
+
+TEST(PosixReplacement, ModeIs0600UntilTheCommitThenTheOldOne) {
+  const struct {
+    mode_t oldMode;  // 0: there is no old control file
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {0640, 022, 0640}, {0604, 077, 0604}, {0755, 022, 0755}, {0, 027, 0640}, {0, 0, 0666},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "old mode " << std::oct << c.oldMode << ", umask " << c.umask);
+    ScratchDir dir;
+    if (c.oldMode != 0) writeFile(dir / "ctl", "old", c.oldMode);
+    const mode_t saved = umask(c.umask);
+    const auto fs = makePosixFileSystem();
+    umask(saved);
+
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+    ASSERT_EQ(writeAll(replacement->file(), "new"), 0u);
+    const auto temps = temporaryFiles(dir.path());
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(modeOf(temps[0]), 0600u);
+    EXPECT_EQ(replacement->commit(nullptr), 0u);
+    EXPECT_EQ(modeOf(dir / "ctl"), c.expected);
+    EXPECT_EQ(readFile(dir / "ctl"), "new");
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+  }
+}
+
+TEST(PosixReplacement, FollowsALinkAndLeavesItALink) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, target
+    bool targetExists;
+  } cases[] = {
+      {"relative", {{"ctl", "real.ctl"}}, true},
+      {"absolute", {{"ctl", "@/real.ctl"}}, true},
+      {"chain", {{"ctl", "mid"}, {"mid", "real.ctl"}}, true},
+      {"dangling", {{"ctl", "real.ctl"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.targetExists) writeFile(dir / "real.ctl", "old", 0640);
+    for (const auto& [name, target] : c.links) {
+      const std::string to = target[0] == '@' ? dir.path() + target.substr(1) : target;
+      ASSERT_EQ(symlink(to.c_str(), (dir / name).c_str()), 0);
+    }
+    const auto fs = makePosixFileSystem();
+    EXPECT_EQ(replaceWith(*fs, dir / "ctl", "new"), 0u);
+    EXPECT_EQ(readFile(dir / "real.ctl"), "new");
+    if (c.targetExists) {
+      EXPECT_EQ(modeOf(dir / "real.ctl"), 0640u);
+    }
+    for (const auto& [name, target] : c.links) {
+      struct stat st {};
+      EXPECT_EQ(lstat((dir / name).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no longer a link";
+    }
+  }
+}
+
+TEST(PosixReplacement, CannotBeWrittenWhereThereIsNoPlaceForIt) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  const std::string cases[] = {
+      dir / "missing/ctl",
+      dir / "sub",
+      std::string(dir / "ctl") + std::string(1, '\0') + "x",
+  };
+  const auto fs = makePosixFileSystem();
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<Replacement> replacement;
+    EXPECT_NE(fs->createReplacement(path, replacement), 0u);
+    EXPECT_EQ(replacement, nullptr);
+  }
+  EXPECT_EQ(std::filesystem::directory_iterator(dir / "sub"),
+            std::filesystem::directory_iterator());
+  EXPECT_EQ(fs->kindOf(dir / "ctl"), FileKind::Missing);
+}
+
+TEST(PosixReplacement, CannotBeWrittenWithoutWriteAccess) {
+  // Root may write anything; as root, the cases are tried as the test user.
+  const bool root = geteuid() == 0;
+  TestUser user;
+  std::string why;
+  if (root && !findTestUser(user, why)) GTEST_SKIP() << why;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "open").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "open").c_str(), 0777), 0);
+  writeFile(dir / "open/read-only.ctl", "old", 0444);
+  if (root) {
+    ASSERT_EQ(chown((dir / "open/read-only.ctl").c_str(), user.uid, user.gid), 0);
+  }
+  ASSERT_EQ(mkdir((dir / "closed").c_str(), 0755), 0);
+  writeFile(dir / "closed/ctl", "old", 0666);
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0555), 0);
+  const std::string cases[] = {dir / "open/read-only.ctl", dir / "closed/ctl", dir / "closed/new"};
+
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path);
+    const ChildResult child = inChild([&] {
+      if (root && !becomeUser(user)) return 2;
+      std::unique_ptr<Replacement> replacement;
+      return makePosixFileSystem()->createReplacement(path, replacement) != 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+  }
+  EXPECT_TRUE(temporaryFiles(dir / "open").empty());
+  EXPECT_EQ(readFile(dir / "open/read-only.ctl"), "old");
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0755), 0);
+}
+
+TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
+  // Another user's link or directory needs root to make; without it only
+  // the running user's own cases are tried.
+  TestUser user;
+  std::string why;
+  const bool haveUser = findTestUser(user, why);
+  const struct {
+    const char* name;
+    mode_t sharedMode;
+    bool sharedOwnedByUser;
+    bool linkOwnedByUser;
+    bool targetExists;
+    bool followed;
+  } cases[] = {
+      {"another user's link", 01777, false, true, true, false},
+      {"another user's dangling link", 01777, false, true, false, false},
+      {"own link", 01777, false, false, true, true},
+      {"own dangling link", 01777, false, false, false, true},
+      {"link of the directory's owner", 01777, true, true, true, true},
+      {"directory not sticky", 0777, false, true, true, true},
+      {"directory not world-writable", 01775, false, true, true, true},
+  };
+  for (const auto& c : cases) {
+    if ((c.sharedOwnedByUser || c.linkOwnedByUser) && !haveUser) continue;
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string shared = dir / "shared";
+    const std::string target = dir / "private.ctl";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
+    if (c.sharedOwnedByUser) {
+      ASSERT_EQ(chown(shared.c_str(), user.uid, user.gid), 0);
+    }
+    if (c.targetExists) writeFile(target, "secret", 0600);
+    const std::string link = shared + "/ctl";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    if (c.linkOwnedByUser) {
+      ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
+    }
+
+    const auto fs = makePosixFileSystem();
+    const ErrorCode code = replaceWith(*fs, link, "new");
+    if (c.followed) {
+      EXPECT_EQ(code, 0u);
+      EXPECT_EQ(readFile(target), "new");
+    } else {
+      EXPECT_NE(code, 0u);
+      EXPECT_EQ(readFile(target), c.targetExists ? "secret" : "<unreadable>");
+    }
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+  }
+  if (!haveUser) GTEST_SKIP() << "the cases with a second user were left out: " << why;
+}
+
+TEST(PosixReplacement, RootKeepsOwnerAndGroup) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) GTEST_SKIP() << why;
+  ScratchDir dir;
+  writeFile(dir / "ctl", "old", 0640);
+  ASSERT_EQ(chown((dir / "ctl").c_str(), user.uid, user.gid), 0);
+
+  const ChildResult child =
+      inChild([&] { return replaceWith(*makePosixFileSystem(), dir / "ctl", "new") == 0 ? 0 : 1; });
+  EXPECT_TRUE(child.exitedWith(0));
+  EXPECT_EQ(child.errors, "");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "ctl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user.uid);
+  EXPECT_EQ(st.st_gid, user.gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(readFile(dir / "ctl"), "new");
+}
+
+TEST(PosixReplacement, GroupMemberKeepsGroupAndWarnsOfTheOwner) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) GTEST_SKIP() << why;
+  // A group that the user belongs to besides its own.
+  const gid_t shared = user.gid + 1;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeFile(dir / "ctl", "old", 0664);
+  ASSERT_EQ(chown((dir / "ctl").c_str(), 0, shared), 0);
+
+  const ChildResult child = inChild([&] {
+    if (!becomeUser(user, shared)) return 2;
+    return replaceWith(*makePosixFileSystem(), dir / "ctl", "new") == 0 ? 0 : 1;
+  });
+  EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "ctl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user.uid);
+  EXPECT_EQ(st.st_gid, shared);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(readFile(dir / "ctl"), "new");
+  // One line that names the old owner and the new one.
+  const auto lineEnd = child.errors.find('\n');
+  EXPECT_EQ(lineEnd, child.errors.size() - 1) << child.errors;
+  EXPECT_NE(child.errors.find("root:"), std::string::npos) << child.errors;
+  EXPECT_NE(child.errors.find(std::string(TestUserName) + ":"), std::string::npos) << child.errors;
+}
+
+#ifdef __linux__
+// The file's POSIX access ACL as the raw attribute, or "" for none.
+std::string aclOf(const std::string& path) {
+  char value[1024];
+  const ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<size_t>(n)) : "";
+}
+
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(PosixReplacement, CarriesTheAclOverAndAddsNone) {
+  if (!run("command -v setfacl")) GTEST_SKIP() << "setfacl (package acl) is not installed";
+  ScratchDir dir;
+  writeFile(dir / "with-acl.ctl", "old", 0640);
+  writeFile(dir / "without-acl.ctl", "old", 0640);
+  if (!run("setfacl -m u:65534:r-- " + (dir / "with-acl.ctl"))) {
+    GTEST_SKIP() << "the file system under /tmp takes no ACL";
+  }
+  // A default ACL on the directory would give the temporary file an ACL
+  // that the old file does not have.
+  ASSERT_TRUE(run("setfacl -d -m u:65534:rw- " + dir.path()));
+  const std::string withAcl = aclOf(dir / "with-acl.ctl");
+  ASSERT_NE(withAcl, "");
+
+  const auto fs = makePosixFileSystem();
+  EXPECT_EQ(replaceWith(*fs, dir / "with-acl.ctl", "new"), 0u);
+  EXPECT_EQ(replaceWith(*fs, dir / "without-acl.ctl", "new"), 0u);
+  EXPECT_EQ(aclOf(dir / "with-acl.ctl"), withAcl);
+  EXPECT_EQ(aclOf(dir / "without-acl.ctl"), "");
+  EXPECT_EQ(modeOf(dir / "with-acl.ctl"), 0640u);
+  EXPECT_EQ(modeOf(dir / "without-acl.ctl"), 0640u);
+}
+#endif
+
+TEST(PosixReplacement, RefusesWhenTheControlFileHasBecomeTheConfiguration) {
+  const struct {
+    const char* name;
+    // What happens to the control file path after createReplacement.
+    void (*change)(const ScratchDir& dir);
+    // True when ctl is a link to the configuration from the start.
+    bool linkedFromStart;
+    ErrorCode expected;
+  } cases[] = {
+      {"renamed over",
+       [](const ScratchDir& d) { rename((d / "cfg").c_str(), (d / "ctl").c_str()); }, false,
+       WouldReplaceConfiguration},
+      {"hard link",
+       [](const ScratchDir& d) {
+         unlink((d / "ctl").c_str());
+         link((d / "cfg").c_str(), (d / "ctl").c_str());
+       },
+       false, WouldReplaceConfiguration},
+      {"symbolic link", [](const ScratchDir&) {}, true, WouldReplaceConfiguration},
+      {"unrelated", [](const ScratchDir&) {}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    writeFile(dir / "cfg", "configuration");
+    if (c.linkedFromStart) {
+      ASSERT_EQ(symlink("cfg", (dir / "ctl").c_str()), 0);
+    } else {
+      writeFile(dir / "ctl", "old");
+    }
+    const auto fs = makePosixFileSystem();
+    std::unique_ptr<File> config;
+    ASSERT_EQ(fs->openForReading(dir / "cfg", config), 0u);
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+    ASSERT_EQ(writeAll(replacement->file(), "control"), 0u);
+    c.change(dir);
+
+    EXPECT_EQ(replacement->commit(config.get()), c.expected);
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    if (c.expected != 0) {
+      EXPECT_EQ(readFile(dir / "ctl"), "configuration");
+    } else {
+      EXPECT_EQ(readFile(dir / "ctl"), "control");
+    }
+  }
+}
+
+TEST(PosixReplacement, WritesStraightIntoDevicesAndFifos) {
+  const auto fs = makePosixFileSystem();
+  EXPECT_EQ(replaceWith(*fs, "/dev/null", "text"), 0u);
+  struct stat st {};
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  ScratchDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Without a reader the open fails at once instead of waiting for one.
+  const ChildResult child = inChild([&] {
+    std::unique_ptr<Replacement> replacement;
+    return makePosixFileSystem()->createReplacement(fifo, replacement) != 0 ? 0 : 1;
+  });
+  EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+
+  // With a reader that is slow to start, the writes wait for it: the file
+  // is back to blocking writes after the open.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(fs->createReplacement(fifo, replacement), 0u);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+  size_t received = 0;
+  std::thread drain([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(reader, buffer, sizeof buffer)) > 0) received += static_cast<size_t>(n);
+  });
+  const std::string text(1 << 20, 'x');
+  EXPECT_EQ(writeAll(replacement->file(), text), 0u);
+  EXPECT_EQ(replacement->commit(nullptr), 0u);
+  drain.join();
+  close(reader);
+  EXPECT_EQ(received, text.size());
+  EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+}
+
+TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
+  ScratchDir dir;
+  writeFile(dir / "cfg", "abc");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto fs = makePosixFileSystem();
+
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
+  uint64_t size = 0;
+  EXPECT_EQ(file->size(size), 0u);
+  EXPECT_EQ(size, 3u);
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "abc");
+  EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file->close(), 0u);
+  EXPECT_NE(file->read(buffer, sizeof buffer, got), 0u);
+
+  const std::string refused[] = {dir / "missing", dir.path(), dir / "fifo", "/dev/null"};
+  for (const auto& path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(fs->openForReading(path, file), 0u);
+    EXPECT_EQ(file, nullptr);
+  }
+}
+
+TEST(PosixFileSystem, TellsKindsAndSameFiles) {
+  ScratchDir dir;
+  writeFile(dir / "file", "x");
+  writeFile(dir / "other", "x");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("file", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(link((dir / "file").c_str(), (dir / "hard").c_str()), 0);
+  const auto fs = makePosixFileSystem();
+
+  const struct {
+    std::string path;
+    FileKind kind;
+  } kinds[] = {
+      {dir / "file", FileKind::Regular},    {dir / "link", FileKind::Regular},
+      {dir.path(), FileKind::Directory},    {dir / "fifo", FileKind::Other},
+      {"/dev/null", FileKind::Other},       {dir / "dangling", FileKind::Missing},
+      {dir / "missing", FileKind::Missing},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(fs->kindOf(k.path), k.kind) << k.path;
+
+  const struct {
+    std::string a, b;
+    bool same;
+  } pairs[] = {
+      {dir / "file", dir / "link", true},        {dir / "file", dir / "hard", true},
+      {dir / "file", dir / "./file", true},      {dir / "file", dir / "other", false},
+      {dir / "missing", dir / "missing", false},
+  };
+  for (const auto& p : pairs) EXPECT_EQ(fs->sameFile(p.a, p.b), p.same) << p.a << " " << p.b;
+}
+
+TEST(ProcessSetUp, FatalSignalRemovesTheTemporaryFileAndEndsTheProcess) {
+  std::vector<int> signals = {SIGHUP, SIGQUIT, SIGINT, SIGTERM, SIGUSR1, SIGALRM};
+#ifdef SIGRTMIN
+  signals.push_back(SIGRTMIN);
+#endif
+  for (const int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir dir;
+    writeFile(dir / "ctl", "old");
+    const ChildResult child = inChild([&] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      prepareProcess();
+      std::unique_ptr<Replacement> replacement;
+      if (makePosixFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
+      if (writeAll(replacement->file(), "partial") != 0) return 3;
+      if (temporaryFiles(dir.path()).size() != 1) return 4;
+      raise(signal);
+      return 1;
+    });
+    EXPECT_TRUE(child.killedBy(signal)) << "status " << child.status;
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    EXPECT_EQ(readFile(dir / "ctl"), "old");
+  }
+}
+
+TEST(ProcessSetUp, IgnoredSignalsStayIgnored) {
+  ScratchDir dir;
+  writeFile(dir / "ctl", "old");
+  const ChildResult child = inChild([&] {
+    // A background job: the shell had SIGINT ignored.
+    signal(SIGINT, SIG_IGN);
+    prepareProcess();
+    std::unique_ptr<Replacement> replacement;
+    if (makePosixFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
+    raise(SIGINT);
+    raise(SIGPIPE);
+    raise(SIGXFSZ);
+    if (writeAll(replacement->file(), "new") != 0) return 3;
+    return replacement->commit(nullptr) == 0 ? 0 : 4;
+  });
+  EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+  EXPECT_EQ(readFile(dir / "ctl"), "new");
+}
+
+TEST(ProcessSetUp, ClosedStandardDescriptorsTakeNoFile) {
+  ScratchDir dir;
+  writeFile(dir / "cfg", "configuration");
+  const ChildResult child = inChild([&] {
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    prepareProcess();
+    const auto fs = makePosixFileSystem();
+    std::unique_ptr<File> config;
+    if (fs->openForReading(dir / "cfg", config) != 0) return 2;
+    std::unique_ptr<Replacement> replacement;
+    if (fs->createReplacement(dir / "ctl", replacement) != 0) return 3;
+    // Console text, as the progress dots, must not reach the control file.
+    if (write(STDOUT_FILENO, ".....", 5) != 5) return 6;
+    if (writeAll(replacement->file(), "new") != 0) return 4;
+    return replacement->commit(config.get()) == 0 ? 0 : 5;
+  });
+  EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+  EXPECT_EQ(readFile(dir / "ctl"), "new");
+  EXPECT_EQ(readFile(dir / "cfg"), "configuration");
+}
+
+}  // namespace
+}  // namespace tarvolin
