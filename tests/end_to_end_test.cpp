@@ -137,7 +137,7 @@ TEST_P(FixtureCase, GivesItsControlFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(listDir(TARVOLIN_CASES)),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& param) { return param.param; });
 
 TEST(EndToEnd, MissingConfiguration) {
   ScratchDir dir;
