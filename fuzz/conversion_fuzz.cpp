@@ -3,7 +3,9 @@
 // and their order, the blocks and their fixed prefixes, the divisions, the
 // number of passes over the configuration and the size of the output.
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/run_sequence.h"
@@ -25,32 +27,22 @@ void check(bool ok) {
 const std::string InputName = "in.cfg";
 const std::string OutputName = "msgarea.ctl";
 
-// The configuration as the converter sees it: its lines of at most 95
-// characters, up to its end or its end mark.
-std::vector<std::string> linesOf(const uint8_t* data, size_t size) {
-  ReferenceReader r{data, size};
-  std::vector<std::string> lines;
-  char value[95];
-  while (!referenceAtEnd(r)) lines.emplace_back(value, referenceReadLine(r, sizeof value, value));
-  return lines;
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
 }
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-const std::string Header(tarvolin::HeaderComment);
-const std::string DivisionBegin = "MsgDivisionBegin ";
-const std::string DivisionEnd = "MsgDivisionEnd";
-const std::string AreaHead = "MsgArea ";
-const std::string AreaEnd = "End MsgArea";
-const std::string EchoStyle = "        Style           Squish Pub Echo ";
-const std::string LocalStyle = "        Style           Squish Pub ";
+constexpr std::string_view Header = tarvolin::HeaderComment;
+constexpr std::string_view DivisionBegin = "MsgDivisionBegin ";
+constexpr std::string_view DivisionEnd = "MsgDivisionEnd";
+constexpr std::string_view AreaHead = "MsgArea ";
+constexpr std::string_view AreaEnd = "End MsgArea";
+constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
+constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
 
 // The attribute lines of a block after its head: prefix and the most
 // characters its value can have.
-const struct {
-  std::string prefix;
+constexpr struct {
+  std::string_view prefix;
   size_t most;
 } Attributes[] = {
     {"        ACS             ", 10}, {"        Desc            ", 80},
@@ -63,59 +55,81 @@ const struct {
 constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (40 + 16) +
                                   11 + 9 * 2;
 
+
+// The files in memory, with the openings of the configuration counted: one
+// per pass over it. The log of calls stays off, since it keeps every
+// temporary file's name.
+class CountingFiles final : public tarvolin::FileSystem {
+ public:
+  tarvolin::MemoryFileSystem memory;
+  size_t configOpens = 0;
+
+  CountingFiles() { memory.setLogging(false); }
+  tarvolin::ErrorCode openForReading(std::string_view path,
+                                     std::unique_ptr<tarvolin::File>& file) override {
+    configOpens += path == InputName;
+    return memory.openForReading(path, file);
+  }
+  tarvolin::ErrorCode createReplacement(
+      std::string_view path, std::unique_ptr<tarvolin::Replacement>& replacement) override {
+    return memory.createReplacement(path, replacement);
+  }
+  tarvolin::FileKind kindOf(std::string_view path) override { return memory.kindOf(path); }
+  bool sameFile(std::string_view a, std::string_view b) override { return memory.sameFile(a, b); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One file system for all inputs; each run leaves in it only the two
   // files, which the next input replaces.
-  static tarvolin::MemoryFileSystem& files = *new tarvolin::MemoryFileSystem;
-  files.setFile(InputName, std::string(reinterpret_cast<const char*>(data), size));
+  static CountingFiles& files = *new CountingFiles;
+  files.memory.setFile(InputName, std::string(reinterpret_cast<const char*>(data), size));
   const std::string previous = "previous control file\r\n";
-  files.setFile(OutputName, previous);
-  files.clearCalls();
+  files.memory.setFile(OutputName, previous);
+  files.configOpens = 0;
   const int status = runInProcess(files, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
-  check(files.paths().size() == 2);
-  size_t configOpens = 0;
-  for (const tarvolin::MemoryCall& call : files.calls()) {
-    configOpens += call.operation == "openForReading" && call.path == InputName;
-  }
+  check(files.memory.paths().size() == 2);
+  const size_t configOpens = files.configOpens;
 
   // The groups and the lines that may be area lines, from the reference
-  // reader. A group's letter is the ninth character of its line.
+  // reader: the configuration as the converter sees it, its lines of at
+  // most 95 characters up to its end or its end mark. A group's letter is
+  // the ninth character of its line.
   std::vector<std::string> letters;
   size_t areaLines = 0;
-  for (const std::string& line : linesOf(data, size)) {
-    if (startsWith(line, ";Group")) letters.push_back(line.size() >= 9 ? line.substr(8, 1) : "");
-    areaLines += line.find("Echoarea") != std::string::npos;
+  ReferenceReader reader{data, size};
+  char value[95];
+  while (!referenceAtEnd(reader)) {
+    const std::string_view line(value, referenceReadLine(reader, sizeof value, value));
+    if (startsWith(line, ";Group")) letters.emplace_back(line.size() >= 9 ? line.substr(8, 1) : "");
+    areaLines += line.find("Echoarea") != std::string_view::npos;
   }
   const size_t groups = letters.size();
-  const std::string out = files.fileContents(OutputName).value_or("");
+  const std::string out = files.memory.fileContents(OutputName).value_or("");
   if (groups > 20) {
     check(status == ExitFailure);
     check(out == previous);
     return 0;
   }
   check(status == ExitSuccess);
-  check(ConsoleText.size() >= 11 && ConsoleText.substr(ConsoleText.size() - 11) == "Finished!\r\n");
+  check(ConsoleText.ends_with("Finished!\r\n"));
   // One pass for the groups and one per group: at most 21.
   check(configOpens == groups + 1);
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < out.size();) {
-    const size_t end = out.find("\r\n", at);
-    check(end != std::string::npos);
-    lines.push_back(out.substr(at, end - at));
-    check(lines.back().find_first_of("\r\n") == std::string::npos);
+  const std::string_view text = out;
+  size_t at = 0;
+  auto next = [&]() -> std::string_view {
+    const size_t end = text.find("\r\n", at);
+    check(end != std::string_view::npos);
+    const std::string_view line = text.substr(at, end - at);
+    check(line.find_first_of("\r\n") == std::string_view::npos);
     at = end + 2;
-  }
-
-  size_t i = 0;
-  auto next = [&]() -> const std::string& {
-    check(i < lines.size());
-    return lines[i++];
+    return line;
   };
+  auto following = [&]() { return text.substr(at); };
   check(next() == Header);
   check(next().empty());
   check(startsWith(next(), DivisionBegin));
@@ -123,14 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t blocks = 0;
   for (size_t pass = 0; pass < groups; ++pass) {
     // The blocks of the pass, numbered from 1 after the group's letter.
-    for (int number = 1; i < lines.size() && startsWith(lines[i], AreaHead); ++number) {
+    for (int number = 1; startsWith(following(), AreaHead); ++number) {
       const std::string name = (letters[pass] + std::to_string(number)).substr(0, 5);
-      check(next() == AreaHead + name);
+      const std::string_view head = next();
+      check(head.substr(AreaHead.size()) == name);
       for (const auto& a : Attributes) {
-        const std::string& line = next();
+        const std::string_view line = next();
         check(startsWith(line, a.prefix) && line.size() - a.prefix.size() <= a.most);
       }
-      const std::string& style = next();
+      const std::string_view style = next();
       check((startsWith(style, EchoStyle) && style.size() <= EchoStyle.size() + 16) ||
             (startsWith(style, LocalStyle) && style.size() <= LocalStyle.size() + 16));
       check(next() == AreaEnd);
@@ -145,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(next().empty());
     }
   }
-  check(i == lines.size());
+  check(at == text.size());
   // Each area line is written at most once per pass.
   check(blocks <= areaLines * groups);
   check(out.size() <= 200 + 21 * 120 + blocks * MostBlockBytes);
