@@ -373,7 +373,9 @@ std::string MemoryFileSystem::newTemporaryPath(std::string_view directory) {
   for (;;) {
     temporaryCounter_ = temporaryCounter_ % TemporaryNames + 1;
     const std::string number = std::to_string(temporaryCounter_);
-    std::string path = prefix + std::string(TemporaryDigits - number.size(), '0') + number;
+    std::string path = prefix;
+    path.append(TemporaryDigits - number.size(), '0');
+    path += number;
     if (!exists(path)) return path;
   }
 }

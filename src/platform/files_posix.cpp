@@ -200,11 +200,15 @@ ErrorCode followLinks(std::string& path, struct stat& st, bool& exists) {
 }
 
 // "user:group" for the ids, by name where the system knows one.
+// The program is one thread, so the system's shared answer buffers serve;
+// each answer is copied before the next question.
 std::string ownerName(uid_t uid, gid_t gid) {
+  // cppcheck-suppress getpwuidCalled
   const passwd* user = getpwuid(uid);
-  const group* grp = getgrgid(gid);
   std::string name = user != nullptr ? user->pw_name : std::to_string(uid);
   name += ':';
+  // cppcheck-suppress getgrgidCalled
+  const group* grp = getgrgid(gid);
   name += grp != nullptr ? grp->gr_name : std::to_string(gid);
   return name;
 }

@@ -54,13 +54,13 @@ struct OpenResult {
 
 /// Opens the regular file at `path` for reading at its first line and reads
 /// its first block. A reader that is open is closed first.
-OpenResult openForReading(LineReader& reader, FileSystem& files, std::string_view path);
+OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
 /// Opens the file of the latest openForReading again, at its first line,
 /// closing it first when it is open. A failure throws: "File not found" when
 /// the file cannot be opened, an I/O error when its size or first block
 /// cannot be read.
-void openAgain(LineReader& reader, const Where& where = Where::current());
+void openAgain(LineReader& f, const Where& where = Where::current());
 
 inline bool isOpen(const LineReader& reader) { return reader.file != nullptr; }
 
@@ -76,9 +76,9 @@ inline bool atEnd(const LineReader& reader, const Where& where = Where::current(
 
 /// Takes the next line into `dest`, at most its capacity of characters, and
 /// moves to the start of the following line.
-void readLine(LineReader& reader, BoundedString& dest, const Where& where = Where::current());
+void readLine(LineReader& f, BoundedString& dest, const Where& where = Where::current());
 
 /// Closes the file. The reader keeps its path and can be opened again.
-void close(LineReader& reader, const Where& where = Where::current());
+void close(LineReader& f, const Where& where = Where::current());
 
 }  // namespace tarvolin
