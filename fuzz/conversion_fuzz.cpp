@@ -1,7 +1,8 @@
 // Fuzz target: the whole conversion, configuration bytes in, control file
 // bytes out, with the checks that hold for every configuration: the lines
 // and their order, the blocks and their fixed prefixes, the divisions, the
-// number of passes over the configuration and the size of the output.
+// number of passes over the configuration and the size of the output; and
+// the findings: their form, their number, and the same ones under --check.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -101,6 +102,35 @@ const struct {
     {"        Tag             ", 30},
 };
 
+// Checks the findings that a run wrote on standard error against the form
+// `config:line: warning: text`, in line order, for lines that exist, and at
+// most MaxShownFindings of them before the line that says how many more.
+// Gives the finding lines.
+std::string checkFindings(const std::string& errors, size_t lines) {
+  const std::string head = InputName + ":";
+  uint64_t previous = 1;
+  size_t count = 0;
+  for (size_t at = 0; at < errors.size();) {
+    const size_t end = errors.find("\r\n", at);
+    check(end != std::string::npos);
+    const std::string line = errors.substr(at, end - at);
+    check(startsWith(line, head));
+    if (startsWith(line.substr(head.size()), " note: ")) {
+      check(count == MaxShownFindings && end + 2 == errors.size());
+      return errors.substr(0, at);
+    }
+    char* after = nullptr;
+    const uint64_t number = std::strtoull(line.c_str() + head.size(), &after, 10);
+    check(number >= previous && number <= lines);
+    check(std::string(after).rfind(": warning: ", 0) == 0);
+    previous = number;
+    ++count;
+    at = end + 2;
+  }
+  check(count <= MaxShownFindings);
+  return errors;
+}
+
 // The longest area block: every value at its capacity, the line ends, and
 // the extra style words, which never pass 16 characters.
 constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (40 + 16) +
@@ -126,21 +156,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reader. A group's letter is the ninth character of its line.
   std::vector<std::string> letters;
   size_t areaLines = 0;
-  for (const std::string& line : linesOf(data, size)) {
+  const std::vector<std::string> configLines = linesOf(data, size);
+  for (const std::string& line : configLines) {
     if (startsWith(line, ";Group")) letters.push_back(line.size() >= 9 ? line.substr(8, 1) : "");
     areaLines += line.find("Echoarea") != std::string::npos;
   }
   const size_t groups = letters.size();
   const std::string out = readBytes(OutputName);
+  const std::string console = ConsoleText;
+  const std::string errors = ConsoleErrors;
+  const int runOpens = ConfigOpens;
+
+  // --check reads the same configuration twice, for the groups and for the
+  // findings, lists every finding and then a summary, and never touches the
+  // control file.
+  resetConsoleFake();
+  ConfigOpens = 0;
+  const char* checkArgv[] = {"tarvolin", "--check", InputName.c_str()};
+  const int checkStatus = RunSequence(3, checkArgv);
+  check(ConfigOpens == 2);
+  check(readBytes(OutputName) == out);
+  size_t listedCount = 0;
+  size_t summaryAt = 0;
+  for (size_t at = ConsoleText.find("\r\n"); at != std::string::npos; at = ConsoleText.find("\r\n", at + 2)) {
+    if (at + 2 == ConsoleText.size()) break;
+    ++listedCount;
+    summaryAt = at + 2;
+  }
+  const std::string listed = ConsoleText.substr(0, summaryAt);
+  const std::string summary = ConsoleText.substr(summaryAt);
+  check(summary == (listedCount == 0 ? "No warnings in " + InputName + "\r\n"
+                                     : std::to_string(listedCount) +
+                                           (listedCount == 1 ? " warning in " : " warnings in ") +
+                                           InputName + "\r\n"));
+  check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
+
   if (groups > 20) {
     check(status == ExitFailure);
     check(out == previous);
+    check(errors.empty() && listedCount > 0);
     return 0;
   }
   check(status == ExitSuccess);
-  check(ConsoleText.size() >= 11 && ConsoleText.substr(ConsoleText.size() - 11) == "Finished!\r\n");
-  // One pass for the groups and one per group: at most 21.
-  check(static_cast<size_t>(ConfigOpens) == groups + 1);
+  check(console.size() >= 11 && console.substr(console.size() - 11) == "Finished!\r\n");
+  // One pass for the groups, one per group (at most 21 in all), and one for
+  // the findings.
+  check(static_cast<size_t>(runOpens) == groups + 2);
+  // The run shows the first of the findings that --check lists, and says so
+  // when there are more.
+  const std::string shown = checkFindings(errors, configLines.size());
+  check(listed.compare(0, shown.size(), shown) == 0);
+  check(shown.size() == listed.size() ? shown == errors : shown.size() < errors.size());
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
   std::vector<std::string> lines;

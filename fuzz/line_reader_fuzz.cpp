@@ -1,7 +1,8 @@
 // Fuzz target: the line reader against the plain reference reader. For
 // every capacity from 1 to 255 both must give the same values and the same
-// answers to atEnd. The file lives in memory, and each capacity reads it in
-// reads of another size, so that lines fall across block ends everywhere.
+// answers to atEnd, and agree on which lines were cut. The file lives in
+// memory, and each capacity reads it in reads of another size, so that lines
+// fall across block ends everywhere.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       char expected[MaxCapacity];
       const size_t n = referenceReadLine(ref, static_cast<size_t>(capacity), expected);
       check(text(value) == std::string_view(expected, n));
+      check(file.lineCut == ref.cut);
     }
   }
   close(file);

@@ -47,58 +47,63 @@ int positionOf(char c, std::string_view s) {
 // blank, the group letter, two skipped characters, the description up to a
 // double quote, and after one more skipped character the flags. Gives what
 // follows the description.
-std::string_view cutEchoSpec(const BoundedString& line) {
+std::string_view cutEchoSpec(const BoundedString& line, AreaSpec& area) {
   std::string_view rest = dropFront(text(line), 10);
   const int blank = positionOf(' ', rest);
-  assignPart(Area.tag, line, front(rest, blank));
+  assignPart(area.tag, line, front(rest, blank));
   rest = dropFront(rest, blank);
-  assignPart(Area.group, line, front(rest, 1));
+  assignPart(area.group, line, front(rest, 1));
   rest = dropFront(rest, 3);
   const int quote = positionOf('"', rest);
-  assignPart(Area.description, line, front(rest, quote - 1));
+  assignPart(area.description, line, front(rest, quote - 1));
   rest = dropFront(rest, quote);
-  assignPart(Area.flags, line, dropFront(rest, 1));
+  assignPart(area.flags, line, dropFront(rest, 1));
   return rest;
 }
 
 // "Echoarea", one skipped character, the line's own tag with its blank
 // (dropped), then the path up to and with its ending blank.
-void cutAreaPath(std::string_view rest, const BoundedString& line) {
+void cutAreaPath(std::string_view rest, const BoundedString& line, AreaSpec& area) {
   rest = dropFront(rest, 9);
   rest = dropFront(rest, positionOf(' ', rest));
-  assignPart(Area.path, line, front(rest, positionOf(' ', rest)));
+  assignPart(area.path, line, front(rest, positionOf(' ', rest)));
 }
 
 }  // namespace
 
-bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText) {
+bool parseAreaLineExceptPath(const BoundedString& line, std::string_view& areaText,
+                             AreaSpec& area) {
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
-  if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(line);
-  if (!startsWith(rest, "Echoarea")) return false;
+  if (startsWith(rest, EchoSpecKeyword)) rest = cutEchoSpec(line, area);
+  if (!startsWith(rest, AreaKeyword)) return false;
   areaText = rest;
   return true;
 }
 
-void takeAreaPath(const BoundedString& line, std::string_view areaText) {
-  cutAreaPath(areaText, line);
+void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec& area) {
+  cutAreaPath(areaText, line, area);
 }
 
-bool parseAreaLine(const BoundedString& line) {
+bool parseAreaLine(const BoundedString& line, AreaSpec& area) {
   std::string_view areaText;
-  if (!parseAreaLineExceptPath(line, areaText)) return false;
-  takeAreaPath(line, areaText);
+  if (!parseAreaLineExceptPath(line, areaText, area)) return false;
+  takeAreaPath(line, areaText, area);
   return true;
+}
+
+BoundedString takeFlagLetter(BoundedString& flags) {
+  const BoundedString letter = slice(flags, 2, 1);
+  erase(flags, 1, 3);
+  return letter;
 }
 
 void decodeFlags() {
   assign(StyleExtra, "");
   IsLocal = false;
   for (int i = 0; i < 2; ++i) {
-    // Each flag is written as one character, its letter and a blank.
-    const BoundedString letter = slice(Area.flags, 2, 1);
-    erase(Area.flags, 1, 3);
+    const BoundedString letter = takeFlagLetter(Area.flags);
     if (length(letter) == 0) continue;
     switch (charAt(letter, 1)) {
       case 'o':

@@ -146,6 +146,18 @@ TEST(AreaDefinitions, DecodeFlagsTable) {
   }
 }
 
+// The findings call a flag unknown by FlagLetters: exactly those letters
+// must change what decodeFlags gives.
+TEST(AreaDefinitions, FlagLettersAreTheLettersThatDecode) {
+  for (int c = 0; c < 256; ++c) {
+    resetAreaDefinitions();
+    assign(Area.flags, std::string{'-', static_cast<char>(c)});
+    decodeFlags();
+    const bool decoded = length(AccessLevel) > 0 || length(StyleExtra) > 0;
+    EXPECT_EQ(decoded, FlagLetters.find(static_cast<char>(c)) != std::string_view::npos) << c;
+  }
+}
+
 TEST(AreaDefinitions, AccessLevelOutlivesTheArea) {
   resetAreaDefinitions();
   assign(Area.flags, "-w");

@@ -9,7 +9,7 @@ void readGroups(LineFile& config) {
   BoundedString line = boundedString(95);
   while (!atEnd(config)) {
     readLine(config, line);
-    if (!startsWith(text(line), ";Group")) continue;
+    if (!startsWith(text(line), GroupKeyword)) continue;
     if (Groups.count == MaxGroups) {
       Groups.tooMany = true;
       continue;
@@ -25,8 +25,7 @@ void readGroups(LineFile& config) {
 // skipped, and the origin to the end of the line. Without a double quote the
 // division is empty and the first character after the letter's follower is
 // dropped as well.
-GroupEntry parseGroupLine(BoundedString line) {
-  GroupEntry entry;
+void parseGroupLine(BoundedString line, GroupEntry& entry) {
   erase(line, 1, 7);
   assign(entry.letter, text(slice(line, 2, 1)));
   erase(line, 1, 3);
@@ -34,5 +33,10 @@ GroupEntry parseGroupLine(BoundedString line) {
   assign(entry.division, text(slice(line, 1, static_cast<int16_t>(quote - 1))));
   erase(line, 1, static_cast<int16_t>(quote + 1));
   assign(entry.origin, text(line));
+}
+
+GroupEntry parseGroupLine(const BoundedString& line) {
+  GroupEntry entry;
+  parseGroupLine(line, entry);
   return entry;
 }

@@ -13,6 +13,9 @@ struct GroupEntry {
   BoundedString origin = boundedString(95);
 };
 
+/// The keyword that begins a ";Group" line, matched exactly.
+inline constexpr std::string_view GroupKeyword = ";Group";
+
 /// The most divisions a control file can hold.
 inline constexpr int MaxGroups = 20;
 
@@ -37,5 +40,9 @@ void resetGroupDefinitions();
 void readGroups(LineFile& config);
 
 /// Cuts a line that starts with ";Group" into its letter, division and
-/// origin. The line is taken by value: the cutting works on a copy.
-GroupEntry parseGroupLine(BoundedString line);
+/// origin.
+GroupEntry parseGroupLine(const BoundedString& line);
+
+/// parseGroupLine into `entry`, each field cut to the capacity that `entry`
+/// gives it. The line is taken by value: the cutting works on a copy.
+void parseGroupLine(BoundedString line, GroupEntry& entry);

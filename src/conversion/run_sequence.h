@@ -3,6 +3,9 @@
 // creates the control file and hands over to the group and area passes.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "text/bounded_string.h"
 #include "text/line_file.h"
 
@@ -22,6 +25,9 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 /// Exit status of a command line that cannot be used.
 inline constexpr int ExitUsage = 2;
+
+/// The most findings that a run shows after "Finished!"; --check shows all.
+inline constexpr uint64_t MaxShownFindings = 100;
 
 inline constexpr std::string_view Banner =
     "Tarvolin 0.3 - converts Squish echo areas into a message-area control file";

@@ -2,6 +2,8 @@
 // is made to fail in turn, and the run must end through the path that the
 // failing operation belongs to, keep the previous control file, leave no
 // temporary file and hold no descriptor or interrupt handler afterwards.
+// Calls that only look (the old control file's line end, the findings after
+// the new file is in place) must not change the control file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -35,11 +37,19 @@ std::string sweepConfiguration() {
 
 const std::string PreviousControl = "the previous control file\r\n";
 
-enum class Outcome { Finished, NotFound, CannotBeWritten, ReportNotFound, ReportInOut };
+enum class Outcome {
+  Finished,
+  FindingsIncomplete,
+  NotFound,
+  CannotBeWritten,
+  ReportNotFound,
+  ReportInOut
+};
 
 const char* nameOf(Outcome o) {
   switch (o) {
     case Outcome::Finished: return "Finished";
+    case Outcome::FindingsIncomplete: return "Finished, findings incomplete";
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
     case Outcome::ReportNotFound: return "report EFileNotFound";
@@ -62,6 +72,13 @@ Outcome expectedOutcome(const std::vector<FileCall>& calls, size_t k, const std:
   if (call.service == "open" && temporary) return Outcome::CannotBeWritten;
   // Syncing the directory after the rename: the new file is in place.
   if (call.path == dir) return Outcome::Finished;
+  // Reading the previous control file for its line end: a file that cannot
+  // be read gives CR LF, which the previous file has as well.
+  if (call.path == dir + "/msgarea.ctl") return Outcome::Finished;
+  // Reading the configuration once more for the findings, after the rename.
+  size_t rename = 0;
+  while (rename < calls.size() && calls[rename].service != "rename") ++rename;
+  if (k > rename && call.path == config) return Outcome::FindingsIncomplete;
   // A file closed only to be opened again ignores a failure of that close:
   // the temporary file between its making and its creation, and the
   // configuration before the second and later area passes (the group pass
@@ -114,6 +131,14 @@ void checkRun(Outcome outcome, int status, const ScratchDir& dir, const std::str
     case Outcome::Finished:
       EXPECT_EQ(status, ExitSuccess);
       EXPECT_EQ(ConsoleText, started + crlf({"Finished!"}));
+      EXPECT_EQ(ConsoleErrors.find("not complete"), std::string::npos);
+      break;
+    case Outcome::FindingsIncomplete:
+      EXPECT_EQ(status, ExitSuccess);
+      EXPECT_EQ(ConsoleText, started + crlf({"Finished!"}));
+      EXPECT_TRUE(ConsoleErrors.ends_with(
+          in + ": warning: the configuration could not be read again for its findings; they are "
+               "not complete\r\n"));
       break;
     case Outcome::NotFound:
       EXPECT_EQ(status, ExitFailure);
@@ -138,7 +163,8 @@ void checkRun(Outcome outcome, int status, const ScratchDir& dir, const std::str
       break;
     }
   }
-  EXPECT_EQ(readFile(out), outcome == Outcome::Finished ? expected : PreviousControl);
+  const bool finished = outcome == Outcome::Finished || outcome == Outcome::FindingsIncomplete;
+  EXPECT_EQ(readFile(out), finished ? expected : PreviousControl);
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 

@@ -2,6 +2,7 @@
 // the user's files, run in-process with a recording console.
 #include "conversion/run_sequence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/console_fake.h"
+#include "support/file_faults.h"
 #include "support/test_files.h"
 
 namespace {
@@ -181,6 +183,149 @@ TEST(RunSequence, DevNullIsWrittenStraightInto) {
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A run shows its findings on standard error after "Finished!", at most 100
+// and then how many more there are; --check shows all of them on standard
+// output, sums them up and touches no second path.
+TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg", out = dir / "out.ctl";
+  for (const int areas : {100, 101, 150}) {
+    std::string cfg = ";Group \"A Normal . Alpha\" . . Home\r\n";
+    std::string findings;
+    for (int i = 1; i <= areas; ++i) {
+      const std::string tag = "T" + std::to_string(i);
+      cfg += ";EchoSpec " + tag + " X \"D\" -n\r\nEchoarea " + tag + " p -z\r\n";
+      findings += in + ":" + std::to_string(2 * i + 1) + ": warning: area '" + tag +
+                  "' is left out: no ;Group line defines its group 'X'\r\n";
+    }
+    writeFile(in, cfg);
+    SCOPED_TRACE(std::to_string(areas) + " areas");
+
+    EXPECT_EQ(run({in, out}), ExitSuccess);
+    EXPECT_EQ(ConsoleText, crlf({Banner, "", "Reading " + in, "", Dots, "", "Writing " + out, "",
+                                 Dots, "", "Finished!"}));
+    const size_t shown = findings.find(in + ":" + std::to_string(2 * 101 + 1) + ":");
+    if (areas <= 100) {
+      EXPECT_EQ(ConsoleErrors, findings);
+    } else {
+      EXPECT_EQ(ConsoleErrors, findings.substr(0, shown) + in + ": note: " +
+                                   std::to_string(areas - 100) +
+                                   " more warnings are not shown; tarvolin --check " + in +
+                                   " lists them all\r\n");
+    }
+
+    writeFile(out, "keep");
+    EXPECT_EQ(run({"--check", in, out}), ExitFailure);
+    EXPECT_EQ(ConsoleText, findings + std::to_string(areas) + " warnings in " + in + "\r\n");
+    EXPECT_EQ(ConsoleErrors, "");
+    EXPECT_TRUE(ConsoleTones.empty());
+    EXPECT_EQ(readFile(out), "keep");
+  }
+}
+
+// The control file's line ends: as in the file it replaces, CR LF when that
+// cannot tell, and as an option says whatever the old file holds.
+TEST(RunSequence, LineEndFollowsTheOldControlFile) {
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg", out = dir / "out.ctl";
+  writeFile(in, Cfg);
+  ASSERT_EQ(run({in, dir / "reference.ctl"}), ExitSuccess);
+  const std::string withCrLf = readFile(dir / "reference.ctl");
+  std::string withLf;
+  for (const char c : withCrLf) {
+    if (c != '\r') withLf += c;
+  }
+  ASSERT_NE(withLf, withCrLf);
+
+  enum Old { None, Readable, Unreadable };
+  const struct {
+    std::string name;
+    Old old;
+    std::string bytes;
+    bool lf;
+  } cases[] = {
+      {"no old file", None, "", false},
+      {"LF", Readable, "old\nfile\r\n", true},
+      {"CR LF", Readable, "old\r\nfile\n", false},
+      {"LF first", Readable, "\nold", true},
+      {"LF as byte 65,536", Readable, std::string(65535, 'x') + "\n", true},
+      {"no LF in 65,536 bytes", Readable, std::string(65536, 'x') + "\n", false},
+      {"empty", Readable, "", false},
+      {"LF, but cannot be read", Unreadable, "old\n", false},
+  };
+  const struct {
+    std::vector<std::string> options;
+    int forced;  // -1: none, 0: CR LF, 1: LF
+  } optionRows[] = {{{}, -1}, {{"--line-end=lf"}, 1}, {{"--line-end=crlf"}, 0}};
+  for (const auto& c : cases) {
+    for (const auto& o : optionRows) {
+      SCOPED_TRACE(c.name + (o.options.empty() ? "" : ", " + o.options[0]));
+      std::vector<std::string> args = o.options;
+      args.push_back(in);
+      args.push_back(out);
+      std::remove(out.c_str());
+      if (c.old == Unreadable) {
+        // Fail the open of the old file: the run's first call on its path,
+        // which it makes only when no option gives the line end.
+        writeFile(out, c.bytes);
+        installFileFaults({});
+        run(args);
+        removeFileFaults();
+        size_t k = 0;
+        while (k < FileCalls.size() && FileCalls[k].path != out) ++k;
+        ASSERT_EQ(k < FileCalls.size(), o.forced < 0);
+        writeFile(out, c.bytes);
+        installFileFaults({.failCall = k < FileCalls.size() ? k + 1 : 0});
+      } else if (c.old == Readable) {
+        writeFile(out, c.bytes);
+      }
+      EXPECT_EQ(run(args), ExitSuccess);
+      removeFileFaults();
+      const bool lf = o.forced < 0 ? c.lf : o.forced == 1;
+      EXPECT_EQ(readFile(out), lf ? withLf : withCrLf);
+      EXPECT_EQ(ConsoleText.find("Finished!\r\n"), ConsoleText.size() - 11);
+    }
+  }
+}
+
+// A control file that is no regular file is written straight into and never
+// read: its line end is CR LF unless an option says otherwise.
+TEST(RunSequence, FifoAndDeviceAsControlFileAreNeverRead) {
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg", fifo = dir / "fifo.ctl";
+  writeFile(in, Cfg);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& option : {std::string(), std::string("--line-end=lf")}) {
+    SCOPED_TRACE(option);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    installFileFaults({});
+    std::vector<std::string> args{in, fifo};
+    if (!option.empty()) args.push_back(option);
+    EXPECT_EQ(run(args), ExitSuccess);
+    removeFileFaults();
+    std::string written;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(reader, buf, sizeof buf)) > 0) written.append(buf, static_cast<size_t>(n));
+    close(reader);
+    EXPECT_EQ(written.substr(0, 28), option.empty() ? ";  Created by Tarvolin 0.3\r\n" : ";  Created by Tarvolin 0.3\n\n");
+    size_t opens = 0, reads = 0;
+    for (const FileCall& call : FileCalls) {
+      opens += call.service == "open" && call.path == fifo;
+      reads += call.service == "read" && call.path == fifo;
+    }
+    EXPECT_EQ(opens, 1u);
+    EXPECT_EQ(reads, 0u);
+  }
+  installFileFaults({});
+  EXPECT_EQ(run({in, "/dev/null"}), ExitSuccess);
+  removeFileFaults();
+  for (const FileCall& call : FileCalls) {
+    EXPECT_FALSE(call.service == "read" && call.path == "/dev/null");
+  }
 }
 
 }  // namespace

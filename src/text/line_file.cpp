@@ -98,9 +98,11 @@ bool fetch(LineFile& f, const Where& where) {
 }
 
 // Passes over the rest of the present line and its line end: CR LF, CR or
-// LF. Stops in front of a Ctrl-Z and sets the end mark.
-void skipRestOfLine(LineFile& f, const Where& where) {
+// LF. Stops in front of a Ctrl-Z and sets the end mark. Tells whether any
+// character of the line was passed over in front of its line end.
+bool skipRestOfLine(LineFile& f, const Where& where) {
   enum { InLine, AfterCR, AfterLF } state = InLine;
+  bool skipped = false;
   while (fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
     const uint64_t available = f.blockStart + f.blockLength - f.position;
@@ -108,12 +110,14 @@ void skipRestOfLine(LineFile& f, const Where& where) {
       const char* stop = findLineStop(p, available);
       if (stop == nullptr) {
         f.position += available;
+        skipped = true;
         continue;
       }
+      skipped = skipped || stop != p;
       f.position += static_cast<uint64_t>(stop - p);
       if (*stop == CtrlZ) {
         f.endMark = true;
-        return;
+        return skipped;
       }
       f.position += 1;
       state = *stop == CR ? AfterCR : AfterLF;
@@ -121,15 +125,16 @@ void skipRestOfLine(LineFile& f, const Where& where) {
     }
     if (*p == CtrlZ) {
       f.endMark = true;
-      return;
+      return skipped;
     }
     if (state == AfterCR && *p == LF) {
       f.position += 1;
       state = AfterLF;
       continue;
     }
-    return;
+    return skipped;
   }
+  return skipped;
 }
 
 // The bytes up to 26 (Ctrl-Z) among the 64 at `p`, as a mask with bit i for
@@ -218,6 +223,7 @@ bool takeLineInBlock(LineFile& f, BoundedString& dest) {
     dest.len = static_cast<int>(taken);
     f.position = stopAt;
     f.endMark = true;
+    f.lineCut = lineLength > capacity;
     return true;
   }
   size_t next = lineLength + 1;
@@ -227,6 +233,7 @@ bool takeLineInBlock(LineFile& f, BoundedString& dest) {
   dest.len = static_cast<int>(taken);
   f.position += next;
   f.endMark = p[next] == CtrlZ;
+  f.lineCut = lineLength > capacity;
   return true;
 }
 
@@ -372,10 +379,12 @@ namespace {
 // Kept out of line, so that the common case in readLine stays small.
 [[gnu::noinline]] void readLineGenerally(LineFile& f, BoundedString& dest, const Where& where) {
   dest.len = 0;
+  f.lineCut = false;
   if (!require(f, FileState::Reading, InvalidFileName, where)) return;
   f.endMark = false;
 
   // Take the line's characters, at most the destination's capacity.
+  bool stopped = false;
   while (dest.len < dest.capacity && fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
     const uint64_t available = f.blockStart + f.blockLength - f.position;
@@ -386,6 +395,7 @@ namespace {
     dest.len += static_cast<int>(taken);
     f.position += taken;
     if (stop == nullptr) continue;
+    stopped = true;
     if (*stop == CtrlZ) {
       // A Ctrl-Z inside a line ends its value and is passed over; on its
       // own it is the value.
@@ -399,7 +409,10 @@ namespace {
   }
 
   f.endMark = false;
-  skipRestOfLine(f, where);
+  // Characters passed over after a full value are the rest of a long line;
+  // after a Ctrl-Z inside the line they are not.
+  const bool skipped = skipRestOfLine(f, where);
+  f.lineCut = !stopped && dest.len == dest.capacity && skipped;
 }
 
 }  // namespace
@@ -414,7 +427,7 @@ void write(LineFile& f, std::string_view text, const Where& where) {
 }
 
 void writeLineEnd(LineFile& f, const Where& where) {
-  append(f, "\r\n", where);
+  append(f, f.lineEnd == LineEnd::Lf ? "\n" : "\r\n", where);
 }
 
 void close(LineFile& f, const Where& where) {

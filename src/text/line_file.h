@@ -1,5 +1,5 @@
 // Line files: sequential text files bound to a path, read line by line into
-// bounded values or written as pieces of text and CR LF line ends.
+// bounded values or written as pieces of text and line ends (CR LF, or LF).
 #pragma once
 
 #include <concepts>
@@ -10,6 +10,10 @@
 #include "text/bounded_string.h"
 
 enum class FileState { NotBound, Closed, Reading, Writing };
+
+/// The bytes that writeLineEnd writes: carriage return and line feed, or a
+/// line feed alone.
+enum class LineEnd { CrLf, Lf };
 
 struct LineFile {
   BoundedString fileName = boundedString(255);
@@ -26,6 +30,10 @@ struct LineFile {
   uint64_t dataEnd = 0;
   /// Set when the latest readLine stopped in front of a Ctrl-Z.
   bool endMark = false;
+  /// Set when the latest readLine could not take the whole line: more
+  /// characters stood before its line end (or Ctrl-Z, or the data end) than
+  /// the value holds.
+  bool lineCut = false;
   /// The 64 bytes of the block from file offset `scanStart` on have been
   /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
   /// (Ctrl-Z) or below. Lets the next line go on from there without looking
@@ -37,6 +45,8 @@ struct LineFile {
   // file; `written` counts every byte written since create.
   std::vector<char> pending;
   uint64_t written = 0;
+  /// What writeLineEnd writes. Neither bind nor create changes it.
+  LineEnd lineEnd = LineEnd::CrLf;
 };
 
 /// Bytes read from the file at a time.

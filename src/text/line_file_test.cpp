@@ -159,6 +159,27 @@ TEST(LineFile, WriteThatReachesAMultipleExactlyPassesEverything) {
   close(f);
 }
 
+// A lone LF is one byte written: 16,380 lines of one character and LF make
+// exactly 32,760 bytes, and the last line end passes them all to the file.
+TEST(LineFile, LfLineEndsCountAsTheBytesWritten) {
+  ScratchDir dir;
+  LineFile f;
+  f.lineEnd = LineEnd::Lf;
+  bind(f, dir / "out");
+  create(f);
+  for (uint64_t i = 0; i < WriteChunkSize / 2 - 1; ++i) {
+    write(f, "x");
+    writeLineEnd(f);
+  }
+  write(f, "x");
+  EXPECT_EQ(readFile(dir / "out"), "");
+  writeLineEnd(f);
+  std::string expected;
+  for (uint64_t i = 0; i < WriteChunkSize / 2; ++i) expected += "x\n";
+  EXPECT_EQ(readFile(dir / "out"), expected);
+  close(f);
+}
+
 TEST(LineFile, CreateEmptiesAnExistingFileAtOnce) {
   ScratchDir dir;
   writeFile(dir / "out", "old contents");
@@ -296,6 +317,7 @@ TEST(LineFile, BlockwiseReadingAgreesWithTheRulesByteForByte) {
         char value[MaxCapacity];
         const size_t n = referenceReadLine(expected, static_cast<size_t>(capacity), value);
         ASSERT_EQ(text(line), std::string_view(value, n)) << "line " << lines << ", capacity " << capacity;
+        ASSERT_EQ(f.lineCut, expected.cut) << "line " << lines << ", capacity " << capacity;
       }
       EXPECT_TRUE(atEnd(f));
     }

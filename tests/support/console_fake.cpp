@@ -4,11 +4,13 @@
 #include "platform/console.h"
 
 std::string ConsoleText;
+std::string ConsoleErrors;
 std::vector<std::pair<int, int>> ConsoleTones;
 int ConsoleLinesRead = 0;
 
 void resetConsoleFake() {
   ConsoleText.clear();
+  ConsoleErrors.clear();
   ConsoleTones.clear();
   ConsoleLinesRead = 0;
 }
@@ -16,6 +18,7 @@ void resetConsoleFake() {
 void consoleClear() {}
 void consoleWrite(std::string_view text) { ConsoleText += text; }
 void consoleLineEnd() { ConsoleText += "\r\n"; }
+void consoleWriteError(std::string_view text) { ConsoleErrors += text; }
 void consoleTone(int hz, int ms) { ConsoleTones.emplace_back(hz, ms); }
 void consolePause(int) {}
 void consoleReadLine() { ++ConsoleLinesRead; }
