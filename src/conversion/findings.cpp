@@ -69,7 +69,14 @@ bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+  std::string q;
+  q.reserve(s.size() + 2);
+  q += '\'';
+  q += s;
+  q += '\'';
+  return q;
+}
 
 // A tag as the user wrote it: without the blank that ends it on its line.
 std::string_view bareTag(std::string_view tag) {
