@@ -328,4 +328,37 @@ TEST(RunSequence, FifoAndDeviceAsControlFileAreNeverRead) {
   }
 }
 
+// The options that convert nothing open nothing they need not: --help,
+// --version and a refused option no file at all, --check the configuration
+// alone. None of them clears the screen or sounds a tone.
+TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg", out = dir / "out.ctl";
+  writeFile(in, Cfg);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool readsConfiguration;
+  } rows[] = {
+      {{"--help", in, out}, ExitSuccess, false},
+      {{in, out, "--version"}, ExitSuccess, false},
+      {{"--frobnicate", in, out}, ExitUsage, false},
+      {{in, out, "--line-end=cr"}, ExitUsage, false},
+      {{"--check", in, out, "|more"}, ExitFailure, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[2]);
+    installFileFaults({});
+    EXPECT_EQ(run(row.args), row.status);
+    removeFileFaults();
+    EXPECT_EQ(FileCalls.empty(), !row.readsConfiguration);
+    for (const FileCall& call : FileCalls) EXPECT_EQ(call.path, in);
+    EXPECT_EQ(ConsoleClears, 0);
+    EXPECT_TRUE(ConsoleTones.empty());
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"in.cfg"});
+  }
+  EXPECT_EQ(run({in, out}), ExitSuccess);
+  EXPECT_EQ(ConsoleClears, 1);
+}
+
 }  // namespace

@@ -14,5 +14,7 @@ extern std::string ConsoleErrors;
 extern std::vector<std::pair<int, int>> ConsoleTones;
 /// Number of lines the run asked the user for.
 extern int ConsoleLinesRead;
+/// Number of times the run cleared the screen.
+extern int ConsoleClears;
 
 void resetConsoleFake();
