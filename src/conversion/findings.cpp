@@ -291,16 +291,17 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
     a.specTaken = true;
     const std::string_view tag = bareTag(text(spec.tag));
     if (!groupDefined(a.groups, text(spec.group))) {
-      std::string textOut = "area " + quoted(tag) + " is left out: no ;Group line defines its group " +
+      std::string message = "area " + quoted(tag) +
+                            " is left out: no ;Group line defines its group " +
                             quoted(text(spec.group));
       for (int i = 0; i < a.groups.count; ++i) {
         const std::string_view other = text(a.groups.entries[i].letter);
         if (sameIgnoringCapitals(other, text(spec.group))) {
-          textOut += " (group " + quoted(other) + " differs in capitals)";
+          message += " (group " + quoted(other) + " differs in capitals)";
           break;
         }
       }
-      report(a, textOut);
+      report(a, message);
     } else {
       // The area line's own tag: its second word, which the passes drop.
       std::string_view own = areaText.substr(std::min<size_t>(9, areaText.size()));
@@ -327,8 +328,8 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
              "empty path");
     } else {
       report(a,
-             "area gets an empty path (a path is taken only when a blank follows it): the host "
-             "gives it no message base");
+             "area gets an empty path (the path must follow the tag after one blank, and end in "
+             "a blank): the host gives it no message base");
     }
   }
 }

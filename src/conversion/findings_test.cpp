@@ -54,7 +54,8 @@ TEST(Findings, CleanConfigurationsGiveNone) {
 }
 
 TEST(Findings, EachKindAtItsLine) {
-  const std::string long31(31, 't'), long73(73, 'd'), long82(82, 'p'), long90(90, 'q');
+  const std::string long31(31, 't'), long73(73, 'd'), long81(81, 'e'), long82(82, 'p'),
+      long90(90, 'q');
   const struct {
     std::vector<std::string> lines;
     Findings expected;
@@ -83,7 +84,8 @@ TEST(Findings, EachKindAtItsLine) {
       // Values cut to their capacity, and lines cut at 95 characters.
       {{Group, ";EchoSpec " + long31 + " A \"Long tag\" -n", "Echoarea " + long31 + " c:\\x -z",
         ";EchoSpec T A \"Long path\" -n", "Echoarea T " + long82 + " -z", Spec,
-        "Echoarea BOOKS " + long90 + " -z", ";Group \"B Normal . " + long73 + "\" . . O"},
+        "Echoarea BOOKS " + long90 + " -z", ";Group \"B Normal . " + long73 + "\" . . O",
+        ";EchoSpec-A--" + long81 + "\""},
        {{2, "tag is cut to 30 characters, counting the blank after it: the control file gets '" +
                 long31.substr(0, 30) + "'"},
         {5, "path is cut to 80 characters, counting the blank after it"},
@@ -92,11 +94,15 @@ TEST(Findings, EachKindAtItsLine) {
         {8, "line is longer than 95 characters; the rest is not read"},
         {8, "division text is cut to 80 characters"},
         {8, "origin does not begin with two addresses: the host takes '.' and '' as network "
-            "addresses; begin it with '. .' or two addresses zone:net/node"}}},
-      // An area line whose path ends the line.
-      {{Group, Spec, "Echoarea BOOKS c:\\msg\\books"},
-       {{3, "area gets an empty path (a path is taken only when a blank follows it): the host "
-            "gives it no message base"}}},
+            "addresses; begin it with '. .' or two addresses zone:net/node"},
+        {9, "description is cut to 80 characters"}}},
+      // An area line whose path ends the line, and one with two blanks before
+      // its path.
+      {{Group, Spec, "Echoarea BOOKS c:\\msg\\books", Spec, "Echoarea BOOKS  c:\\msg\\books -z"},
+       {{3, "area gets an empty path (the path must follow the tag after one blank, and end in a "
+            "blank): the host gives it no message base"},
+        {5, "area gets an empty path (the path must follow the tag after one blank, and end in a "
+            "blank): the host gives it no message base"}}},
       // Flags that are not read.
       {{Group, ";EchoSpec BOOKS A \"Books\" -n -q", Area, ";EchoSpec CHAT A \"Chat\" -n -r -o -s",
         "Echoarea CHAT c:\\msg\\chat -z"},
