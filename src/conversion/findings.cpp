@@ -92,12 +92,12 @@ std::string_view kept(std::string_view s, int capacity) {
 // The fields of an area as wide as a line; the group letter keeps its one
 // character, as in the passes.
 AreaSpec wideAreaSpec() {
-  AreaSpec spec;
-  spec.tag = boundedString(LineCapacity);
-  spec.description = boundedString(LineCapacity);
-  spec.flags = boundedString(LineCapacity);
-  spec.path = boundedString(LineCapacity);
-  return spec;
+  AreaSpec area;
+  area.tag = boundedString(LineCapacity);
+  area.description = boundedString(LineCapacity);
+  area.flags = boundedString(LineCapacity);
+  area.path = boundedString(LineCapacity);
+  return area;
 }
 
 // A ";Group" line already read: its letter and its line.
@@ -114,11 +114,11 @@ struct Analysis {
   /// The capacities that the passes give the area fields.
   AreaSpec narrow{};
   /// The area values, never cleared, as in the passes.
-  AreaSpec spec = wideAreaSpec();
+  AreaSpec area = wideAreaSpec();
   /// The line of the latest ";EchoSpec" line; 0 before the first.
-  uint64_t specLine = 0;
+  uint64_t echoSpecLine = 0;
   /// Whether an area line has taken the latest ";EchoSpec" line already.
-  bool specTaken = false;
+  bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
   int groupLines = 0;
 };
@@ -232,20 +232,20 @@ void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
 
 void checkEchoSpecLine(Analysis& a, bool cut) {
   if (cut) reportLongLine(a);
-  const AreaSpec& spec = a.spec;
-  if (length(spec.tag) > a.narrow.tag.capacity) {
+  const AreaSpec& area = a.area;
+  if (length(area.tag) > a.narrow.tag.capacity) {
     report(a, "tag is cut to " + std::to_string(a.narrow.tag.capacity) +
                   " characters, counting the blank after it: the control file gets " +
-                  quoted(kept(text(spec.tag), a.narrow.tag.capacity)));
+                  quoted(kept(text(area.tag), a.narrow.tag.capacity)));
   }
-  if (length(spec.description) > a.narrow.description.capacity) {
+  if (length(area.description) > a.narrow.description.capacity) {
     report(a, "description is cut to " + std::to_string(a.narrow.description.capacity) +
                   " characters");
   }
 
   // The two flags that count, taken as decodeFlags takes them.
   BoundedString flags = a.narrow.flags;
-  assign(flags, text(spec.flags));
+  assign(flags, text(area.flags));
   for (int i = 0; i < 2; ++i) {
     const BoundedString letter = takeFlagLetter(flags);
     if (length(letter) == 0 || FlagLetters.find(charAt(letter, 1)) != std::string_view::npos) {
@@ -256,16 +256,16 @@ void checkEchoSpecLine(Analysis& a, bool cut) {
   }
   // Everything from the 7th character on, the part beyond the 10 characters
   // kept included.
-  std::string_view rest = text(spec.flags);
+  std::string_view rest = text(area.flags);
   rest.remove_prefix(std::min<size_t>(6, rest.size()));
   while (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && isSeparator(rest.back())) rest.remove_suffix(1);
   if (!rest.empty()) {
     report(a, "only two flags are read for an area: " + quoted(rest) + " is not read");
   }
-  checkHostCut(a, kept(text(spec.description), a.narrow.description.capacity), "description");
-  a.specLine = a.lineNumber;
-  a.specTaken = false;
+  checkHostCut(a, kept(text(area.description), a.narrow.description.capacity), "description");
+  a.echoSpecLine = a.lineNumber;
+  a.echoSpecTaken = false;
 }
 
 // Whether a slot of the group table has `letter`, as the passes compare it.
@@ -277,26 +277,26 @@ bool groupDefined(const GroupTable& groups, std::string_view letter) {
 }
 
 void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
-  const AreaSpec& spec = a.spec;
-  if (a.specLine == 0) {
+  const AreaSpec& area = a.area;
+  if (a.echoSpecLine == 0) {
     report(a,
            "area line comes before the first ;EchoSpec line: it has no tag, group or description "
            "of its own");
   } else {
-    if (a.specTaken) {
+    if (a.echoSpecTaken) {
       report(a,
              "area line has no ;EchoSpec line of its own: it repeats the tag, group and "
-             "description of line " + std::to_string(a.specLine));
+             "description of line " + std::to_string(a.echoSpecLine));
     }
-    a.specTaken = true;
-    const std::string_view tag = bareTag(text(spec.tag));
-    if (!groupDefined(a.groups, text(spec.group))) {
+    a.echoSpecTaken = true;
+    const std::string_view tag = bareTag(text(area.tag));
+    if (!groupDefined(a.groups, text(area.group))) {
       std::string message = "area " + quoted(tag) +
                             " is left out: no ;Group line defines its group " +
-                            quoted(text(spec.group));
+                            quoted(text(area.group));
       for (int i = 0; i < a.groups.count; ++i) {
         const std::string_view other = text(a.groups.entries[i].letter);
-        if (sameIgnoringCapitals(other, text(spec.group))) {
+        if (sameIgnoringCapitals(other, text(area.group))) {
           message += " (group " + quoted(other) + " differs in capitals)";
           break;
         }
@@ -307,17 +307,17 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
       std::string_view own = areaText.substr(std::min<size_t>(9, areaText.size()));
       own = own.substr(0, std::min(own.find(' '), own.find('\t')));
       if (!sameIgnoringCapitals(own, tag)) {
-        const std::string written(bareTag(kept(text(spec.tag), a.narrow.tag.capacity)));
+        const std::string written(bareTag(kept(text(area.tag), a.narrow.tag.capacity)));
         report(a, "area line's tag " + quoted(own) + " differs from " + quoted(tag) +
-                      " of the ;EchoSpec line on line " + std::to_string(a.specLine) +
+                      " of the ;EchoSpec line on line " + std::to_string(a.echoSpecLine) +
                       ": the control file gets " + quoted(written) + ", so mail for " +
                       quoted(own) + " never reaches the area in the host");
       }
     }
   }
 
-  const std::string_view path = text(spec.path);
-  if (length(spec.path) > a.narrow.path.capacity) {
+  const std::string_view path = text(area.path);
+  if (length(area.path) > a.narrow.path.capacity) {
     report(a, "path is cut to " + std::to_string(a.narrow.path.capacity) +
                   " characters, counting the blank after it");
   }
@@ -348,10 +348,10 @@ void findProblems(LineFile& config, const GroupTable& groups, const FindingSink&
     if (startsWith(text(line), GroupKeyword)) checkGroupLine(a, line, cut);
     const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
     std::string_view areaText;
-    const bool isArea = parseAreaLineExceptPath(line, areaText, a.spec);
+    const bool isArea = parseAreaLineExceptPath(line, areaText, a.area);
     if (isEchoSpec) checkEchoSpecLine(a, cut);
     if (isArea) {
-      takeAreaPath(line, areaText, a.spec);
+      takeAreaPath(line, areaText, a.area);
       checkAreaLine(a, areaText, cut);
     }
   }

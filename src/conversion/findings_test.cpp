@@ -38,13 +38,13 @@ Findings findingsOf(const std::string& config) {
 }
 
 const std::string Group = ";Group \"A Normal . Hobbies\" . . The Hobby Board, hobby corner";
-const std::string Spec = ";EchoSpec BOOKS A \"Books and reading\" -n";
+const std::string EchoSpec = ";EchoSpec BOOKS A \"Books and reading\" -n";
 const std::string Area = "Echoarea BOOKS c:\\msg\\books -z";
 
 TEST(Findings, CleanConfigurationsGiveNone) {
   const std::vector<std::string> configurations[] = {
       {"; areas", Group, ";Group \"B Worthy hobby.bbs Computers and more\" 2:280/1024 2:280/1024.1",
-       Spec, Area, ";EchoSpec PCHELP B \"PC help\" -o -r", "Echoarea PCHELP c:\\msg\\pc -z",
+       EchoSpec, Area, ";EchoSpec PCHELP B \"PC help\" -o -r", "Echoarea PCHELP c:\\msg\\pc -z",
        "EchoAreaGroup stands for a word of its own"},
       {},
   };
@@ -67,13 +67,13 @@ TEST(Findings, EachKindAtItsLine) {
         {5, "area 'LOW' is left out: no ;Group line defines its group 'a' (group 'A' differs in "
             "capitals)"}}},
       // Area lines without an ";EchoSpec" line of their own.
-      {{Group, "Echoarea EARLY c:\\msg\\early -z", Spec, Area, "Echoarea BOOKS c:\\msg\\more -z"},
+      {{Group, "Echoarea EARLY c:\\msg\\early -z", EchoSpec, Area, "Echoarea BOOKS c:\\msg\\more -z"},
        {{2, "area line comes before the first ;EchoSpec line: it has no tag, group or description "
             "of its own"},
         {5, "area line has no ;EchoSpec line of its own: it repeats the tag, group and "
             "description of line 3"}}},
       // Lines that look like the three kinds but are not read.
-      {{Group, Spec, "EchoArea BOOKS c:\\msg\\books -z", "  Echoarea BOOKS c:\\msg\\books -z",
+      {{Group, EchoSpec, "EchoArea BOOKS c:\\msg\\books -z", "  Echoarea BOOKS c:\\msg\\books -z",
         "\t;ECHOSPEC X A \"x\" -n", ";group \"B Normal . B\" . . O"},
        {{3, "'EchoArea' is not read as an area line: write 'Echoarea' with these capitals"},
         {4, "'Echoarea' is not read as an area line: write 'Echoarea' at the very start of the "
@@ -83,7 +83,7 @@ TEST(Findings, EachKindAtItsLine) {
         {6, "';group' is not read as a ;Group line: write ';Group' with these capitals"}}},
       // Values cut to their capacity, and lines cut at 95 characters.
       {{Group, ";EchoSpec " + long31 + " A \"Long tag\" -n", "Echoarea " + long31 + " c:\\x -z",
-        ";EchoSpec T A \"Long path\" -n", "Echoarea T " + long82 + " -z", Spec,
+        ";EchoSpec T A \"Long path\" -n", "Echoarea T " + long82 + " -z", EchoSpec,
         "Echoarea BOOKS " + long90 + " -z", ";Group \"B Normal . " + long73 + "\" . . O",
         ";EchoSpec-A--" + long81 + "\""},
        {{2, "tag is cut to 30 characters, counting the blank after it: the control file gets '" +
@@ -98,7 +98,7 @@ TEST(Findings, EachKindAtItsLine) {
         {9, "description is cut to 80 characters"}}},
       // An area line whose path ends the line, and one with two blanks before
       // its path.
-      {{Group, Spec, "Echoarea BOOKS c:\\msg\\books", Spec, "Echoarea BOOKS  c:\\msg\\books -z"},
+      {{Group, EchoSpec, "Echoarea BOOKS c:\\msg\\books", EchoSpec, "Echoarea BOOKS  c:\\msg\\books -z"},
        {{3, "area gets an empty path (the path must follow the tag after one blank, and end in a "
             "blank): the host gives it no message base"},
         {5, "area gets an empty path (the path must follow the tag after one blank, and end in a "
@@ -135,7 +135,7 @@ TEST(Findings, EachKindAtItsLine) {
         {2, "origin holds '%': the host cuts it there and keeps '. 2:280/1 x'"},
         {3, "description holds '%': the host cuts it there and keeps '50'"}}},
       // An area line whose own tag is not the tag that the control file gets.
-      {{Group, Spec, "Echoarea BOOK c:\\msg\\books -z"},
+      {{Group, EchoSpec, "Echoarea BOOK c:\\msg\\books -z"},
        {{3, "area line's tag 'BOOK' differs from 'BOOKS' of the ;EchoSpec line on line 2: the "
             "control file gets 'BOOKS', so mail for 'BOOK' never reaches the area in the host"}}},
   };
