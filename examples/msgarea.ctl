@@ -1,12 +1,12 @@
 ;  Created by Tarvolin 0.3
 
-MsgDivisionBegin A Hobbies
+MsgDivisionBegin A Normal . Hobbies
 
 MsgArea A1
         ACS             Normal
         Desc            Books and reading
         Path            c:\msg\books 
-        Origin          The Hobby Board, hobby corner
+        Origin          . . The Hobby Board, hobby corner
         Tag             BOOKS 
         Style           Squish Pub Echo 
 End MsgArea
@@ -15,7 +15,7 @@ MsgArea A2
         ACS             Worthy
         Desc            Gardening
         Path            c:\msg\garden 
-        Origin          The Hobby Board, hobby corner
+        Origin          . . The Hobby Board, hobby corner
         Tag             GARDEN 
         Style           Squish Pub Echo 
 End MsgArea
@@ -24,20 +24,20 @@ MsgArea A3
         ACS             Sysop
         Desc            Local chat
         Path            c:\msg\chat 
-        Origin          The Hobby Board, hobby corner
+        Origin          . . The Hobby Board, hobby corner
         Tag             CHAT 
         Style           Squish Pub Local
 End MsgArea
 
 MsgDivisionEnd
 
-MsgDivisionBegin B Computers
+MsgDivisionBegin B Normal . Computers
 
 MsgArea B1
         ACS             Normal
         Desc            PC questions and answers
         Path            c:\msg\pchelp 
-        Origin          The Hobby Board, computer corner
+        Origin          . . The Hobby Board, computer corner
         Tag             PCHELP 
         Style           Squish Pub Echo ReadOnly
 End MsgArea

@@ -1,7 +1,9 @@
 // Fuzz target: the whole conversion, configuration bytes in, control file
 // bytes out, with the checks that hold for every configuration: the lines
 // and their order, the blocks and their fixed prefixes, the divisions, the
-// number of passes over the configuration and the size of the output.
+// number of passes over the configuration and the size of the output; and
+// the findings: their form, their number, and the same ones under --check.
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -49,6 +51,38 @@ constexpr struct {
     {"        Path            ", 80}, {"        Origin          ", 95},
     {"        Tag             ", 30},
 };
+
+// Checks the findings that a run wrote on standard error against the form
+// `config:line: warning: text`, in line order, for lines that exist, and at
+// most MaxShownFindings of them before the line that says how many more.
+// Gives the finding lines.
+std::string_view checkFindings(std::string_view errors, size_t lines) {
+  const std::string head = InputName + ":";
+  uint64_t previous = 1;
+  size_t count = 0;
+  for (size_t at = 0; at < errors.size();) {
+    const size_t end = errors.find("\r\n", at);
+    check(end != std::string_view::npos);
+    const std::string_view line = errors.substr(at, end - at);
+    check(startsWith(line, head));
+    const std::string_view rest = line.substr(head.size());
+    if (startsWith(rest, " note: ")) {
+      check(count == tarvolin::MaxShownFindings && end + 2 == errors.size());
+      return errors.substr(0, at);
+    }
+    uint64_t number = 0;
+    const std::from_chars_result digits = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    check(digits.ec == std::errc());
+    check(number >= previous && number <= lines);
+    check(startsWith(std::string_view(digits.ptr, static_cast<size_t>(rest.data() + rest.size() - digits.ptr)),
+                     ": warning: "));
+    previous = number;
+    ++count;
+    at = end + 2;
+  }
+  check(count <= tarvolin::MaxShownFindings);
+  return errors;
+}
 
 // The longest area block: every value at its capacity, the line ends, and
 // the extra style words, which never pass 16 characters.
@@ -101,22 +135,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t areaLines = 0;
   ReferenceReader reader{data, size};
   char value[95];
+  size_t configLines = 0;
   while (!referenceAtEnd(reader)) {
+    ++configLines;
     const std::string_view line(value, referenceReadLine(reader, sizeof value, value));
     if (startsWith(line, ";Group")) letters.emplace_back(line.size() >= 9 ? line.substr(8, 1) : "");
     areaLines += line.find("Echoarea") != std::string_view::npos;
   }
   const size_t groups = letters.size();
   const std::string out = files.memory.fileContents(OutputName).value_or("");
+  const std::string console = ConsoleText;
+  const std::string errors = ConsoleErrors;
+
+  // --check reads the same configuration twice, for the groups and for the
+  // findings, lists every finding and then a summary, and never touches the
+  // control file.
+  files.configOpens = 0;
+  const int checkStatus = runInProcess(files, {"--check", InputName});
+  check(files.configOpens == 2);
+  check(files.memory.fileContents(OutputName) == out);
+  size_t listedCount = 0;
+  size_t summaryAt = 0;
+  for (size_t at = ConsoleText.find("\r\n"); at != std::string::npos; at = ConsoleText.find("\r\n", at + 2)) {
+    if (at + 2 == ConsoleText.size()) break;
+    ++listedCount;
+    summaryAt = at + 2;
+  }
+  const std::string_view listed = std::string_view(ConsoleText).substr(0, summaryAt);
+  const std::string_view summary = std::string_view(ConsoleText).substr(summaryAt);
+  check(summary == (listedCount == 0 ? "No warnings in " + InputName + "\r\n"
+                                     : std::to_string(listedCount) +
+                                           (listedCount == 1 ? " warning in " : " warnings in ") +
+                                           InputName + "\r\n"));
+  check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
+
   if (groups > 20) {
     check(status == ExitFailure);
     check(out == previous);
+    check(errors.empty() && listedCount > 0);
     return 0;
   }
   check(status == ExitSuccess);
-  check(ConsoleText.ends_with("Finished!\r\n"));
-  // One pass for the groups and one per group: at most 21.
-  check(configOpens == groups + 1);
+  check(console.ends_with("Finished!\r\n"));
+  // One pass for the groups, one per group (at most 21 in all), and one for
+  // the findings.
+  check(configOpens == groups + 2);
+  // The run shows the first of the findings that --check lists, and says so
+  // when there are more.
+  const std::string_view shown = checkFindings(errors, configLines);
+  check(listed.substr(0, shown.size()) == shown);
+  check(shown.size() == listed.size() ? shown == errors : shown.size() < errors.size());
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
   const std::string_view text = out;

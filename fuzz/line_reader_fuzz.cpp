@@ -2,7 +2,7 @@
 // first byte chooses the capacity of the values (1 to 255) and how many
 // bytes each read of the file may move, so that lines fall across block
 // ends everywhere; the rest is the file. Both readers must give the same
-// values and the same answers to atEnd.
+// values and the same answers to atEnd, and agree on which lines were cut.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char expected[MaxCapacity];
     const size_t n = referenceReadLine(ref, static_cast<size_t>(capacity), expected);
     check(text(value) == std::string_view(expected, n));
+    check(reader.lineCut == ref.cut);
   }
   close(reader);
   return 0;

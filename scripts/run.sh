@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the converter and runs it on the two paths given, or on the
-# example configuration when none are given.
+# Builds the converter and runs it with the arguments given, or on the
+# example configuration when there are none. Paths are taken from the
+# directory this script is called from, wherever the repository is.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(cd "$(dirname "$0")/.." && pwd)
 
-scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+"$repo/scripts/setup.sh"
+(cd "$repo" && cmake --preset release >/dev/null && cmake --build --preset release -j"$(nproc)" >/dev/null)
 
 if [ $# -eq 0 ]; then
-  set -- examples/squish.cfg msgarea.ctl
+  set -- "$repo/examples/squish.cfg" msgarea.ctl
 fi
-exec build/release/tarvolin "$@"
+exec "$repo/build/release/tarvolin" "$@"

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@ struct Result {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
   std::string out;
+  std::string err;
   long maxResidentKb = 0;  // the most memory the program held at once
 };
 
@@ -46,25 +49,16 @@ Result finish(pid_t pid, Result r) {
   return r;
 }
 
-std::string drain(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-  }
-  return out;
-}
-
 // Exit statuses of a child that could not become the user asked for, or
 // could not start the program; the program itself never gives them.
 constexpr int CannotSwitchUser = 125;
 constexpr int CannotStart = 127;
 
-// The program started with standard output in a pipe.
+// The program started with standard output and standard error in pipes.
 struct Child {
   pid_t pid = -1;
   int out = -1;
+  int err = -1;
 };
 
 // Starts the program with standard input at its end. With `asUser` set, the
@@ -72,15 +66,18 @@ struct Child {
 // program is started.
 Child start(const std::vector<std::string>& args, const passwd* asUser = nullptr,
             void (*prepare)() = nullptr) {
-  int out[2];
+  int out[2], err[2];
   if (pipe(out) != 0) return {};
+  if (pipe(err) != 0) return {};
   std::vector<char*> argv = argvOf(args);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     dup2(out[1], 1);
+    dup2(err[1], 2);
     close(out[0]);
+    close(err[0]);
     if (asUser != nullptr && (setgroups(0, nullptr) != 0 || setgid(asUser->pw_gid) != 0 ||
                               setuid(asUser->pw_uid) != 0)) {
       _exit(CannotSwitchUser);
@@ -90,14 +87,35 @@ Child start(const std::vector<std::string>& args, const passwd* asUser = nullptr
     _exit(CannotStart);
   }
   close(out[1]);
-  return {pid, out[0]};
+  close(err[1]);
+  return {pid, out[0], err[0]};
 }
 
-// Reads the child's output to its end and waits for it.
+// Reads the child's standard output and standard error to their ends, as
+// they come, and waits for it.
 Result collect(Child child) {
   Result r;
-  r.out = drain(child.out);
-  close(child.out);
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+  std::string* texts[2] = {&r.out, &r.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        texts[i]->append(buf, static_cast<size_t>(n));
+      } else if (!(n < 0 && errno == EINTR)) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
   return finish(child.pid, r);
 }
 
@@ -407,6 +425,125 @@ TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
                          (dir / "msgarea.ctl") + " is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(readFile(dir / "in.cfg"), readFile(Example));
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+}
+
+// Options and paths, run in a directory of their own: exit statuses, what
+// the console shows, and which files are there afterwards.
+
+const std::string Source = TARVOLIN_SOURCE;
+std::string ChildDirectory;
+
+void enterChildDirectory() {
+  if (chdir(ChildDirectory.c_str()) != 0) _exit(CannotStart);
+}
+
+std::string withoutCr(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+const std::string Usage = crlf({Banner, "", "Error reading command line parameters! Correct syntax is:", "",
+                                "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl", "",
+                                "Any legal path or file name can be used.", ""});
+
+TEST(Options, CommandLineTable) {
+  ScratchDir dir;
+  ChildDirectory = dir.path;
+  const std::string config = readFile(Source + "/examples/squish.cfg");
+  const std::string control = readFile(Source + "/examples/msgarea.ctl");
+  writeFile(dir / "in.cfg", config);
+  writeFile(dir / "-dash.cfg", config);
+  const std::vector<std::string> inputs{"-dash.cfg", "in.cfg"};
+  const std::string run = crlf({Banner, ""});
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // standard output, or how it begins when `whole` is false
+    bool whole;
+    std::string written;  // the control file made, if any
+    bool lf;
+  } rows[] = {
+      {{"--help"}, 0, crlf({Banner, "", "Correct syntax is:"}), false, "", false},
+      {{"--version"}, 0, crlf({Banner}), true, "", false},
+      {{"--line-end=lf", "in.cfg", "out.ctl"}, 0, run, false, "out.ctl", true},
+      {{"in.cfg", "out.ctl", "--line-end=crlf"}, 0, run, false, "out.ctl", false},
+      {{"--check", "in.cfg"}, 0, crlf({"No warnings in in.cfg"}), true, "", false},
+      {{"in.cfg", "--check", "out.ctl"}, 0, crlf({"No warnings in in.cfg"}), true, "", false},
+      {{"--check", "missing.cfg"}, 1,
+       crlf({"missing.cfg: error: cannot be opened: it is missing, is no regular file, or may not "
+             "be read"}),
+       true, "", false},
+      {{"--check"}, 2, crlf({"--check needs the path of the configuration."}) + Usage, true, "", false},
+      {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "--out.ctl", false},
+      {{"-dash.cfg", "out.ctl"}, 0, run, false, "out.ctl", false},
+      {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false, "", false},
+      {{"--frobnicate", "in.cfg", "out.ctl"}, 2, crlf({"Unknown option: --frobnicate"}) + Usage, true,
+       "", false},
+      {{"in.cfg", "out.ctl", "--line-end=cr"}, 2,
+       crlf({"Unknown line end in --line-end=cr: give --line-end=lf or --line-end=crlf"}) + Usage,
+       true, "", false},
+  };
+  for (const auto& row : rows) {
+    std::string shown;
+    for (const std::string& a : row.args) shown += " " + a;
+    SCOPED_TRACE("tarvolin" + shown);
+    for (const std::string& name : listDir(dir.path)) {
+      if (name != "in.cfg" && name != "-dash.cfg") std::remove((dir / name).c_str());
+    }
+    const Result r = collect(start(row.args, nullptr, enterChildDirectory));
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(row.whole ? r.out : r.out.substr(0, row.out.size()), row.out);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> expected = inputs;
+    if (!row.written.empty()) {
+      expected.push_back(row.written);
+      EXPECT_EQ(readFile(dir / row.written), row.lf ? withoutCr(control) : control);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listDir(dir.path), expected);
+  }
+}
+
+// A run's findings follow "Finished!" on standard error; standard output
+// stays as it is without them.
+TEST(Findings, FollowFinishedOnStandardError) {
+  ScratchDir dir;
+  const Result r = run({Example, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
+                         "Writing " + (dir / "msgarea.ctl"), "", ".....", "", "Finished!"}));
+  EXPECT_TRUE(r.err.starts_with(Example + ":2: warning: division text 'Hobbies'"));
+  EXPECT_TRUE(r.err.ends_with(Example + ":11: warning: area 'OLDNEWS' is left out: no ;Group line "
+                                        "defines its group 'X'\r\n"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+}
+
+// The README's example converts as shown, with nothing on standard error;
+// its --check example gives the output shown. The README holds both as
+// they are, and the manual page the same --check output.
+TEST(Documentation, ReadmeExamplesRunAsShown) {
+  const std::string readme = readFile(Source + "/README.md");
+  ScratchDir dir;
+  const Result r = run({Source + "/examples/squish.cfg", dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string control = readFile(Source + "/examples/msgarea.ctl");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), control);
+  EXPECT_NE(readme.find(withoutCr(readFile(Source + "/examples/squish.cfg"))), std::string::npos);
+  EXPECT_NE(readme.find(withoutCr(control)), std::string::npos);
+
+  ChildDirectory = Source + "/tests/findings";
+  const Result check = collect(start({"--check", "mistakes.cfg"}, nullptr, enterChildDirectory));
+  EXPECT_EQ(check.status, 1);
+  const std::string expected = readFile(Source + "/tests/findings/expected.txt");
+  EXPECT_EQ(check.out, expected);
+  EXPECT_NE(readme.find(withoutCr(readFile(Source + "/tests/findings/mistakes.cfg"))),
+            std::string::npos);
+  EXPECT_NE(readme.find("$ tarvolin --check mistakes.cfg\n" + withoutCr(expected)), std::string::npos);
+  EXPECT_NE(readFile(Source + "/doc/tarvolin.1").find(withoutCr(expected)), std::string::npos);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
-  if (startsWith(rest, ";EchoSpec")) rest = cutEchoSpec(line, area);
-  if (!startsWith(rest, "Echoarea")) return false;
+  if (startsWith(rest, EchoSpecKeyword)) rest = cutEchoSpec(line, area);
+  if (!startsWith(rest, AreaKeyword)) return false;
   areaText = rest;
   return true;
 }
@@ -58,16 +58,20 @@ bool parseAreaLine(const BoundedString& line, AreaSpec& area) {
   return true;
 }
 
+std::optional<char> takeFlagLetter(BoundedString& flags) {
+  std::optional<char> letter;
+  if (length(flags) >= 2) letter = charAt(flags, 2);
+  assign(flags, dropFront(text(flags), 3));
+  return letter;
+}
+
 void decodeFlags(AreaState& state) {
-  BoundedString& flags = state.area.flags;
   assign(state.styleExtra, "");
   state.isLocal = false;
   for (int i = 0; i < 2; ++i) {
-    // Each flag is written as one character, its letter and a blank: the
-    // letter is the second character, and the first three go.
-    const char letter = length(flags) >= 2 ? charAt(flags, 2) : '\0';
-    assign(flags, dropFront(text(flags), 3));
-    switch (letter) {
+    const std::optional<char> letter = takeFlagLetter(state.area.flags);
+    if (!letter) continue;
+    switch (*letter) {
       case 'o':
         assign(state.styleExtra, "Local");
         state.isLocal = true;

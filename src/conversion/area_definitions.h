@@ -2,6 +2,7 @@
 // that describe each area, and the decoding of an area's flags.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "text/bounded_string.h"
@@ -18,6 +19,14 @@ struct AreaSpec {
   BoundedString flags = boundedString(10);
   BoundedString path = boundedString(80);
 };
+
+/// The keyword that begins a ";EchoSpec" line, and the one that makes an
+/// area line. Both are matched exactly, capitals included.
+inline constexpr std::string_view EchoSpecKeyword = ";EchoSpec";
+inline constexpr std::string_view AreaKeyword = "Echoarea";
+
+/// The flag letters that decodeFlags acts on; every other letter is ignored.
+inline constexpr std::string_view FlagLetters = "orsacefpwnldt";
 
 /// Everything the area passes carry from line to line and from pass to
 /// pass. None of it is ever cleared during a run: an area line without an
@@ -45,6 +54,11 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
 /// ...and the path, from `areaText`, a view of `line`. Until then
 /// `area.path` holds the path of an earlier area line.
 void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec& area);
+
+/// The letter of the next flag of `flags`, its second character (none when
+/// it holds fewer than two), and removes that flag: its first three
+/// characters, a flag being written as one character, its letter and a blank.
+std::optional<char> takeFlagLetter(BoundedString& flags);
 
 /// Decodes the next two flags of `state.area.flags` into the style words,
 /// the local mark and the access level, and removes them from the flags.

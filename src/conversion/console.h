@@ -12,6 +12,9 @@ void consoleClear();
 void consoleWrite(std::string_view text);
 /// Ends the line: carriage return and line feed, terminal or not.
 void consoleLineEnd();
+/// Writes the characters unchanged on standard error, where the findings of
+/// a run go.
+void consoleWriteError(std::string_view text);
 /// Sounds a tone and waits for its duration.
 void consoleTone(int hz, int ms);
 /// Waits `ms` milliseconds; what was written is shown first.

@@ -148,6 +148,18 @@ TEST(AreaDefinitions, DecodeFlagsTable) {
   }
 }
 
+// The findings call a flag unknown by FlagLetters: exactly those letters
+// must change what decodeFlags gives.
+TEST(AreaDefinitions, FlagLettersAreTheLettersThatDecode) {
+  for (int c = 0; c < 256; ++c) {
+    AreaState state;
+    assign(state.area.flags, std::string{'-', static_cast<char>(c)});
+    decodeFlags(state);
+    const bool decoded = length(state.accessLevel) > 0 || length(state.styleExtra) > 0;
+    EXPECT_EQ(decoded, FlagLetters.find(static_cast<char>(c)) != std::string_view::npos) << c;
+  }
+}
+
 TEST(AreaDefinitions, AccessLevelOutlivesTheArea) {
   AreaState state;
   assign(state.area.flags, "-w");

@@ -27,8 +27,7 @@ GroupTable readGroups(LineReader& config) {
 // skipped, and the origin to the end of the line. Without a double quote the
 // division is empty and the first character after the letter's follower is
 // dropped as well.
-GroupEntry parseGroupLine(const BoundedString& line) {
-  GroupEntry entry;
+void parseGroupLine(const BoundedString& line, GroupEntry& entry) {
   std::string_view rest = dropFront(text(line), 7);
   assignPart(entry.letter, line, front(dropFront(rest, 1), 1));
   rest = dropFront(rest, 3);
@@ -36,6 +35,11 @@ GroupEntry parseGroupLine(const BoundedString& line) {
   assignPart(entry.division, line, front(rest, quote - 1));
   rest = dropFront(rest, quote + 1);
   assignPart(entry.origin, line, rest);
+}
+
+GroupEntry parseGroupLine(const BoundedString& line) {
+  GroupEntry entry;
+  parseGroupLine(line, entry);
   return entry;
 }
 

@@ -15,6 +15,9 @@ struct GroupEntry {
   BoundedString origin = boundedString(95);
 };
 
+/// The keyword that begins a ";Group" line, matched exactly.
+inline constexpr std::string_view GroupKeyword = ";Group";
+
 /// The most divisions a control file can hold.
 inline constexpr int MaxGroups = 20;
 
@@ -33,9 +36,13 @@ struct GroupTable {
 GroupTable readGroups(LineReader& config);
 
 /// Whether the line is a group line: it starts with ";Group".
-inline bool isGroupLine(std::string_view line) { return startsWith(line, ";Group"); }
+inline bool isGroupLine(std::string_view line) { return startsWith(line, GroupKeyword); }
 
 /// Cuts a group line into its letter, division and origin.
 GroupEntry parseGroupLine(const BoundedString& line);
+
+/// parseGroupLine into `entry`, each field cut to the capacity that `entry`
+/// gives it.
+void parseGroupLine(const BoundedString& line, GroupEntry& entry);
 
 }  // namespace tarvolin

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "conversion/area_definitions.h"
+#include "conversion/command_line.h"
 #include "conversion/console.h"
 #include "conversion/control_file_output.h"
+#include "conversion/findings.h"
 #include "conversion/group_definitions.h"
+#include "conversion/line_end_choice.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
 #include "text/line_reader.h"
@@ -24,34 +27,6 @@ void line(std::string_view a = {}, std::string_view b = {}) {
   consoleLineEnd();
 }
 
-// The two parameters. The arguments come already cut into words; an argument
-// that holds "|", "<" or ">" is cut before the sign (with the blanks right
-// before it), and the arguments after it are dropped.
-struct Parameters {
-  std::string_view first;
-  std::string_view second;
-  bool redirected = false;
-};
-
-Parameters takeParameters(int argc, const char* const* argv) {
-  Parameters p;
-  std::string_view words[2];
-  int found = 0;
-  for (int i = 1; i < argc && !p.redirected; ++i) {
-    std::string_view word = argv[i];
-    const size_t sign = word.find_first_of("|<>");
-    if (sign != std::string_view::npos) {
-      p.redirected = true;
-      word = word.substr(0, sign);
-      while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-    }
-    if (!word.empty() && found < 2) words[found++] = word;
-  }
-  p.first = words[0];
-  p.second = words[1];
-  return p;
-}
-
 void showUsage() {
   line(Banner);
   line();
@@ -63,6 +38,105 @@ void showUsage() {
   line();
 }
 
+void showHelp() {
+  line(Banner);
+  line();
+  line("Correct syntax is:");
+  line();
+  line("TARVOLIN [options] c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
+  line("TARVOLIN --check c:\\squish\\squish.cfg");
+  line();
+  line("Any legal path or file name can be used.");
+  line();
+  line("Options:");
+  line("  --check          list what a run would leave out or cut and what the host");
+  line("                   would misread; write nothing");
+  line("  --line-end=lf    end the control file's lines with LF");
+  line("  --line-end=crlf  end them with CR LF; without either, the line ends follow");
+  line("                   the control file replaced (CR LF for a new one)");
+  line("  --help           show this text");
+  line("  --version        show the version");
+  line("  --               end the options: the words after it are paths");
+  line();
+  line("The manual page tells more: man tarvolin");
+}
+
+void refuseOption(std::string_view option) {
+  if (option.starts_with("--line-end=")) {
+    line("Unknown line end in ", std::string(option) + ": give --line-end=lf or --line-end=crlf");
+  } else {
+    line("Unknown option: ", option);
+  }
+  showUsage();
+}
+
+// One finding as a compiler writes a warning: the configuration's path as
+// given, the line number, and the text.
+std::string findingLine(std::string_view config, uint64_t lineNumber, std::string_view text) {
+  return std::string(config) + ":" + std::to_string(lineNumber) + ": warning: " +
+         std::string(text) + "\r\n";
+}
+
+// After "Finished!": the findings on standard error, at most
+// MaxShownFindings of them, and then how many more there are.
+void showFindings(LineReader& config, const GroupTable& groups, std::string_view path) {
+  const std::string name(path);
+  uint64_t count = 0;
+  try {
+    findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
+      count += 1;
+      if (count <= MaxShownFindings) consoleWriteError(findingLine(name, lineNumber, finding));
+    });
+  } catch (const IoFailure&) {
+    consoleWriteError(name +
+                      ": warning: the configuration could not be read again for its findings; "
+                      "they are not complete\r\n");
+    return;
+  }
+  if (count > MaxShownFindings) {
+    consoleWriteError(name + ": note: " + std::to_string(count - MaxShownFindings) +
+                      " more warnings are not shown; tarvolin --check " + name +
+                      " lists them all\r\n");
+  }
+}
+
+// --check: the findings of the configuration on standard output, then one
+// summary line. Nothing but the configuration is opened.
+int checkConfiguration(std::string_view path, FileSystem& files) {
+  if (path.empty()) {
+    line("--check needs the path of the configuration.");
+    showUsage();
+    return ExitUsage;
+  }
+  if (path.size() > MaxCapacity) {
+    line("Parameter 1 is longer than 255 characters. Aborting...");
+    return ExitUsage;
+  }
+  const std::string config(path);
+  LineReader reader;
+  if (openForReading(reader, files, config).code != 0) {
+    line(config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
+    return ExitFailure;
+  }
+  uint64_t count = 0;
+  try {
+    const GroupTable groups = readGroups(reader);
+    findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
+      count += 1;
+      consoleWrite(findingLine(config, lineNumber, finding));
+    });
+  } catch (const IoFailure&) {
+    line(config, ": error: reading it failed");
+    return ExitFailure;
+  }
+  if (count == 0) {
+    line("No warnings in ", config);
+    return ExitSuccess;
+  }
+  line(std::to_string(count) + (count == 1 ? " warning in " : " warnings in "), config);
+  return ExitFailure;
+}
+
 int cannotBeWritten(std::string_view outputPath) {
   soundAlarm(30);
   line(outputPath, " cannot be written. Aborting...");
@@ -71,11 +145,11 @@ int cannotBeWritten(std::string_view outputPath) {
 }
 
 // Everything after both files are open: the passes, the closes and the
-// replacement of the old control file.
-int convert(LineReader& config, Replacement& replacement) {
+// replacement of the old control file. Fills `groups` for the findings.
+int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, GroupTable& groups) {
   LineWriter control;
-  startWriting(control, replacement.file());
-  const GroupTable groups = readGroups(config);
+  startWriting(control, replacement.file(), lineEnd);
+  groups = readGroups(config);
   if (groups.tooMany) {
     line("The configuration defines more than 20 groups; a control file holds 20. Aborting...");
     return ExitFailure;
@@ -116,7 +190,21 @@ int reportFailure(const IoFailure& failure) {
 }
 
 int run(int argc, const char* const* argv, FileSystem& files) {
-  const Parameters params = takeParameters(argc, argv);
+  const CommandLine params = readCommandLine(argc, argv);
+  if (!params.badOption.empty()) {
+    refuseOption(params.badOption);
+    return ExitUsage;
+  }
+  if (params.help) {
+    showHelp();
+    return ExitSuccess;
+  }
+  if (params.version) {
+    line(Banner);
+    return ExitSuccess;
+  }
+  if (params.check) return checkConfiguration(params.first, files);
+
   if (params.redirected) consoleTone(1000, 1000);
   consoleClear();
   if (params.first.empty() || params.second.empty()) {
@@ -154,13 +242,20 @@ int run(int argc, const char* const* argv, FileSystem& files) {
   line();
   std::unique_ptr<Replacement> replacement;
   if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(outputPath);
+  // The line end of the old control file, unless an option gives it.
+  const LineEnd lineEnd =
+      params.lineEndGiven ? params.lineEnd : lineEndOfOldFile(files, outputPath);
   showProgress();
 
+  GroupTable groups;
+  int status;
   try {
-    return convert(config, *replacement);
+    status = convert(config, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     return reportFailure(failure);
   }
+  if (status == ExitSuccess) showFindings(config, groups, inputPath);
+  return status;
 }
 
 }  // namespace tarvolin

@@ -3,6 +3,8 @@
 // creates the control file and hands over to the group and area passes.
 #pragma once
 
+#include <cstdint>
+
 #include "text/file_system.h"
 #include "text/io_failure.h"
 
@@ -14,6 +16,9 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 /// Exit status of a command line that cannot be used.
 inline constexpr int ExitUsage = 2;
+
+/// The most findings that a run shows after "Finished!"; --check shows all.
+inline constexpr uint64_t MaxShownFindings = 100;
 
 /// Runs the whole conversion on the program's arguments (argv[0] is the
 /// command name), reaching files through `files`, and returns the exit

@@ -1,7 +1,9 @@
 // Whole runs with the files failing: every call of a conversion through the
 // file system is made to fail in turn, and the run must end through the
 // path that the failing operation belongs to, keep the previous control file
-// and leave no temporary file.
+// and leave no temporary file. Calls that only look (the old control file's
+// line end, the findings after the new file is in place) must not change
+// the control file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,11 +42,19 @@ const std::string PreviousControl = "the previous control file\r\n";
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
 
-enum class Outcome { Finished, NotFound, CannotBeWritten, ReportNotFound, ReportInOut };
+enum class Outcome {
+  Finished,
+  FindingsIncomplete,
+  NotFound,
+  CannotBeWritten,
+  ReportNotFound,
+  ReportInOut
+};
 
 const char* nameOf(Outcome o) {
   switch (o) {
     case Outcome::Finished: return "Finished";
+    case Outcome::FindingsIncomplete: return "Finished, findings incomplete";
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
     case Outcome::ReportNotFound: return "report EFileNotFound";
@@ -72,13 +82,22 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   }
   if (k < replacementAt) return Outcome::NotFound;
   if (k == replacementAt) return Outcome::CannotBeWritten;
+  // Reading the previous control file for its line end: a file that cannot
+  // be read gives CR LF, which the previous file has as well.
+  if (call.path == Out && call.operation != "commit") return Outcome::Finished;
+  // Reading the configuration once more for the findings, after the commit.
+  size_t commitAt = 0;
+  while (commitAt < calls.size() && calls[commitAt].operation != "commit") ++commitAt;
+  if (k > commitAt) return Outcome::FindingsIncomplete;
   // The configuration is closed before it is opened again for the second
   // and later area passes, and a failure of that close is ignored; the group
   // pass closes it before the first one, and that close is checked.
   if (call.operation == "close" && call.path == In && k + 1 < calls.size() &&
-      calls[k + 1].operation == "openForReading") {
+      calls[k + 1].operation == "openForReading" && calls[k + 1].path == In) {
     size_t opensBefore = 0;
-    for (size_t i = 0; i <= k; ++i) opensBefore += calls[i].operation == "openForReading";
+    for (size_t i = 0; i <= k; ++i) {
+      opensBefore += calls[i].operation == "openForReading" && calls[i].path == In;
+    }
     if (opensBefore >= 2) return Outcome::Finished;
   }
   if (call.operation == "openForReading") return Outcome::ReportNotFound;
@@ -97,6 +116,14 @@ void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
     case Outcome::Finished:
       EXPECT_EQ(status, ExitSuccess);
       EXPECT_EQ(ConsoleText, successTranscript(In, Out));
+      EXPECT_EQ(ConsoleErrors.find("not complete"), std::string::npos);
+      break;
+    case Outcome::FindingsIncomplete:
+      EXPECT_EQ(status, ExitSuccess);
+      EXPECT_EQ(ConsoleText, successTranscript(In, Out));
+      EXPECT_TRUE(ConsoleErrors.ends_with(
+          In + ": warning: the configuration could not be read again for its findings; they are "
+               "not complete\r\n"));
       break;
     case Outcome::NotFound:
       EXPECT_EQ(status, ExitFailure);
@@ -121,7 +148,8 @@ void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
       break;
     }
   }
-  EXPECT_EQ(files.fileContents(Out), outcome == Outcome::Finished ? expected : PreviousControl);
+  const bool finished = outcome == Outcome::Finished || outcome == Outcome::FindingsIncomplete;
+  EXPECT_EQ(files.fileContents(Out), finished ? expected : PreviousControl);
   EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Out}));
 }
 

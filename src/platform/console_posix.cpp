@@ -56,6 +56,11 @@ void consoleWrite(std::string_view text) {
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
 
+void consoleWriteError(std::string_view text) {
+  if (text.empty()) return;
+  (void)fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void consoleTone(int /*hz*/, int ms) {
   // A terminal offers one sound, the bell (BEL, byte 7), whatever the
   // frequency; the run waits for the tone's length either way.

@@ -69,9 +69,11 @@ bool fetch(LineReader& f, const Where& where) {
 }
 
 // Passes over the rest of the present line and its line end: CR LF, CR or
-// LF. Stops in front of a Ctrl-Z and sets the end mark.
-void skipRestOfLine(LineReader& f, const Where& where) {
+// LF. Stops in front of a Ctrl-Z and sets the end mark. Tells whether any
+// character of the line was passed over in front of its line end.
+bool skipRestOfLine(LineReader& f, const Where& where) {
   enum { InLine, AfterCR, AfterLF } state = InLine;
+  bool skipped = false;
   while (fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
     const uint64_t available = f.blockStart + f.blockLength - f.position;
@@ -79,12 +81,14 @@ void skipRestOfLine(LineReader& f, const Where& where) {
       const char* stop = findLineStop(p, available);
       if (stop == nullptr) {
         f.position += available;
+        skipped = true;
         continue;
       }
+      skipped = skipped || stop != p;
       f.position += static_cast<uint64_t>(stop - p);
       if (*stop == CtrlZ) {
         f.endMark = true;
-        return;
+        return skipped;
       }
       f.position += 1;
       state = *stop == CR ? AfterCR : AfterLF;
@@ -92,15 +96,16 @@ void skipRestOfLine(LineReader& f, const Where& where) {
     }
     if (*p == CtrlZ) {
       f.endMark = true;
-      return;
+      return skipped;
     }
     if (state == AfterCR && *p == LF) {
       f.position += 1;
       state = AfterLF;
       continue;
     }
-    return;
+    return skipped;
   }
+  return skipped;
 }
 
 // The bytes up to 26 (Ctrl-Z) among the 64 at `p`, as a mask with bit i for
@@ -189,6 +194,7 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
     dest.len = static_cast<int>(taken);
     f.position = stopAt;
     f.endMark = true;
+    f.lineCut = lineLength > capacity;
     return true;
   }
   size_t next = lineLength + 1;
@@ -198,6 +204,7 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   dest.len = static_cast<int>(taken);
   f.position += next;
   f.endMark = p[next] == CtrlZ;
+  f.lineCut = lineLength > capacity;
   return true;
 }
 
@@ -205,11 +212,13 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
 // Kept out of line, so that the common case in readLine stays small.
 [[gnu::noinline]] void readLineGenerally(LineReader& f, BoundedString& dest, const Where& where) {
   dest.len = 0;
+  f.lineCut = false;
   if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
   f.endMark = false;
   f.lineNumber += 1;
 
   // Take the line's characters, at most the destination's capacity.
+  bool stopped = false;
   while (dest.len < dest.capacity && fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
     const uint64_t available = f.blockStart + f.blockLength - f.position;
@@ -220,6 +229,7 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
     dest.len += static_cast<int>(taken);
     f.position += taken;
     if (stop == nullptr) continue;
+    stopped = true;
     if (*stop == CtrlZ) {
       // A Ctrl-Z inside a line ends its value and is passed over; on its
       // own it is the value.
@@ -233,7 +243,10 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   }
 
   f.endMark = false;
-  skipRestOfLine(f, where);
+  // Characters passed over after a full value are the rest of a long line;
+  // after a Ctrl-Z inside the line they are not.
+  const bool skipped = skipRestOfLine(f, where);
+  f.lineCut = !stopped && dest.len == dest.capacity && skipped;
 }
 
 // Opens the file at the reader's path, at its first line. A file that is

@@ -35,6 +35,10 @@ struct LineReader {
   uint64_t dataEnd = 0;
   /// Set when the latest readLine stopped in front of a Ctrl-Z.
   bool endMark = false;
+  /// Set when the latest readLine could not take the whole line: more
+  /// characters stood before its line end (or Ctrl-Z, or the data end) than
+  /// the value holds.
+  bool lineCut = false;
   /// The 64 bytes of the block from file offset `scanStart` on have been
   /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
   /// (Ctrl-Z) or below. Lets the next line go on from there without looking

@@ -223,6 +223,7 @@ TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
         char value[MaxCapacity];
         const size_t n = referenceReadLine(expected, static_cast<size_t>(capacity), value);
         ASSERT_EQ(text(line), std::string_view(value, n)) << "line " << lines << ", capacity " << capacity;
+        ASSERT_EQ(f.lineCut, expected.cut) << "line " << lines << ", capacity " << capacity;
       }
       EXPECT_TRUE(atEnd(f));
     }

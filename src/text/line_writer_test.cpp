@@ -90,6 +90,24 @@ TEST(LineWriter, LineEndIsCrLfOrALoneLf) {
   }
 }
 
+// A lone LF is one byte written: 16,380 lines of one character and LF make
+// exactly 32,760 bytes, and the last line end passes them all to the file.
+TEST(LineWriter, LfLineEndsCountAsTheBytesWritten) {
+  RecordingFile file;
+  LineWriter w;
+  startWriting(w, file, LineEnd::Lf);
+  for (uint64_t i = 0; i < WriteChunkSize / 2 - 1; ++i) {
+    write(w, "x");
+    writeLineEnd(w);
+  }
+  write(w, "x");
+  EXPECT_EQ(file.bytes, "");
+  writeLineEnd(w);
+  std::string expected;
+  for (uint64_t i = 0; i < WriteChunkSize / 2; ++i) expected += "x\n";
+  EXPECT_EQ(file.bytes, expected);
+}
+
 TEST(LineWriter, FailuresThrowTheirMessage) {
   LineWriter unstarted;
   try {

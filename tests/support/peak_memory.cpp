@@ -1,5 +1,5 @@
-// peak_memory PROGRAM [ARGUMENTS...]: runs the program with standard input
-// and output on /dev/null, then writes the peak resident memory of its
+// peak_memory PROGRAM [ARGUMENTS...]: runs the program with standard input,
+// output and error on /dev/null, then writes the peak resident memory of its
 // process in KiB to standard error and exits with the program's status.
 //
 // A process starts with the resident memory of the one that forked it, and
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
+    dup2(null, 2);
     execv(argv[1], argv + 1);
     _exit(127);
   }

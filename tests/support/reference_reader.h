@@ -12,6 +12,9 @@ struct ReferenceReader {
   size_t position = 0;
   /// Set when the latest line stopped in front of a Ctrl-Z.
   bool endMark = false;
+  /// Set when the latest line held more characters, before its line end, a
+  /// Ctrl-Z or the data end, than the value took.
+  bool cut = false;
 };
 
 inline constexpr uint8_t RefCR = 13;     // carriage return
@@ -37,6 +40,7 @@ REFERENCE_UNTRACED inline size_t referenceReadLine(ReferenceReader& r, size_t ca
                                                    char* value) {
   size_t taken = 0;
   r.endMark = false;
+  r.cut = false;
   if (r.position >= r.size) return taken;
 
   // The line's characters: up to CR or LF (not taken), a Ctrl-Z (passed
@@ -52,7 +56,11 @@ REFERENCE_UNTRACED inline size_t referenceReadLine(ReferenceReader& r, size_t ca
     }
     value[taken++] = static_cast<char>(b);
     r.position += 1;
-    if (taken == capacity) break;
+    if (taken == capacity) {
+      r.cut = r.position < r.size && r.data[r.position] != RefCR && r.data[r.position] != RefLF &&
+              r.data[r.position] != RefCtrlZ;
+      break;
+    }
   }
 
   // The rest of the line and its line end, by the state table.

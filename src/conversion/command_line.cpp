@@ -1,0 +1,58 @@
+// The command line: the redirection-sign rule first, then each word taken as
+// an option or as a path.
+#include "conversion/command_line.h"
+
+namespace tarvolin {
+
+namespace {
+
+// Takes one option word into `cl`; false when it is not known.
+bool takeOption(std::string_view word, CommandLine& cl) {
+  if (word == "--help") {
+    cl.help = true;
+  } else if (word == "--version") {
+    cl.version = true;
+  } else if (word == "--check") {
+    cl.check = true;
+  } else if (word == "--line-end=lf" || word == "--line-end=crlf") {
+    cl.lineEndGiven = true;
+    cl.lineEnd = word == "--line-end=lf" ? LineEnd::Lf : LineEnd::CrLf;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  std::string_view paths[2];
+  int found = 0;
+  bool optionsEnded = false;
+  // The arguments come already cut into words; a word that holds "|", "<"
+  // or ">" is cut before the sign (with the blanks right before it), and
+  // the words after it are dropped.
+  for (int i = 1; i < argc && !cl.redirected; ++i) {
+    std::string_view word = argv[i];
+    const size_t sign = word.find_first_of("|<>");
+    if (sign != std::string_view::npos) {
+      cl.redirected = true;
+      word = word.substr(0, sign);
+      while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+    }
+    if (word.empty()) continue;
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && word.starts_with("--")) {
+      if (!takeOption(word, cl) && cl.badOption.empty()) cl.badOption = word;
+    } else if (found < 2) {
+      paths[found++] = word;
+    }
+  }
+  cl.first = paths[0];
+  cl.second = paths[1];
+  return cl;
+}
+
+}  // namespace tarvolin
