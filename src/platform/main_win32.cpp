@@ -1,0 +1,40 @@
+// Tarvolin on Windows: the command line arrives in UTF-16 through wmain and
+// is handed to the run sequence in UTF-8, converted once, with the Windows
+// file system.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/run_sequence.h"
+#include "platform/files_win32.h"
+
+namespace tarvolin {
+namespace {
+
+/// The UTF-8 form of a UTF-16 argument. An unpaired surrogate, which no
+/// UTF-8 can hold, becomes U+FFFD.
+std::string narrow(const wchar_t* argument) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, argument, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return {};
+  std::string text(static_cast<size_t>(bytes), '\0');
+  (void)WideCharToMultiByte(CP_UTF8, 0, argument, -1, text.data(), bytes, nullptr, nullptr);
+  text.resize(static_cast<size_t>(bytes) - 1);
+  return text;
+}
+
+}  // namespace
+}  // namespace tarvolin
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.push_back(tarvolin::narrow(argv[i]));
+  std::vector<const char*> pointers;
+  pointers.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  pointers.push_back(nullptr);
+
+  const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makeWindowsFileSystem();
+  return tarvolin::run(argc, pointers.data(), *files);
+}
