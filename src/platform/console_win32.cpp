@@ -41,7 +41,7 @@ void consoleClear() {
   if (!isConsole()) return;
   // The console's own calls rather than control sequences, which a console
   // understands only from Windows 10 on and only when asked to.
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(out, &info) == 0) return;
   const COORD home{0, 0};

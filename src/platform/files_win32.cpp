@@ -53,11 +53,12 @@ bool widen(std::string_view path, std::wstring& wide) {
   if (path.empty()) return true;
   if (path.size() > INT_MAX || path.find('\0') != std::string_view::npos) return false;
   const int length = static_cast<int>(path.size());
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+  const int units =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
   if (units <= 0) return false;
   wide.resize(static_cast<size_t>(units));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(), units) ==
-         units;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
+                             units) == units;
 }
 
 /// The absolute form of `path`, with "\\?\" in front when it is long.
@@ -139,8 +140,8 @@ class WindowsFile final : public File {
     got = 0;
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     DWORD done = 0;
-    if (ReadFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer), &done,
-                 nullptr) == 0) {
+    if (ReadFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
+                 &done, nullptr) == 0) {
       return lastError();
     }
     got = done;
@@ -152,8 +153,8 @@ class WindowsFile final : public File {
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     if (n == 0) return 0;
     DWORD done = 0;
-    if (WriteFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer), &done,
-                  nullptr) == 0) {
+    if (WriteFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
+                  &done, nullptr) == 0) {
       return lastError();
     }
     // A write that moves nothing would be asked again for ever.
@@ -181,6 +182,7 @@ class WindowsFile final : public File {
   ErrorCode close() override { return handle_.close(); }
 
   HANDLE handle() const { return handle_.get(); }
+  bool isOpen() const { return handle_.valid(); }
 
  private:
   Handle handle_;
@@ -222,7 +224,9 @@ class DirectReplacement final : public Replacement {
  public:
   explicit DirectReplacement(Handle handle) : file_(std::move(handle)) {}
   File& file() override { return file_; }
-  ErrorCode commit(const File* /*configuration*/) override { return file_.close(); }
+  ErrorCode commit(const File* /*configuration*/) override {
+    return file_.isOpen() ? file_.close() : 0;
+  }
 
  private:
   WindowsFile file_;
@@ -262,7 +266,7 @@ class TemporaryReplacement final : public Replacement {
   /// Puts the written text on the disk and closes the temporary file, which
   /// must be closed before it can take the old file's place.
   ErrorCode flushAndClose() {
-    if (file_.handle() == INVALID_HANDLE_VALUE) {
+    if (!file_.isOpen()) {
       // Closed by the caller already: the data is flushed through a new
       // handle; the file's cache is shared by all of them.
       Handle again(CreateFileW(temporary_.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
@@ -287,8 +291,8 @@ class TemporaryReplacement final : public Replacement {
     if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // Keeps the old file's attributes and security. Both paths are full:
       // Wine refuses relative ones.
-      if (ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr) == 0) {
+      if (ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
         return lastError();
       }
       return 0;
@@ -359,9 +363,10 @@ class WindowsFileSystem final : public FileSystem {
       if (code != 0) return code;
     }
 
-    const size_t nameStart = target.find_last_of(L"\\/") + 1;
-    if (nameStart == 0 || nameStart == target.size()) return ERROR_INVALID_NAME;
-    const std::wstring directory = target.substr(0, nameStart);
+    const size_t separator = target.find_last_of(L"\\/");
+    if (separator == std::wstring::npos || separator + 1 == target.size())
+      return ERROR_INVALID_NAME;
+    const std::wstring directory = target.substr(0, separator + 1);
     LARGE_INTEGER now;
     (void)QueryPerformanceCounter(&now);
     uint64_t state = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 32);
@@ -370,8 +375,8 @@ class WindowsFileSystem final : public FileSystem {
       Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle.valid()) {
-        replacement = std::make_unique<TemporaryReplacement>(std::move(handle), std::move(temporary),
-                                                             std::move(target));
+        replacement = std::make_unique<TemporaryReplacement>(
+            std::move(handle), std::move(temporary), std::move(target));
         return 0;
       }
       const DWORD code = GetLastError();
@@ -419,7 +424,8 @@ class WindowsFileSystem final : public FileSystem {
 
     // Where that fails (a file system that cannot tell), the path as given
     // is replaced.
-    const DWORD needed = GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+    const DWORD needed =
+        GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
     if (needed != 0) {
       std::wstring final(needed, L'\0');
       const DWORD length =
@@ -454,6 +460,8 @@ int __stdcall handleConsoleControl(unsigned long event) {
   return TRUE;
 }
 
-std::unique_ptr<FileSystem> makeWindowsFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+std::unique_ptr<FileSystem> makeWindowsFileSystem() {
+  return std::make_unique<WindowsFileSystem>();
+}
 
 }  // namespace tarvolin

@@ -3,6 +3,7 @@
 // file system.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ namespace {
 std::string narrow(const wchar_t* argument) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, argument, -1, nullptr, 0, nullptr, nullptr);
   if (bytes <= 1) return {};
-  std::string text(static_cast<size_t>(bytes), '\0');
-  (void)WideCharToMultiByte(CP_UTF8, 0, argument, -1, text.data(), bytes, nullptr, nullptr);
-  text.resize(static_cast<size_t>(bytes) - 1);
-  return text;
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  (void)WideCharToMultiByte(CP_UTF8, 0, argument, -1, utf8.data(), bytes, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(bytes) - 1);
+  return utf8;
 }
 
 }  // namespace
@@ -30,10 +31,10 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(tarvolin::narrow(argv[i]));
-  std::vector<const char*> pointers;
-  pointers.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  pointers.push_back(nullptr);
+  // Taken once every argument is in place: adding one may move the others.
+  std::vector<const char*> pointers(arguments.size() + 1, nullptr);
+  std::transform(arguments.begin(), arguments.end(), pointers.begin(),
+                 [](const std::string& argument) { return argument.c_str(); });
 
   const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makeWindowsFileSystem();
   return tarvolin::run(argc, pointers.data(), *files);

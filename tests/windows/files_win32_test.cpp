@@ -4,9 +4,10 @@
 // control handler. Where a case needs a process of its own (redirected
 // output, a handler that ends the process), this program starts itself again
 // with one of the child flags handled in main.
-#include <windows.h>
+#include "platform/files_win32.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "conversion/console.h"
-#include "platform/files_win32.h"
 
 namespace tarvolin {
 namespace {
@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 constexpr char ConsoleChildFlag[] = "--console-child";
 constexpr char InterruptChildFlag[] = "--interrupt-child";
 
-fs::path fromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path fromUtf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string toUtf8(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -43,15 +45,16 @@ struct ScratchDir {
   ScratchDir() {
     const fs::path base = fs::temp_directory_path();
     for (unsigned i = 0;; ++i) {
-      path = base / ("tarvolin-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i));
+      path = base /
+             ("tarvolin-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i));
       if (CreateDirectoryW(path.c_str(), nullptr) != 0) break;
     }
   }
   ~ScratchDir() {
     std::error_code ignored;
     // Files made read-only by a test must be writable to be removed.
-    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
+    for (auto it = fs::recursive_directory_iterator(path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
       (void)SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     fs::remove_all(path, ignored);
@@ -67,7 +70,9 @@ struct ScratchDir {
 
 /// Makes `dir` the current directory for the scope.
 struct InDirectory {
-  explicit InDirectory(const fs::path& dir) : previous(fs::current_path()) { fs::current_path(dir); }
+  explicit InDirectory(const fs::path& dir) : previous(fs::current_path()) {
+    fs::current_path(dir);
+  }
   ~InDirectory() { fs::current_path(previous); }
   fs::path previous;
 };
@@ -125,8 +130,8 @@ DWORD runChild(const char* flag, const fs::path& dir, const wchar_t* out, const 
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto create = [&](const wchar_t* name) {
-    return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   OpenFile stdoutFile(create(out)), stderrFile(create(err));
   EXPECT_NE(stdoutFile.handle, INVALID_HANDLE_VALUE);
@@ -139,8 +144,8 @@ DWORD runChild(const char* flag, const fs::path& dir, const wchar_t* out, const 
   startup.hStdOutput = stdoutFile.handle;
   startup.hStdError = stderrFile.handle;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &startup,
-                     &process) == 0) {
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                     &startup, &process) == 0) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
     return 0;
   }
@@ -156,7 +161,12 @@ TEST(WindowsFiles, CommitPutsTheNewTextInPlace) {
   const struct {
     const char* name;
     bool oldExists;
-  } cases[] = {{"over an old control file", true}, {"where there was none", false}};
+    bool closedFirst;  // the caller closes the file before the commit
+  } cases[] = {
+      {"over an old control file", true, false},
+      {"where there was none", false, false},
+      {"over an old control file, closed first", true, true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
@@ -166,6 +176,9 @@ TEST(WindowsFiles, CommitPutsTheNewTextInPlace) {
     std::unique_ptr<Replacement> replacement;
     ASSERT_EQ(files->createReplacement(target, replacement), 0u);
     ASSERT_EQ(writeAll(replacement->file(), "new\r\ntext\r\n"), 0u);
+    if (c.closedFirst) {
+      ASSERT_EQ(replacement->file().close(), 0u);
+    }
     EXPECT_EQ(replacement->commit(nullptr), 0u);
     replacement.reset();
     EXPECT_EQ(readFile(target), "new\r\ntext\r\n");
@@ -208,7 +221,9 @@ TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
          std::unique_ptr<File> open;
          ASSERT_EQ(files.openForReading(configuration, open), 0u);
          ASSERT_NE(DeleteFileW(fromUtf8(target).c_str()), 0);
-         ASSERT_NE(CreateHardLinkW(fromUtf8(target).c_str(), fromUtf8(configuration).c_str(), nullptr), 0);
+         ASSERT_NE(
+             CreateHardLinkW(fromUtf8(target).c_str(), fromUtf8(configuration).c_str(), nullptr),
+             0);
          EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
          EXPECT_EQ(replacement.commit(open.get()), WouldReplaceConfiguration);
        }},
@@ -244,7 +259,8 @@ TEST(WindowsFiles, ControlFileThatCannotBeWrittenIsRefused) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     writeFile(dir / "readonly.ctl", "kept");
-    ASSERT_NE(SetFileAttributesW(fromUtf8(dir / "readonly.ctl").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    ASSERT_NE(SetFileAttributesW(fromUtf8(dir / "readonly.ctl").c_str(), FILE_ATTRIBUTE_READONLY),
+              0);
     ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
     auto files = makeWindowsFileSystem();
     std::unique_ptr<Replacement> replacement;
@@ -298,7 +314,9 @@ TEST(WindowsFiles, SameFileSeesThroughOtherSpellings) {
 
 TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
   ScratchDir dir;
-  const std::string unicodeName = "squish-gr\xc3\xbc\xc3\x9f" "e-\xce\xa9-\xe6\x97\xa5.cfg";
+  const std::string unicodeName =
+      "squish-gr\xc3\xbc\xc3\x9f"
+      "e-\xce\xa9-\xe6\x97\xa5.cfg";
   writeFile(dir / "squish.cfg", "Echoarea A\r\n");
   writeFile(dir / unicodeName, "Echoarea B\r\n");
   ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
@@ -349,7 +367,8 @@ TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
   ASSERT_EQ(replacement->commit(nullptr), 0u);
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{name});
   EXPECT_TRUE(fs::exists(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.ctl"));
-  EXPECT_TRUE(files->sameFile(dir / name, toUtf8(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.CTL")));
+  EXPECT_TRUE(
+      files->sameFile(dir / name, toUtf8(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.CTL")));
 }
 
 // A real Ctrl-C cannot be sent under Wine (there is no console to send it
