@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "conversion/console.h"
 
 namespace tarvolin {
@@ -24,8 +26,13 @@ bool isConsole() {
     (void)_setmode(_fileno(stderr), _O_BINARY);
     DWORD mode = 0;
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) return false;
-    // The program's text is UTF-8: file names reach it that way.
-    (void)SetConsoleOutputCP(CP_UTF8);
+    // The program's text is UTF-8: file names reach it that way. The code
+    // page belongs to the console, which outlives the program: the old one
+    // is put back when the program ends normally.
+    static const UINT previousCodePage = GetConsoleOutputCP();
+    if (SetConsoleOutputCP(CP_UTF8) != 0 && previousCodePage != 0) {
+      (void)std::atexit([] { (void)SetConsoleOutputCP(previousCodePage); });
+    }
     return true;
   }();
   return console;
