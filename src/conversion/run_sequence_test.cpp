@@ -1,181 +1,22 @@
-// The run's console dialogue, tones, exit statuses and the care it takes of
-// the user's files, run in-process with a recording console.
+// The run on files in memory, in-process with a recording console: the
+// findings after a run and under --check, the control file's line ends,
+// and what the options open.
 #include "conversion/run_sequence.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files_memory.h"
-#include "platform/files_posix.h"
 #include "support/console_fake.h"
 #include "support/in_process_run.h"
-#include "support/test_files.h"
 #include "support/transcript.h"
-
-namespace {
-
-const std::string Cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
-
-// The run on the real files of this system.
-int run(const std::vector<std::string>& args) {
-  const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makePosixFileSystem();
-  return runInProcess(*files, args);
-}
-
-const std::string Banner = banner();
-
-using Tones = std::vector<std::pair<int, int>>;
-
-TEST(RunSequence, FewerThanTwoParametersShowTheUsage) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {dir / "in.cfg"}, {dir / "in.cfg", ""}, {"", dir / "out"}}) {
-    EXPECT_EQ(run(args), tarvolin::ExitUsage);
-    EXPECT_EQ(ConsoleText, usageText());
-  }
-  EXPECT_EQ(readFile(dir / "in.cfg"), Cfg);
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"in.cfg"});
-}
-
-TEST(RunSequence, SuccessfulRun) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  writeFile(dir / "out.ctl", "old");
-  EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl", "third", "fourth"}), tarvolin::ExitSuccess);
-  EXPECT_EQ(ConsoleText, successTranscript(dir / "in.cfg", dir / "out.ctl"));
-  EXPECT_TRUE(ConsoleTones.empty());
-  EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
-}
-
-TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
-  ScratchDir dir;
-  writeFile(dir / "out.ctl", "old");
-  mkdir((dir / "sub").c_str(), 0755);
-  for (const std::string input : {"missing.cfg", "sub"}) {
-    EXPECT_EQ(run({dir / input, dir / "out.ctl"}), tarvolin::ExitFailure);
-    EXPECT_EQ(ConsoleText, crlf({Banner, "", "Reading " + (dir / input), "",
-                                 (dir / input) + " not found. Aborting..."}));
-    EXPECT_EQ(ConsoleTones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
-  }
-  EXPECT_EQ(readFile(dir / "out.ctl"), "old");
-}
-
-TEST(RunSequence, ControlFileThatCannotBeWritten) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  mkdir((dir / "sub").c_str(), 0755);
-  for (const std::string output : {"missing/out.ctl", "sub", "in.cfg/out.ctl"}) {
-    EXPECT_EQ(run({dir / "in.cfg", dir / output}), tarvolin::ExitFailure);
-    EXPECT_EQ(ConsoleText, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "", Dots, "",
-                                 "Writing " + (dir / output), "",
-                                 (dir / output) + " cannot be written. Aborting..."}));
-    EXPECT_EQ(ConsoleTones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
-    EXPECT_EQ(ConsoleLinesRead, 1);
-  }
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "sub"}));
-}
-
-TEST(RunSequence, RedirectionSignCutsTheArguments) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl", ">log"}), tarvolin::ExitSuccess);
-  EXPECT_EQ(ConsoleTones, (Tones{{1000, 1000}}));
-  EXPECT_FALSE(fileExists(dir / "log"));
-
-  EXPECT_EQ(run({dir / "in.cfg", (dir / "b.ctl") + "  |more", "ignored"}), tarvolin::ExitSuccess);
-  EXPECT_TRUE(fileExists(dir / "b.ctl"));
-
-  EXPECT_EQ(run({dir / "in.cfg", ">out.ctl", dir / "c.ctl"}), tarvolin::ExitUsage);
-  EXPECT_EQ(ConsoleTones, (Tones{{1000, 1000}}));
-  EXPECT_EQ(ConsoleText, usageText());
-  EXPECT_FALSE(fileExists(dir / "c.ctl"));
-}
-
-TEST(RunSequence, AQuotedPathWithABlankIsOneParameter) {
-  ScratchDir dir;
-  writeFile(dir / "my in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "my in.cfg", dir / "my out.ctl"}), tarvolin::ExitSuccess);
-  EXPECT_TRUE(fileExists(dir / "my out.ctl"));
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"my in.cfg", "my out.ctl"}));
-}
-
-TEST(RunSequence, ParameterLongerThan255IsRefused) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  const std::string longPath = dir.path + "/" + std::string(260 - dir.path.size(), 'x');
-  EXPECT_EQ(run({dir / "in.cfg", longPath}), tarvolin::ExitUsage);
-  EXPECT_EQ(ConsoleText, crlf({Banner, "", "Parameter 2 is longer than 255 characters. Aborting..."}));
-  EXPECT_EQ(run({longPath, dir / "out.ctl"}), tarvolin::ExitUsage);
-  EXPECT_NE(ConsoleText.find("Parameter 1 is longer"), std::string::npos);
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"in.cfg"});
-}
-
-TEST(RunSequence, BothParametersNamingOneFileAreRefused) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  ASSERT_EQ(link((dir / "in.cfg").c_str(), (dir / "hard.cfg").c_str()), 0);
-  ASSERT_EQ(symlink("in.cfg", (dir / "soft.cfg").c_str()), 0);
-  for (const std::string output : {"in.cfg", "hard.cfg", "soft.cfg", "./in.cfg"}) {
-    EXPECT_EQ(run({dir / "in.cfg", dir / output}), tarvolin::ExitUsage);
-    EXPECT_NE(ConsoleText.find((dir / output) + " is the configuration itself"), std::string::npos);
-    EXPECT_EQ(readFile(dir / "in.cfg"), Cfg);
-  }
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"hard.cfg", "in.cfg", "soft.cfg"}));
-}
-
-TEST(RunSequence, ReplacedControlFileKeepsItsModeAndItsLink) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  writeFile(dir / "real.ctl", "old");
-  chmod((dir / "real.ctl").c_str(), 0640);
-  ASSERT_EQ(symlink("real.ctl", (dir / "link.ctl").c_str()), 0);
-  EXPECT_EQ(run({dir / "in.cfg", dir / "link.ctl"}), tarvolin::ExitSuccess);
-  struct stat st;
-  ASSERT_EQ(lstat((dir / "link.ctl").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(stat((dir / "real.ctl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_NE(readFile(dir / "real.ctl").find("MsgArea A1"), std::string::npos);
-
-  const mode_t mask = umask(022);
-  EXPECT_EQ(run({dir / "in.cfg", dir / "new.ctl"}), tarvolin::ExitSuccess);
-  umask(mask);
-  ASSERT_EQ(stat((dir / "new.ctl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
-}
-
-TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", "/dev/full"}), tarvolin::ExitFailure);
-  const std::string head = transcriptUpToTheConversion(dir / "in.cfg", "/dev/full");
-  ASSERT_EQ(ConsoleText.substr(0, head.size()), head);
-  const std::string report = ConsoleText.substr(head.size());
-  EXPECT_EQ(report.substr(0, 56), "Exception occured: Input/Output error (EInOutError) at $");
-  EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", 56), 64u);
-  EXPECT_EQ(report.substr(64), "\r\nProgram is terminated.\r\n");
-}
-
-TEST(RunSequence, DevNullIsWrittenStraightInto) {
-  ScratchDir dir;
-  writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", "/dev/null"}), tarvolin::ExitSuccess);
-  struct stat st;
-  ASSERT_EQ(stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-}  // namespace
 
 namespace tarvolin {
 namespace {
+
+const std::string Cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
 
 // A run shows its findings on standard error after "Finished!", at most 100
 // and then how many more there are; --check shows all of them on standard

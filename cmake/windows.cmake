@@ -1,0 +1,17 @@
+# The Windows tests, cross-compiled with cmake/mingw-w64-x86_64.cmake (the
+# `windows` preset) and run under Wine: GoogleTest built from Debian's
+# sources with the same compiler, and the tests of the Windows files.
+
+# GoogleTest's targets get the names that find_package gives on the build
+# machine: GTest::gtest, GTest::gtest_main and so on.
+set(TARVOLIN_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TARVOLIN_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# The Windows files and the real console, tested directly.
+add_executable(windows_tests tests/windows/files_win32_test.cpp src/platform/console_win32.cpp)
+target_link_libraries(windows_tests PRIVATE tarvolin_platform GTest::gtest)
+
+# Discovery runs the test program under Wine when CTest starts, not while
+# building, so that a build needs no Wine.
+gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

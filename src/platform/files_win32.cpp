@@ -1,0 +1,467 @@
+// The file system on Windows. Paths arrive in UTF-8 and become UTF-16 for
+// every call, so that any file name works; the control file is replaced
+// through a temporary file beside it and ReplaceFileW.
+#include "platform/files_win32.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tarvolin {
+namespace {
+
+/// The longest path Windows accepts, in UTF-16 units.
+constexpr size_t MaxWidePath = 32767;
+
+/// Paths at least this long get the "\\?\" prefix, which lifts the limit of
+/// MAX_PATH (260) characters; the margin leaves room for the temporary
+/// file's name.
+constexpr size_t LongPath = MAX_PATH - 40;
+
+/// Reads and writes move at most this many bytes in one call: the count of
+/// ReadFile and WriteFile is a DWORD.
+constexpr size_t MaxTransfer = size_t{1} << 30;
+
+/// Opens for everything that another program may want meanwhile: reading,
+/// writing and deleting or renaming.
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+/// Attempts at a free name for the temporary file.
+constexpr int TemporaryNameTries = 100;
+
+// The temporary file that an interrupt must remove, kept where the console
+// control handler, which the system runs on a thread of its own, reaches it
+// without allocating. The path is complete before the flag is set.
+wchar_t InterruptTemporary[MaxWidePath + 1];
+std::atomic<bool> HaveInterruptTemporary{false};
+
+/// The calling thread's last error, never 0: some calls fail without
+/// setting one.
+ErrorCode lastError() {
+  const DWORD code = GetLastError();
+  return code != 0 ? code : ERROR_GEN_FAILURE;
+}
+
+/// Converts a UTF-8 path to UTF-16. False for bytes that are not UTF-8 and
+/// for a NUL character, which would end the path early.
+bool widen(std::string_view path, std::wstring& wide) {
+  wide.clear();
+  if (path.empty()) return true;
+  if (path.size() > INT_MAX || path.find('\0') != std::string_view::npos) return false;
+  const int length = static_cast<int>(path.size());
+  const int units =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+  if (units <= 0) return false;
+  wide.resize(static_cast<size_t>(units));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
+                             units) == units;
+}
+
+/// The absolute form of `path`, with "\\?\" in front when it is long.
+bool fullPathOf(const std::wstring& path, std::wstring& full) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  full.resize(needed);
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  if (full.size() >= LongPath && full.rfind(L"\\\\?\\", 0) != 0 && full.rfind(L"\\\\.\\", 0) != 0) {
+    // \\server\share\... becomes \\?\UNC\server\share\...
+    full = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  }
+  return true;
+}
+
+/// An open handle, closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { close(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  /// Closes the handle; 0 or the system's error code.
+  ErrorCode close() {
+    if (!valid()) return ERROR_INVALID_HANDLE;
+    const BOOL closed = CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    return closed != 0 ? 0 : lastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+/// Opens whatever `path` names (a file, a directory, a device) only to ask
+/// what it is. Links are followed.
+Handle openToQuery(const std::wstring& path) {
+  return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+/// Which file a handle is open on: the volume and the file's index on it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool identify(HANDLE handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(handle, &info) == 0) return false;
+  identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+bool identifyPath(const std::wstring& path, FileIdentity& identity) {
+  const Handle handle = openToQuery(path);
+  return handle.valid() && identify(handle.get(), identity);
+}
+
+class WindowsFile final : public File {
+ public:
+  explicit WindowsFile(Handle handle) : handle_(std::move(handle)) {}
+
+  ErrorCode read(char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    DWORD done = 0;
+    if (ReadFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
+                 &done, nullptr) == 0) {
+      return lastError();
+    }
+    got = done;
+    return 0;
+  }
+
+  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+    put = 0;
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    if (n == 0) return 0;
+    DWORD done = 0;
+    if (WriteFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
+                  &done, nullptr) == 0) {
+      return lastError();
+    }
+    // A write that moves nothing would be asked again for ever.
+    if (done == 0) return ERROR_WRITE_FAULT;
+    put = done;
+    return 0;
+  }
+
+  ErrorCode size(uint64_t& bytes) override {
+    bytes = 0;
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(handle_.get(), &size) == 0) return lastError();
+    bytes = static_cast<uint64_t>(size.QuadPart);
+    return 0;
+  }
+
+  ErrorCode sync() override {
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    // A device keeps nothing to put on a disk.
+    if (GetFileType(handle_.get()) != FILE_TYPE_DISK) return 0;
+    return FlushFileBuffers(handle_.get()) != 0 ? 0 : lastError();
+  }
+
+  ErrorCode close() override { return handle_.close(); }
+
+  HANDLE handle() const { return handle_.get(); }
+  bool isOpen() const { return handle_.valid(); }
+
+ private:
+  Handle handle_;
+};
+
+/// Remembers `temporary` for the console control handler; false when the
+/// handler already watches another file or the path does not fit.
+bool watchInterrupts(const std::wstring& temporary) {
+  // Installed once: it acts only while a temporary file is watched.
+  static const bool installed = SetConsoleCtrlHandler(handleConsoleControl, TRUE) != 0;
+  if (!installed || temporary.size() > MaxWidePath) return false;
+  if (HaveInterruptTemporary.load(std::memory_order_acquire)) return false;
+  temporary.copy(InterruptTemporary, temporary.size());
+  InterruptTemporary[temporary.size()] = L'\0';
+  HaveInterruptTemporary.store(true, std::memory_order_release);
+  return true;
+}
+
+void unwatchInterrupts() { HaveInterruptTemporary.store(false, std::memory_order_release); }
+
+/// A new name for the temporary file, ".tarvolin-" and eight random letters
+/// and digits.
+std::wstring temporaryName(uint64_t& state) {
+  // splitmix64: each call gives an unrelated 64-bit value.
+  state += 0x9E3779B97F4A7C15u;
+  uint64_t bits = state;
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  bits ^= bits >> 31;
+  static constexpr wchar_t Digits[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring name = L".tarvolin-";
+  for (int i = 0; i < 8; ++i, bits /= 36) name += Digits[bits % 36];
+  name += L".tmp";
+  return name;
+}
+
+/// The control file written straight into: a device such as NUL.
+class DirectReplacement final : public Replacement {
+ public:
+  explicit DirectReplacement(Handle handle) : file_(std::move(handle)) {}
+  File& file() override { return file_; }
+  ErrorCode commit(const File* /*configuration*/) override {
+    return file_.isOpen() ? file_.close() : 0;
+  }
+
+ private:
+  WindowsFile file_;
+};
+
+/// The new control file in a temporary file beside the old one.
+class TemporaryReplacement final : public Replacement {
+ public:
+  TemporaryReplacement(Handle handle, std::wstring temporary, std::wstring target)
+      : file_(std::move(handle)), temporary_(std::move(temporary)), target_(std::move(target)) {
+    watched_ = watchInterrupts(temporary_);
+  }
+  ~TemporaryReplacement() override { discard(); }
+  TemporaryReplacement(const TemporaryReplacement&) = delete;
+  TemporaryReplacement& operator=(const TemporaryReplacement&) = delete;
+
+  File& file() override { return file_; }
+
+  ErrorCode commit(const File* configuration) override {
+    if (!pending_) return ERROR_INVALID_HANDLE;
+    ErrorCode code = flushAndClose();
+    if (code == 0 && configuration != nullptr && isConfiguration(*configuration)) {
+      code = WouldReplaceConfiguration;
+    }
+    if (code == 0) code = putInPlace();
+    if (code != 0) {
+      discard();
+      return code;
+    }
+    pending_ = false;
+    if (watched_) unwatchInterrupts();
+    watched_ = false;
+    return 0;
+  }
+
+ private:
+  /// Puts the written text on the disk and closes the temporary file, which
+  /// must be closed before it can take the old file's place.
+  ErrorCode flushAndClose() {
+    if (!file_.isOpen()) {
+      // Closed by the caller already: the data is flushed through a new
+      // handle; the file's cache is shared by all of them.
+      Handle again(CreateFileW(temporary_.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!again.valid()) return lastError();
+      if (FlushFileBuffers(again.get()) == 0) return lastError();
+      return again.close();
+    }
+    if (FlushFileBuffers(file_.handle()) == 0) return lastError();
+    return file_.close();
+  }
+
+  /// Whether the target is now the very file open as `configuration`.
+  bool isConfiguration(const File& configuration) const {
+    const auto* open = dynamic_cast<const WindowsFile*>(&configuration);
+    FileIdentity read, target;
+    return open != nullptr && identify(open->handle(), read) && identifyPath(target_, target) &&
+           read == target;
+  }
+
+  ErrorCode putInPlace() {
+    if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // Keeps the old file's attributes and security. Both paths are full:
+      // Wine refuses relative ones.
+      if (ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
+        return lastError();
+      }
+      return 0;
+    }
+    if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+      return lastError();
+    }
+    return 0;
+  }
+
+  /// Closes and then removes the temporary file (Windows keeps a file that
+  /// is still open); the old control file stays as it was.
+  void discard() {
+    (void)file_.close();
+    if (pending_ && DeleteFileW(temporary_.c_str()) == 0 && GetLastError() == ERROR_ACCESS_DENIED) {
+      // A failed ReplaceFileW may have given it the old file's attributes,
+      // read-only among them.
+      (void)SetFileAttributesW(temporary_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      (void)DeleteFileW(temporary_.c_str());
+    }
+    pending_ = false;
+    if (watched_) unwatchInterrupts();
+    watched_ = false;
+  }
+
+  WindowsFile file_;
+  std::wstring temporary_;
+  std::wstring target_;
+  bool pending_ = true;
+  bool watched_ = false;
+};
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
+    file.reset();
+    std::wstring wide;
+    if (!widen(path, wide)) return ERROR_INVALID_NAME;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+    Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!handle.valid()) return lastError();
+    // NUL, CON, a pipe: not a file on a disk.
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return NoSuchFile;
+    file = std::make_unique<WindowsFile>(std::move(handle));
+    return 0;
+  }
+
+  ErrorCode createReplacement(std::string_view path,
+                              std::unique_ptr<Replacement>& replacement) override {
+    replacement.reset();
+    std::wstring wide, target;
+    if (!widen(path, wide)) return ERROR_INVALID_NAME;
+    if (!fullPathOf(wide, target)) return lastError();
+
+    Handle existing = openToQuery(target);
+    if (!existing.valid()) {
+      if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
+    } else if (GetFileType(existing.get()) != FILE_TYPE_DISK) {
+      existing.close();
+      Handle device(CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!device.valid()) return lastError();
+      replacement = std::make_unique<DirectReplacement>(std::move(device));
+      return 0;
+    } else {
+      const ErrorCode code = checkWritable(existing, target);
+      if (code != 0) return code;
+    }
+
+    const size_t separator = target.find_last_of(L"\\/");
+    if (separator == std::wstring::npos || separator + 1 == target.size())
+      return ERROR_INVALID_NAME;
+    const std::wstring directory = target.substr(0, separator + 1);
+    LARGE_INTEGER now;
+    (void)QueryPerformanceCounter(&now);
+    uint64_t state = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 32);
+    for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
+      std::wstring temporary = directory + temporaryName(state);
+      Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (handle.valid()) {
+        replacement = std::make_unique<TemporaryReplacement>(
+            std::move(handle), std::move(temporary), std::move(target));
+        return 0;
+      }
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return lastError();
+    }
+    return ERROR_FILE_EXISTS;
+  }
+
+  FileKind kindOf(std::string_view path) override {
+    std::wstring wide;
+    if (!widen(path, wide)) return FileKind::Missing;
+    const Handle handle = openToQuery(wide);
+    if (!handle.valid()) {
+      // Something that cannot even be asked about: known only from its
+      // attributes, and then not as a plain file.
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Other;
+    }
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return FileKind::Other;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle.get(), &info) == 0) return FileKind::Other;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
+                                                                   : FileKind::Regular;
+  }
+
+  bool sameFile(std::string_view a, std::string_view b) override {
+    std::wstring wideA, wideB;
+    FileIdentity first, second;
+    return widen(a, wideA) && widen(b, wideB) && identifyPath(wideA, first) &&
+           identifyPath(wideB, second) && first == second;
+  }
+
+ private:
+  /// Checks that the existing control file, open in `existing` to be asked
+  /// about, can be replaced; on success `target` becomes its final path,
+  /// with links followed, so that the file they lead to is replaced.
+  static ErrorCode checkWritable(Handle& existing, std::wstring& target) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(existing.get(), &info) == 0) return lastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
+    // Checked here and not left to the open below: an administrator, and
+    // anyone under Wine, may open a read-only file for writing.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
+
+    // Where that fails (a file system that cannot tell), the path as given
+    // is replaced.
+    const DWORD needed =
+        GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+    if (needed != 0) {
+      std::wstring final(needed, L'\0');
+      const DWORD length =
+          GetFinalPathNameByHandleW(existing.get(), final.data(), needed, FILE_NAME_NORMALIZED);
+      if (length != 0 && length < needed) {
+        final.resize(length);
+        target = std::move(final);
+      }
+    }
+    existing.close();
+
+    // A file that is locked or denied to this user fails now, not after the
+    // new text is written.
+    Handle writable(CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    return writable.valid() ? 0 : lastError();
+  }
+};
+
+}  // namespace
+
+int __stdcall handleConsoleControl(unsigned long event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (!HaveInterruptTemporary.load(std::memory_order_acquire)) return FALSE;
+  // The main thread may still hold the file open; it was opened for sharing
+  // deletion, so it goes when the process ends and its handles close.
+  (void)DeleteFileW(InterruptTemporary);
+  // TerminateProcess and not ExitProcess: the main thread stops where it is
+  // and no library code runs on the way out, where it might wait for a lock
+  // that the main thread holds.
+  (void)TerminateProcess(GetCurrentProcess(), InterruptedExit);
+  return TRUE;
+}
+
+std::unique_ptr<FileSystem> makeWindowsFileSystem() {
+  return std::make_unique<WindowsFileSystem>();
+}
+
+}  // namespace tarvolin

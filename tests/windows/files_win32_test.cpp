@@ -1,0 +1,447 @@
+// The Windows platform layer, run under Wine: replacing the control file and
+// what is left when that fails, what counts as one file, what opens for
+// reading, the console's output when it is redirected, and the console
+// control handler. Where a case needs a process of its own (redirected
+// output, a handler that ends the process), this program starts itself again
+// with one of the child flags handled in main.
+#include "platform/files_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/console.h"
+
+namespace tarvolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char ConsoleChildFlag[] = "--console-child";
+constexpr char InterruptChildFlag[] = "--interrupt-child";
+
+fs::path fromUtf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string toUtf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+/// A new empty directory, removed with everything in it at the end of scope.
+struct ScratchDir {
+  ScratchDir() {
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned i = 0;; ++i) {
+      path = base /
+             ("tarvolin-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i));
+      if (CreateDirectoryW(path.c_str(), nullptr) != 0) break;
+    }
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    // Files made read-only by a test must be writable to be removed.
+    for (auto it = fs::recursive_directory_iterator(path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+      (void)SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  /// The UTF-8 path of `name` inside the directory.
+  std::string operator/(std::string_view name) const { return toUtf8(path / fromUtf8(name)); }
+
+  fs::path path;
+};
+
+/// Makes `dir` the current directory for the scope.
+struct InDirectory {
+  explicit InDirectory(const fs::path& dir) : previous(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~InDirectory() { fs::current_path(previous); }
+  fs::path previous;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(fromUtf8(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(fromUtf8(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The names in `dir`, sorted.
+std::vector<std::string> listDir(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(toUtf8(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Writes all of `text` to `file`; 0 or the first failure.
+ErrorCode writeAll(File& file, std::string_view text) {
+  while (!text.empty()) {
+    size_t put = 0;
+    if (const ErrorCode code = file.write(text.data(), text.size(), put); code != 0) return code;
+    text.remove_prefix(put);
+  }
+  return 0;
+}
+
+/// A file opened by a test that must not be closed by the file system.
+struct OpenFile {
+  explicit OpenFile(HANDLE opened) : handle(opened) {}
+  ~OpenFile() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  HANDLE handle;
+};
+
+/// Runs this program again with `flag`, in `dir`, its standard output and
+/// error going to `out` and `err` in that directory; returns its exit code.
+DWORD runChild(const char* flag, const fs::path& dir, const wchar_t* out, const wchar_t* err) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  EXPECT_GT(length, 0u);
+  EXPECT_LT(length, static_cast<DWORD>(MAX_PATH));
+  std::wstring commandLine = L"\"" + std::wstring(self, length) + L"\" " + fromUtf8(flag).wstring();
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const auto create = [&](const wchar_t* name) {
+    return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  OpenFile stdoutFile(create(out)), stderrFile(create(err));
+  EXPECT_NE(stdoutFile.handle, INVALID_HANDLE_VALUE);
+  EXPECT_NE(stderrFile.handle, INVALID_HANDLE_VALUE);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = stdoutFile.handle;
+  startup.hStdError = stderrFile.handle;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                     &startup, &process) == 0) {
+    ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
+    return 0;
+  }
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_NE(GetExitCodeProcess(process.hProcess, &code), 0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+TEST(WindowsFiles, CommitPutsTheNewTextInPlace) {
+  const struct {
+    const char* name;
+    bool oldExists;
+    bool closedFirst;  // the caller closes the file before the commit
+  } cases[] = {
+      {"over an old control file", true, false},
+      {"where there was none", false, false},
+      {"over an old control file, closed first", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string target = dir / "msgarea.ctl";
+    if (c.oldExists) writeFile(target, std::string(5000, 'o'));
+    auto files = makeWindowsFileSystem();
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(files->createReplacement(target, replacement), 0u);
+    ASSERT_EQ(writeAll(replacement->file(), "new\r\ntext\r\n"), 0u);
+    if (c.closedFirst) {
+      ASSERT_EQ(replacement->file().close(), 0u);
+    }
+    EXPECT_EQ(replacement->commit(nullptr), 0u);
+    replacement.reset();
+    EXPECT_EQ(readFile(target), "new\r\ntext\r\n");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  }
+}
+
+TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
+  const std::string oldBytes = "old\r\ncontrol file\r\n";
+  // Each fault runs between the creation of the replacement and its end;
+  // `configuration` is a file with the old bytes that a fault may open.
+  using Fault = std::function<void(FileSystem&, Replacement&, const std::string& target,
+                                   const std::string& configuration)>;
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {
+      {"a write fails",
+       [](FileSystem&, Replacement& replacement, const std::string&, const std::string&) {
+         // Memory that no one may read makes WriteFile itself fail.
+         void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS);
+         ASSERT_NE(page, nullptr);
+         size_t put = 0;
+         EXPECT_NE(replacement.file().write(static_cast<const char*>(page), 100, put), 0u);
+         VirtualFree(page, 0, MEM_RELEASE);
+       }},
+      {"the run ends without a commit",
+       [](FileSystem&, Replacement& replacement, const std::string&, const std::string&) {
+         EXPECT_EQ(writeAll(replacement.file(), "half a control"), 0u);
+       }},
+      {"the old control file became read-only",
+       [](FileSystem&, Replacement& replacement, const std::string& target, const std::string&) {
+         EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
+         ASSERT_NE(SetFileAttributesW(fromUtf8(target).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+         EXPECT_NE(replacement.commit(nullptr), 0u);
+       }},
+      {"the old control file became the configuration",
+       [](FileSystem& files, Replacement& replacement, const std::string& target,
+          const std::string& configuration) {
+         std::unique_ptr<File> open;
+         ASSERT_EQ(files.openForReading(configuration, open), 0u);
+         ASSERT_NE(DeleteFileW(fromUtf8(target).c_str()), 0);
+         ASSERT_NE(
+             CreateHardLinkW(fromUtf8(target).c_str(), fromUtf8(configuration).c_str(), nullptr),
+             0);
+         EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
+         EXPECT_EQ(replacement.commit(open.get()), WouldReplaceConfiguration);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string target = dir / "msgarea.ctl", configuration = dir / "squish.cfg";
+    writeFile(target, oldBytes);
+    writeFile(configuration, oldBytes);
+    auto files = makeWindowsFileSystem();
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(files->createReplacement(target, replacement), 0u);
+    ASSERT_EQ(listDir(dir.path).size(), 3u) << "the temporary file is beside the target";
+    c.fault(*files, *replacement, target, configuration);
+    replacement.reset();
+    EXPECT_EQ(readFile(target), oldBytes);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"msgarea.ctl", "squish.cfg"}));
+  }
+}
+
+TEST(WindowsFiles, ControlFileThatCannotBeWrittenIsRefused) {
+  const struct {
+    const char* name;
+    const char* target;
+  } cases[] = {
+      {"read-only", "readonly.ctl"},
+      {"a directory", "folder"},
+      {"in a missing directory", "missing\\msgarea.ctl"},
+      {"not UTF-8", "bad\xff.ctl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    writeFile(dir / "readonly.ctl", "kept");
+    ASSERT_NE(SetFileAttributesW(fromUtf8(dir / "readonly.ctl").c_str(), FILE_ATTRIBUTE_READONLY),
+              0);
+    ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
+    auto files = makeWindowsFileSystem();
+    std::unique_ptr<Replacement> replacement;
+    // Joined as text: the path that is not UTF-8 has no std::filesystem form.
+    EXPECT_NE(files->createReplacement(toUtf8(dir.path) + "\\" + c.target, replacement), 0u);
+    EXPECT_EQ(replacement, nullptr);
+    EXPECT_EQ(readFile(dir / "readonly.ctl"), "kept");
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"folder", "readonly.ctl"}));
+  }
+}
+
+TEST(WindowsFiles, DeviceControlFileIsWrittenStraightInto) {
+  ScratchDir dir;
+  const InDirectory inside(dir.path);
+  auto files = makeWindowsFileSystem();
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(files->createReplacement("NUL", replacement), 0u);
+  EXPECT_EQ(writeAll(replacement->file(), "discarded\r\n"), 0u);
+  EXPECT_EQ(replacement->file().sync(), 0u);
+  EXPECT_EQ(replacement->commit(nullptr), 0u);
+  EXPECT_TRUE(listDir(dir.path).empty()) << "no temporary file beside a device";
+}
+
+TEST(WindowsFiles, SameFileSeesThroughOtherSpellings) {
+  ScratchDir dir;
+  const InDirectory inside(dir.path);
+  writeFile("x.ctl", "x");
+  writeFile("y.ctl", "x");
+  ASSERT_NE(CreateDirectoryW(L"sub", nullptr), 0);
+  ASSERT_NE(CreateHardLinkW(L"link.ctl", L"x.ctl", nullptr), 0);
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"x.ctl", ".\\x.ctl", true},
+      {"x.ctl", "X.CTL", true},
+      {"x.ctl", "sub\\..\\x.ctl", true},
+      {"x.ctl", "./sub/../X.ctl", true},
+      {"x.ctl", dir / "x.ctl", true},
+      {"x.ctl", "link.ctl", true},
+      {"x.ctl", "y.ctl", false},
+      {"x.ctl", "missing.ctl", false},
+      {"missing.ctl", "missing.ctl", false},
+      {"sub", "SUB\\.", true},
+  };
+  auto files = makeWindowsFileSystem();
+  for (const auto& c : cases) {
+    EXPECT_EQ(files->sameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+  }
+}
+
+TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
+  ScratchDir dir;
+  const std::string unicodeName =
+      "squish-gr\xc3\xbc\xc3\x9f"
+      "e-\xce\xa9-\xe6\x97\xa5.cfg";
+  writeFile(dir / "squish.cfg", "Echoarea A\r\n");
+  writeFile(dir / unicodeName, "Echoarea B\r\n");
+  ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
+  const struct {
+    std::string path;
+    FileKind kind;
+    std::string text;  // what reading gives; empty when it must not open
+  } cases[] = {
+      {dir / "squish.cfg", FileKind::Regular, "Echoarea A\r\n"},
+      {dir / unicodeName, FileKind::Regular, "Echoarea B\r\n"},
+      {dir / "folder", FileKind::Directory, ""},
+      {dir / "missing.cfg", FileKind::Missing, ""},
+      {"NUL", FileKind::Other, ""},
+      {"nul", FileKind::Other, ""},
+      {dir / "NUL", FileKind::Other, ""},
+  };
+  auto files = makeWindowsFileSystem();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files->kindOf(c.path), c.kind);
+    std::unique_ptr<File> file;
+    const ErrorCode code = files->openForReading(c.path, file);
+    if (c.text.empty()) {
+      EXPECT_NE(code, 0u);
+      EXPECT_EQ(file, nullptr);
+      continue;
+    }
+    ASSERT_EQ(code, 0u);
+    uint64_t size = 0;
+    EXPECT_EQ(file->size(size), 0u);
+    EXPECT_EQ(size, c.text.size());
+    char buffer[64];
+    size_t got = 0;
+    EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+    EXPECT_EQ(std::string(buffer, got), c.text);
+    EXPECT_EQ(file->close(), 0u);
+    EXPECT_NE(file->read(buffer, sizeof buffer, got), 0u) << "a closed file reads nothing";
+  }
+}
+
+TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
+  ScratchDir dir;
+  const std::string name = "\xce\xbc\xce\xad\xcf\x81\xce\xbf\xcf\x82-\xe2\x82\xac.ctl";
+  auto files = makeWindowsFileSystem();
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(files->createReplacement(dir / name, replacement), 0u);
+  ASSERT_EQ(writeAll(replacement->file(), "text"), 0u);
+  ASSERT_EQ(replacement->commit(nullptr), 0u);
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{name});
+  EXPECT_TRUE(fs::exists(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.ctl"));
+  EXPECT_TRUE(
+      files->sameFile(dir / name, toUtf8(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.CTL")));
+}
+
+// A real Ctrl-C cannot be sent under Wine (there is no console to send it
+// to), so the child calls the handler as the system would.
+int interruptChild() {
+  auto files = makeWindowsFileSystem();
+  std::unique_ptr<Replacement> replacement;
+  if (files->createReplacement("msgarea.ctl", replacement) != 0) return 10;
+  if (writeAll(replacement->file(), "half a control") != 0) return 11;
+  // Other events are not the handler's: it leaves them to the next one.
+  if (handleConsoleControl(CTRL_LOGOFF_EVENT) != FALSE) return 12;
+  (void)handleConsoleControl(CTRL_C_EVENT);
+  return 13;
+}
+
+TEST(WindowsFiles, InterruptRemovesTheTemporaryFileAndEndsTheProcess) {
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", "old");
+  EXPECT_EQ(runChild(InterruptChildFlag, dir.path, L"out.txt", L"err.txt"), InterruptedExit);
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "old");
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"err.txt", "msgarea.ctl", "out.txt"}));
+}
+
+// What the run sequence shows on a screen: a clear, a line, a tone, a line,
+// and a report on standard error.
+int consoleChild() {
+  consoleClear();
+  consoleWrite("Tarvolin");
+  consoleLineEnd();
+  consoleTone(440, 10);
+  consoleWrite("done");
+  consoleLineEnd();
+  (void)fputs("report\r\n", stderr);
+  return 0;
+}
+
+TEST(WindowsConsole, RedirectedOutputIsTheBytesWrittenAndNothingElse) {
+  ScratchDir dir;
+  ASSERT_EQ(runChild(ConsoleChildFlag, dir.path, L"out.txt", L"err.txt"), 0u);
+  // No clear (it would be an escape sequence or nothing), no bell, and no CR
+  // added before LF by the C runtime's text mode.
+  EXPECT_EQ(readFile(dir / "out.txt"), "Tarvolin\r\ndone\r\n");
+  EXPECT_EQ(readFile(dir / "err.txt"), "report\r\n");
+}
+
+TEST(WindowsConsole, TonesAndPausesLastTheirDuration) {
+  const struct {
+    const char* name;
+    std::function<void()> wait;
+  } cases[] = {
+      {"tone", [] { consoleTone(440, 150); }},
+      {"tone below the lowest frequency", [] { consoleTone(10, 150); }},
+      {"pause", [] { consolePause(150); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    c.wait();
+    // A little below 150 ms for the granularity of the system's clock.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  }
+}
+
+}  // namespace
+}  // namespace tarvolin
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], tarvolin::ConsoleChildFlag) == 0) {
+    return tarvolin::consoleChild();
+  }
+  if (argc == 2 && std::strcmp(argv[1], tarvolin::InterruptChildFlag) == 0) {
+    return tarvolin::interruptChild();
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
