@@ -71,6 +71,12 @@ void consoleWrite(std::string_view text) {
 
 void consoleLineEnd() { consoleWrite("\r\n"); }
 
+void consoleWriteError(std::string_view text) {
+  if (text.empty()) return;
+  (void)isConsole();
+  (void)fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void consoleTone(int hz, int ms) {
   if (ms < 0) ms = 0;
   const ULONGLONG start = GetTickCount64();
