@@ -27,7 +27,7 @@ cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 # executions in the time.
 max_len() {
   case $1 in
-    conversion) echo 300 ;;
+    conversion) echo 256 ;;
     *) echo 1024 ;;
   esac
 }
