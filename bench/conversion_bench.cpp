@@ -84,6 +84,8 @@ void readLines(LineReader& reader, FileSystem& files) {
 // conversion and not the disk's write-back.
 class BenchFiles final : public FileSystem {
  public:
+  explicit BenchFiles(const std::string& directory) { memory_.makeDirectory(directory); }
+
   ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     return disk_->openForReading(path, file);
   }
@@ -100,7 +102,7 @@ class BenchFiles final : public FileSystem {
 };
 
 void convert() {
-  static BenchFiles& files = *new BenchFiles;
+  static BenchFiles& files = *new BenchFiles(TheSetup.dir);
   if (runInProcess(files, {TheSetup.config, TheSetup.control}) != ExitSuccess) std::abort();
 }
 

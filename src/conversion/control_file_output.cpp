@@ -12,13 +12,13 @@ namespace tarvolin {
 namespace {
 
 // Each attribute's value begins in column 25.
-constexpr char AcsPrefix[] = "        ACS             ";
-constexpr char DescPrefix[] = "        Desc            ";
-constexpr char PathPrefix[] = "        Path            ";
-constexpr char OriginPrefix[] = "        Origin          ";
-constexpr char TagPrefix[] = "        Tag             ";
-constexpr char EchoStyle[] = "        Style           Squish Pub Echo ";
-constexpr char LocalStyle[] = "        Style           Squish Pub ";
+constexpr std::string_view AcsPrefix = "        ACS             ";
+constexpr std::string_view DescPrefix = "        Desc            ";
+constexpr std::string_view PathPrefix = "        Path            ";
+constexpr std::string_view OriginPrefix = "        Origin          ";
+constexpr std::string_view TagPrefix = "        Tag             ";
+constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
+constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
 
 /// The longest area name: a letter and up to four digits.
 constexpr int AreaNameCapacity = 5;
