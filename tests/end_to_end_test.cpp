@@ -318,6 +318,10 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
       // SIGQUIT would leave a core file.
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
+      // As a program started in the foreground has them, whatever the
+      // tests were started with: a job in the background has SIGINT and
+      // SIGQUIT ignored.
+      for (const int each : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::signal(each, SIG_DFL);
     });
     ASSERT_TRUE(temporaryFileAppears(dir));
     kill(child.pid, signal);
