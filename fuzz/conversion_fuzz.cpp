@@ -90,18 +90,26 @@ constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (4
                                   11 + 9 * 2;
 
 
-// The files in memory, with the openings of the configuration counted: one
-// per pass over it. The log of calls stays off, since it keeps every
-// temporary file's name.
+// The files in memory, with the openings of the configuration counted, and
+// the passes over it after the first: each starts it again at its first
+// byte. The log of calls stays off, since it keeps every temporary file's
+// name.
 class CountingFiles final : public tarvolin::FileSystem {
  public:
   tarvolin::MemoryFileSystem memory;
   size_t configOpens = 0;
+  size_t configRewinds = 0;
 
-  CountingFiles() { memory.setLogging(false); }
+  CountingFiles() {
+    memory.setLogging(false);
+    memory.onCall([this](std::string_view operation, std::string_view path) {
+      if (path != InputName) return;
+      configOpens += operation == "openForReading";
+      configRewinds += operation == "rewind";
+    });
+  }
   tarvolin::ErrorCode openForReading(std::string_view path,
                                      std::unique_ptr<tarvolin::File>& file) override {
-    configOpens += path == InputName;
     return memory.openForReading(path, file);
   }
   tarvolin::ErrorCode createReplacement(
@@ -122,10 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string previous = "previous control file\r\n";
   files.memory.setFile(OutputName, previous);
   files.configOpens = 0;
+  files.configRewinds = 0;
   const int status = runInProcess(files, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
   check(files.memory.paths().size() == 2);
   const size_t configOpens = files.configOpens;
+  const size_t configRewinds = files.configRewinds;
 
   // The groups and the lines that may be area lines, from the reference
   // reader: the configuration as the converter sees it, its lines of at
@@ -151,8 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // findings, lists every finding and then a summary, and never touches the
   // control file.
   files.configOpens = 0;
+  files.configRewinds = 0;
   const int checkStatus = runInProcess(files, {"--check", InputName});
-  check(files.configOpens == 2);
+  check(files.configOpens == 1 && files.configRewinds == 1);
   check(files.memory.fileContents(OutputName) == out);
   size_t listedCount = 0;
   size_t summaryAt = 0;
@@ -177,9 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(status == ExitSuccess);
   check(console.ends_with("Finished!\r\n"));
-  // One pass for the groups, one per group (at most 21 in all), and one for
-  // the findings.
-  check(configOpens == groups + 2);
+  // The configuration is opened once: one pass for the groups, then one per
+  // group (at most 21 in all), and one for the findings, each from its
+  // first byte.
+  check(configOpens == 1 && configRewinds == groups + 1);
   // The run shows the first of the findings that --check lists, and says so
   // when there are more.
   const std::string_view shown = checkFindings(errors, configLines);

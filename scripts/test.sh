@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+# acl: setfacl, for the tests that an ACL is kept.
+scripts/setup.sh acl
 jobs=$(nproc)
 
 echo "== tests"

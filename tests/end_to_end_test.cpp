@@ -1,5 +1,7 @@
 // The built program run as a user runs it: standard output through a pipe
-// or a terminal, exit statuses, signals, and the files left behind.
+// or a terminal, exit statuses, signals, and the files left behind; and run
+// by root on files that other users may write, as a nightly job on a shared
+// system runs it.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,11 +12,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +38,9 @@ struct Result {
   long maxResidentKb = 0;  // the most memory the program held at once
 };
 
-std::vector<char*> argvOf(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(TARVOLIN_BINARY)};
+std::vector<char*> argvOf(const std::vector<std::string>& args,
+                          const char* program = TARVOLIN_BINARY) {
+  std::vector<char*> argv{const_cast<char*>(program)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -54,6 +61,61 @@ Result finish(pid_t pid, Result r) {
 constexpr int CannotSwitchUser = 125;
 constexpr int CannotStart = 127;
 
+// The unprivileged user that runs as another user act as.
+constexpr const char* TestUserName = "tarvolintest";
+
+struct TestUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// The test user, made with useradd when it is missing. False, with the
+// reason in `why`, when there can be none.
+bool findTestUser(TestUser& user, std::string& why) {
+  if (geteuid() != 0) {
+    why = "the test needs root, to act as a second user";
+    return false;
+  }
+  // Tests run side by side may add the user at the same time; the one that
+  // loses waits for the other.
+  for (int attempt = 0; attempt < 3 && getpwnam(TestUserName) == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string command =
+        std::string("useradd --system --no-create-home ") + TestUserName + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+  const passwd* entry = getpwnam(TestUserName);
+  if (entry == nullptr) {
+    why = std::string("the user ") + TestUserName + " could not be made with useradd";
+    return false;
+  }
+  user = {entry->pw_uid, entry->pw_gid};
+  return true;
+}
+
+// Says in the test's output why it cannot run, and skips it.
+#define SKIP_BECAUSE(why)                        \
+  do {                                           \
+    std::printf("Skipped: %s.\n", (why).c_str()); \
+    GTEST_SKIP() << (why);                       \
+  } while (false)
+
+// A copy of the program that every user may run. The build tree may lie
+// where only its owner can enter, such as a clone in root's home directory;
+// the copy lies in a directory of its own under the temporary directory,
+// removed when the tests end.
+const char* reachableProgram() {
+  static const ScratchDir dir;
+  static const std::string path = [] {
+    const std::string copy = dir / "tarvolin";
+    chmod(dir.path.c_str(), 0755);
+    std::filesystem::copy_file(TARVOLIN_BINARY, copy);
+    chmod(copy.c_str(), 0755);
+    return copy;
+  }();
+  return path.c_str();
+}
+
 // The program started with standard output and standard error in pipes.
 struct Child {
   pid_t pid = -1;
@@ -62,14 +124,14 @@ struct Child {
 };
 
 // Starts the program with standard input at its end. With `asUser` set, the
-// child first becomes that user; `prepare` runs in the child just before the
-// program is started.
-Child start(const std::vector<std::string>& args, const passwd* asUser = nullptr,
+// child first becomes that user, and runs a copy of the program that it can
+// reach; `prepare` runs in the child just before the program is started.
+Child start(const std::vector<std::string>& args, const TestUser* asUser = nullptr,
             void (*prepare)() = nullptr) {
   int out[2], err[2];
   if (pipe(out) != 0) return {};
   if (pipe(err) != 0) return {};
-  std::vector<char*> argv = argvOf(args);
+  std::vector<char*> argv = asUser != nullptr ? argvOf(args, reachableProgram()) : argvOf(args);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
@@ -78,8 +140,8 @@ Child start(const std::vector<std::string>& args, const passwd* asUser = nullptr
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    if (asUser != nullptr && (setgroups(0, nullptr) != 0 || setgid(asUser->pw_gid) != 0 ||
-                              setuid(asUser->pw_uid) != 0)) {
+    if (asUser != nullptr && (setgroups(0, nullptr) != 0 || setgid(asUser->gid) != 0 ||
+                              setuid(asUser->uid) != 0)) {
       _exit(CannotSwitchUser);
     }
     if (prepare != nullptr) prepare();
@@ -119,7 +181,7 @@ Result collect(Child child) {
   return finish(child.pid, r);
 }
 
-Result run(const std::vector<std::string>& args, const passwd* asUser = nullptr) {
+Result run(const std::vector<std::string>& args, const TestUser* asUser = nullptr) {
   return collect(start(args, asUser));
 }
 
@@ -189,15 +251,30 @@ TEST(EndToEnd, SameFileRefused) {
   EXPECT_EQ(readFile(dir / "in.cfg"), "keep me");
 }
 
+// The shell has done the redirections: a sign after the two paths is
+// ignored, and one inside a path is part of a name that the user quoted, so
+// the path is refused before anything is opened, and the unrelated file
+// before the sign is not touched.
 TEST(EndToEnd, RedirectionSignInAnArgument) {
   ScratchDir dir;
+  writeFile(dir / "reports", "unrelated");
   const Result r = run({Example, dir / "out.ctl", ">log"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+
+  const std::string quoted = dir / "reports|2024.ctl";
+  const Result refused = run({Example, quoted});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, crlf({Banner, "", "Parameter 2 (" + quoted +
+                                               ") holds \"|\", \"<\" or \">\", which no path "
+                                               "may hold. Aborting..."}));
+  EXPECT_EQ(readFile(dir / "reports"), "unrelated");
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out.ctl", "reports"}));
 }
 
 // A write that fails once the control file has grown past its first
-// 32,760 bytes: the report, and the old control file as it was.
+// 32,760 bytes: the report, and the old control file as it was. The program
+// itself ignores SIGXFSZ, which would end it, so that the write fails.
 TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   ScratchDir dir;
   std::string cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\n";
@@ -206,7 +283,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   writeFile(dir / "msgarea.ctl", "previous");
   const Result r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, nullptr, [] {
     // Files may not grow past 4 KiB; the failing write gives EFBIG.
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
   }));
@@ -218,23 +295,113 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 
-// An interrupt while the control file is being made removes the temporary
-// file and leaves the old control file as it was.
-TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
-  ScratchDir dir;
-  writeFile(dir / "msgarea.ctl", "previous");
-  const Child child = start({Example, dir / "msgarea.ctl"});
-  // The temporary file appears right after "Writing"; the dots that follow
-  // take 250 ms, time enough to interrupt.
+// Waits until the temporary file stands beside the control file in `dir`,
+// which held one file before; false after 5 s. It appears right after
+// "Writing"; the dots that follow take 250 ms, time enough to send a signal.
+bool temporaryFileAppears(const ScratchDir& dir) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (listDir(dir.path).size() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(listDir(dir.path).size(), 2u);
-  kill(child.pid, SIGTERM);
+  return listDir(dir.path).size() == 2;
+}
+
+// A signal that ends the program while the control file is being made (an
+// interrupt, the terminal or ssh session closed, a quit) removes the
+// temporary file and leaves the old control file as it was.
+TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir dir;
+    writeFile(dir / "msgarea.ctl", "previous");
+    const Child child = start({Example, dir / "msgarea.ctl"}, nullptr, [] {
+      // SIGQUIT would leave a core file.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      // As a program started in the foreground has them, whatever the
+      // tests were started with: a job in the background has SIGINT and
+      // SIGQUIT ignored.
+      for (const int each : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::signal(each, SIG_DFL);
+    });
+    ASSERT_TRUE(temporaryFileAppears(dir));
+    kill(child.pid, signal);
+    const Result r = collect(child);
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  }
+}
+
+// An interrupt that was ignored when the program started, as in a job the
+// shell runs in the background, stays ignored: the run goes on to its end.
+TEST(EndToEnd, IgnoredInterruptStaysIgnored) {
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", "previous");
+  const Child child =
+      start({Example, dir / "msgarea.ctl"}, nullptr, [] { signal(SIGINT, SIG_IGN); });
+  ASSERT_TRUE(temporaryFileAppears(dir));
+  kill(child.pid, SIGINT);
   const Result r = collect(child);
-  EXPECT_EQ(r.signal, SIGTERM);
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// Standard output that cannot be written (a full device, a pipe whose
+// reader is gone, as with "| head") does not stop the conversion: the
+// control file is made all the same. A closed standard input and output
+// (`<&- >&-`) take no file: the console's text never reaches the control
+// file.
+TEST(EndToEnd, ConsoleThatCannotBeWrittenLeavesTheControlFileRight) {
+  const struct {
+    const char* name;
+    void (*prepare)();
+  } cases[] = {
+      {"a full device",
+       [] {
+         const int full = open("/dev/full", O_WRONLY);
+         dup2(full, STDOUT_FILENO);
+         close(full);
+       }},
+      {"a pipe without a reader",
+       [] {
+         int ends[2];
+         if (pipe(ends) != 0) _exit(CannotStart);
+         close(ends[0]);
+         dup2(ends[1], STDOUT_FILENO);
+         close(ends[1]);
+         signal(SIGPIPE, SIG_DFL);
+       }},
+      {"standard input and output closed",
+       [] {
+         close(STDIN_FILENO);
+         close(STDOUT_FILENO);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const Result r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, c.prepare));
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  }
+}
+
+// A FIFO as the control file is written straight into; without a reader
+// the run does not wait for one, but says at once that it cannot be written.
+TEST(EndToEnd, FifoWithoutAReaderIsRefusedAtOnce) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "msgarea.ctl").c_str(), 0644), 0);
+  const auto begin = std::chrono::steady_clock::now();
+  // A run that waits after all is ended after 10 s.
+  const Result r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] { alarm(10); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
 }
 
@@ -278,17 +445,22 @@ const std::string PreviousControl = "the previous control file\r\n";
 const std::string NoGroupControl = crlf({headerComment(), "", "MsgDivisionBegin  ", ""});
 
 // Root reads and writes files whatever their mode, so runs that need a mode
-// to count are made as nobody when the tests run as root.
-const passwd* unprivilegedUser() {
-  if (getuid() != 0) return nullptr;
-  return getpwnam("nobody");
+// to count are made as the test user when the tests run as root; as any
+// other user they are made as that user. False, with the reason in `why`,
+// when root cannot make the test user; `user` is then null, as it is for
+// another user.
+bool unprivilegedUser(TestUser& storage, const TestUser*& user, std::string& why) {
+  user = nullptr;
+  if (geteuid() != 0) return true;
+  if (!findTestUser(storage, why)) return false;
+  user = &storage;
+  return true;
 }
 
 // The reason a run as another user tells nothing, or empty when it ran.
 std::string unprivilegedRunFailed(const Result& r) {
-  if (getuid() == 0 && unprivilegedUser() == nullptr) return "there is no user nobody";
-  if (r.status == CannotSwitchUser) return "the test cannot switch to the user nobody";
-  if (r.status == CannotStart) return "the user nobody cannot start " + std::string(TARVOLIN_BINARY);
+  if (r.status == CannotSwitchUser) return std::string("the test cannot become ") + TestUserName;
+  if (r.status == CannotStart) return std::string(TestUserName) + " cannot start the program";
   return "";
 }
 
@@ -313,11 +485,12 @@ TEST(BadInput, UnreadableConfigurationIsNotFound) {
   writeFile(dir / "in.cfg", readFile(Example));
   chmod((dir / "in.cfg").c_str(), 0);
   writeFile(dir / "msgarea.ctl", PreviousControl);
-  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"}, unprivilegedUser());
-  if (const std::string why = unprivilegedRunFailed(r); !why.empty()) {
-    std::printf("Skipped: %s.\n", why.c_str());
-    GTEST_SKIP() << why;
-  }
+  TestUser storage;
+  const TestUser* user = nullptr;
+  std::string why;
+  if (!unprivilegedUser(storage, user, why)) SKIP_BECAUSE(why);
+  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"}, user);
+  if (why = unprivilegedRunFailed(r); !why.empty()) SKIP_BECAUSE(why);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, notFoundTranscript(dir / "in.cfg"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl);
@@ -387,14 +560,14 @@ TEST(BadInput, ControlFileInAReadOnlyDirectoryIsNotWritten) {
   writeFile(dir / "readonly/msgarea.ctl", PreviousControl);
   chmod((dir / "readonly/msgarea.ctl").c_str(), 0666);
   // The run's user owns the directory but may not write in it.
-  const passwd* user = unprivilegedUser();
-  if (user != nullptr) chown((dir / "readonly").c_str(), user->pw_uid, user->pw_gid);
+  TestUser storage;
+  const TestUser* user = nullptr;
+  std::string why;
+  if (!unprivilegedUser(storage, user, why)) SKIP_BECAUSE(why);
+  if (user != nullptr) chown((dir / "readonly").c_str(), user->uid, user->gid);
   chmod((dir / "readonly").c_str(), 0555);
   const Result r = run({dir / "in.cfg", dir / "readonly/msgarea.ctl"}, user);
-  if (const std::string why = unprivilegedRunFailed(r); !why.empty()) {
-    std::printf("Skipped: %s.\n", why.c_str());
-    GTEST_SKIP() << why;
-  }
+  if (why = unprivilegedRunFailed(r); !why.empty()) SKIP_BECAUSE(why);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(dir / "in.cfg", dir / "readonly/msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "readonly/msgarea.ctl"), PreviousControl);
@@ -425,6 +598,93 @@ TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
                          (dir / "msgarea.ctl") + " is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(readFile(dir / "in.cfg"), readFile(Example));
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+}
+
+// A shared system: root replaces control files that other users own and
+// may write, in directories where they may place links.
+
+// The file's POSIX access ACL as the raw attribute, or "" for none.
+std::string aclOf(const std::string& path) {
+  char value[1024];
+  const ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<size_t>(n)) : "";
+}
+
+bool shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Root replacing the test user's control file keeps its owner, its group,
+// its mode and its ACL: the user can still write it, and the group that the
+// ACL lets only read still cannot write it.
+TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) SKIP_BECAUSE(why);
+  if (!shell("command -v setfacl")) {
+    SKIP_BECAUSE(std::string("setfacl is missing: scripts/setup.sh installs the package acl"));
+  }
+  ScratchDir dir;
+  const std::string control = dir / "msgarea.ctl";
+  writeFile(control, PreviousControl);
+  ASSERT_EQ(chown(control.c_str(), user.uid, user.gid), 0);
+  ASSERT_EQ(chmod(control.c_str(), 0660), 0);
+  if (!shell("setfacl -m g:" + std::to_string(user.gid + 1) + ":r--,m::rw- " + control)) {
+    SKIP_BECAUSE("the file system of " + dir.path + " takes no ACL");
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(control.c_str(), &before), 0);
+  const std::string acl = aclOf(control);
+  ASSERT_NE(acl, "");
+
+  const Result r = run({Example, control});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(control), readFile(ExampleControl));
+  struct stat after {};
+  ASSERT_EQ(stat(control.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the file was written over, not replaced";
+  EXPECT_EQ(after.st_uid, user.uid);
+  EXPECT_EQ(after.st_gid, user.gid);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(aclOf(control), acl);
+  // No warning of a changed owner among the findings.
+  EXPECT_EQ(r.err.find("owned by"), std::string::npos) << r.err;
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// In a sticky directory that anyone may write, as /tmp, root follows a link
+// only when it belongs to root or to the directory's owner, as the kernel's
+// protected-symlinks rule would: another user's link, to a file or to none,
+// makes the control file "cannot be written", and its target is neither
+// written nor made.
+TEST(SharedSystem, AnotherUsersLinkInAStickyDirectoryIsRefused) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) SKIP_BECAUSE(why);
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "link to root's file" : "dangling link");
+    ScratchDir dir;
+    const std::string shared = dir / "shared";
+    const std::string target = dir / "private.ctl";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    if (targetExists) {
+      writeFile(target, "secret");
+      ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    }
+    const std::string link = shared + "/msgarea.ctl";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
+
+    const Result r = run({Example, link});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, link));
+    EXPECT_EQ(fileExists(target), targetExists);
+    if (targetExists) {
+      EXPECT_EQ(readFile(target), "secret");
+    }
+    EXPECT_EQ(listDir(shared), std::vector<std::string>{"msgarea.ctl"});
+  }
 }
 
 // Options and paths, run in a directory of their own: exit statuses, what

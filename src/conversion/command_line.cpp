@@ -1,5 +1,5 @@
-// The command line: the redirection-sign rule first, then each word taken as
-// an option or as a path.
+// The command line: each word taken as an option or as a path, up to a word
+// after the two paths that holds a redirection sign.
 #include "conversion/command_line.h"
 
 namespace tarvolin {
@@ -30,16 +30,14 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
   std::string_view paths[2];
   int found = 0;
   bool optionsEnded = false;
-  // The arguments come already cut into words; a word that holds "|", "<"
-  // or ">" is cut before the sign (with the blanks right before it), and
-  // the words after it are dropped.
-  for (int i = 1; i < argc && !cl.redirected; ++i) {
-    std::string_view word = argv[i];
-    const size_t sign = word.find_first_of("|<>");
-    if (sign != std::string_view::npos) {
-      cl.redirected = true;
-      word = word.substr(0, sign);
-      while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+  // The arguments come already cut into words. Once both paths are found,
+  // a word that holds "|", "<" or ">" ends the command line: it and the
+  // words after it are dropped.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (found == 2 && holdsRedirectionSign(word)) {
+      cl.signAfterPaths = true;
+      break;
     }
     if (word.empty()) continue;
     if (!optionsEnded && word == "--") {

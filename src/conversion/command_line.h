@@ -1,5 +1,7 @@
 // The command line: the two paths and the options. Options are words that
 // begin with "--"; they may stand anywhere, up to a word that is exactly "--".
+// The shell has done every redirection before the program starts, so a "|",
+// "<" or ">" inside a word is part of it.
 #pragma once
 
 #include <string_view>
@@ -14,9 +16,10 @@ struct CommandLine {
   /// control file. Empty when the command line holds fewer.
   std::string_view first;
   std::string_view second;
-  /// Set when a word held "|", "<" or ">": it was cut before the sign, and
-  /// the words after it were dropped.
-  bool redirected = false;
+  /// Set when a word after the two paths held "|", "<" or ">": it and the
+  /// words after it were dropped. A path that holds one is kept as it is;
+  /// the run refuses it (holdsRedirectionSign).
+  bool signAfterPaths = false;
   bool help = false;
   bool version = false;
   bool check = false;
@@ -31,5 +34,12 @@ struct CommandLine {
 /// Reads the program's arguments (argv[0] is the command name). Nothing
 /// here fails: a word that cannot be used is reported in the result.
 CommandLine readCommandLine(int argc, const char* const* argv);
+
+/// Whether `word` holds "|", "<" or ">". A path that does was meant as a
+/// redirection by an older rule of this program; it would name another
+/// file than the user's shell meant, so the run refuses it.
+inline bool holdsRedirectionSign(std::string_view word) {
+  return word.find_first_of("|<>") != std::string_view::npos;
+}
 
 }  // namespace tarvolin

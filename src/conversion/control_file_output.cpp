@@ -57,7 +57,7 @@ void writeControlFile(LineReader& config, LineWriter& control, const GroupTable&
 void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
                  AreaState& state) {
   const GroupEntry& entry = groups.entries[slot];
-  openAgain(config);
+  readAgain(config);
   BoundedString line = boundedString(95);
   // Numbering goes on past 32767 areas in one group.
   int32_t areaNumber = 1;

@@ -11,8 +11,9 @@
 namespace tarvolin {
 
 /// Writes the whole control file to `control`, with one area pass over
-/// `config` for each group of `groups`. `config` was read by the group pass
-/// and is closed; it is left open when at least one pass ran.
+/// `config` for each group of `groups`. `config` is the open file that the
+/// group pass read; each pass reads it again from its first line, and stops
+/// with a failure when it has changed since it was opened.
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state);
 

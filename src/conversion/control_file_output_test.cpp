@@ -1,9 +1,10 @@
 // Whole conversions in memory: groups past the table, numbering past 16
-// bits, and the configuration gone before an area pass.
+// bits, and the configuration removed or changed before an area pass.
 #include "conversion/control_file_output.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,17 @@ TEST(ControlFileOutput, NumberingGoesOnPast32767AreasInAGroup) {
   EXPECT_EQ(blocks, 32770u);
 }
 
-// A file that takes whatever is written and forgets it.
+// A file that keeps whatever is written.
 class Sink final : public File {
  public:
+  std::string written;
+
   ErrorCode read(char*, size_t, size_t& got) override {
     got = 0;
     return 0;
   }
-  ErrorCode write(const char*, size_t n, size_t& put) override {
+  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+    written.append(buffer, n);
     put = n;
     return 0;
   }
@@ -59,27 +63,62 @@ class Sink final : public File {
     bytes = 0;
     return 0;
   }
+  ErrorCode rewind() override { return 0; }
+  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
+    bytes = 0;
+    modified = 0;
+    return 0;
+  }
   ErrorCode sync() override { return 0; }
   ErrorCode close() override { return 0; }
 };
 
-TEST(ControlFileOutput, ConfigurationGoneBeforeTheAreaPassFailsAsNotFound) {
-  MemoryFileSystem files;
-  files.setFile("in.cfg", ";Group \"A Alpha\" O\r\n");
-  LineReader config;
-  ASSERT_EQ(openForReading(config, files, "in.cfg").code, 0u);
-  Sink sink;
-  LineWriter control;
-  startWriting(control, sink);
-  const GroupTable groups = readGroups(config);
-  EXPECT_EQ(groups.count, 1);
-  files.removeFile("in.cfg");
-  AreaState state;
-  try {
-    writeControlFile(config, control, groups, state);
-    FAIL() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.message, FileNotFound);
+// The area passes read the file that the group pass read, never one opened
+// by name again: a name removed or given to another file leaves them
+// reading it, and a change of the file itself stops them.
+TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
+  const std::string cfg = ";Group \"A Alpha\" O\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
+  std::string sameSize = cfg;
+  sameSize.replace(sameSize.find("Echoarea T"), 10, "Echoarea U");
+  const struct {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> change;
+    bool refused;
+  } cases[] = {
+      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in.cfg"); }, false},
+      {"name given to another file",
+       [](MemoryFileSystem& fs) {
+         fs.removeFile("in.cfg");
+         fs.setFile("in.cfg", ";Group \"B Beta\" O\r\n");
+       },
+       false},
+      {"appended to", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg + "; more\r\n"); }, true},
+      {"cut short", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg.substr(0, 20)); }, true},
+      {"rewritten at the same size", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", sameSize); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.setFile("in.cfg", cfg);
+    LineReader config;
+    ASSERT_EQ(openForReading(config, files, "in.cfg").code, 0u);
+    Sink sink;
+    LineWriter control;
+    startWriting(control, sink);
+    const GroupTable groups = readGroups(config);
+    EXPECT_EQ(groups.count, 1);
+    c.change(files);
+    AreaState state;
+    try {
+      writeControlFile(config, control, groups, state);
+      flush(control);
+      EXPECT_FALSE(c.refused) << "no failure";
+      EXPECT_NE(sink.written.find("Tag             T \r\n"), std::string::npos);
+    } catch (const IoFailure& failure) {
+      EXPECT_TRUE(c.refused) << "failure " << failure.code;
+      EXPECT_EQ(failure.code, ConfigurationChanged);
+    }
   }
 }
 

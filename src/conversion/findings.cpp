@@ -340,7 +340,7 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
 void findProblems(LineReader& config, const GroupTable& groups, const FindingSink& sink) {
   Analysis a{.groups = groups, .sink = sink};
   BoundedString line = boundedString(LineCapacity);
-  openAgain(config);
+  readAgain(config);
   while (!atEnd(config)) {
     readLine(config, line);
     a.lineNumber += 1;
@@ -356,7 +356,6 @@ void findProblems(LineReader& config, const GroupTable& groups, const FindingSin
       checkAreaLine(a, areaText, cut);
     }
   }
-  close(config);
 }
 
 }  // namespace tarvolin

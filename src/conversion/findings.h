@@ -18,12 +18,11 @@ namespace tarvolin {
 /// line reader counts lines, and its text.
 using FindingSink = std::function<void(uint64_t lineNumber, std::string_view text)>;
 
-/// Reads `config` (opened before, and open or closed now) again from its
-/// first line to its end and hands
+/// Reads the open `config` again from its first line to its end and hands
 /// each finding to `sink` as soon as it is found, in line order. `groups` is
 /// the table that the group pass filled from the same file. Keeps nothing
-/// that grows with the file, and leaves `config` closed. A failing file
-/// operation throws IoFailure.
+/// that grows with the file, and leaves `config` open. A failing file
+/// operation throws IoFailure, as does a file changed since it was opened.
 void findProblems(LineReader& config, const GroupTable& groups, const FindingSink& sink);
 
 }  // namespace tarvolin

@@ -27,7 +27,8 @@ Findings findingsOf(const std::string& config) {
   findProblems(file, groups, [&](uint64_t line, std::string_view text) {
     found.emplace_back(line, std::string(text));
   });
-  EXPECT_FALSE(isOpen(file));
+  // The run closes the file; the analysis leaves it as it found it.
+  EXPECT_TRUE(isOpen(file));
   return found;
 }
 

@@ -18,7 +18,6 @@ GroupTable readGroups(LineReader& config) {
     groups.entries[groups.count] = parseGroupLine(line);
     groups.count += 1;
   }
-  close(config);
   return groups;
 }
 

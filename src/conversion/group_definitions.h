@@ -31,8 +31,8 @@ struct GroupTable {
   bool tooMany = false;
 };
 
-/// Reads `config`, open at its first line, to its end, gathers the groups of
-/// its ";Group" lines and closes it.
+/// Reads `config`, open at its first line, to its end and gathers the groups
+/// of its ";Group" lines. The file stays open for the passes that follow.
 GroupTable readGroups(LineReader& config);
 
 /// Whether the line is a group line: it starts with ";Group".

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "conversion/area_definitions.h"
@@ -77,8 +78,26 @@ std::string findingLine(std::string_view config, uint64_t lineNumber, std::strin
          std::string(text) + "\r\n";
 }
 
+// Whether the parameter numbered `number` cannot be taken as a path; if so,
+// says why. A longer path would have to be cut, and would name another file;
+// a redirection sign is refused, since an older rule of this program took
+// it for a redirection.
+bool refuseParameter(std::string_view number, std::string_view param) {
+  if (param.size() > MaxCapacity) {
+    line("Parameter ", std::string(number) + " is longer than 255 characters. Aborting...");
+    return true;
+  }
+  if (holdsRedirectionSign(param)) {
+    line("Parameter ", std::string(number) + " (" + std::string(param) +
+                           ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
+    return true;
+  }
+  return false;
+}
+
 // After "Finished!": the findings on standard error, at most
-// MaxShownFindings of them, and then how many more there are.
+// MaxShownFindings of them, and then how many more there are. Then the
+// configuration is closed.
 void showFindings(LineReader& config, const GroupTable& groups, std::string_view path) {
   const std::string name(path);
   uint64_t count = 0;
@@ -87,10 +106,20 @@ void showFindings(LineReader& config, const GroupTable& groups, std::string_view
       count += 1;
       if (count <= MaxShownFindings) consoleWriteError(findingLine(name, lineNumber, finding));
     });
-  } catch (const IoFailure&) {
-    consoleWriteError(name +
-                      ": warning: the configuration could not be read again for its findings; "
-                      "they are not complete\r\n");
+    close(config);
+  } catch (const IoFailure& failure) {
+    consoleWriteError(name);
+    consoleWriteError(failure.code == ConfigurationChanged
+                          ? ": warning: the configuration changed after it was converted; its "
+                            "findings are not shown\r\n"
+                          : ": warning: the configuration could not be read again for its "
+                            "findings; they are not complete\r\n");
+    return;
+  } catch (const std::bad_alloc&) {
+    // The control file is in place; only the findings are cut short. The
+    // text is written in pieces, which need no memory.
+    consoleWriteError(name);
+    consoleWriteError(": warning: not enough memory for the findings; they are not complete\r\n");
     return;
   }
   if (count > MaxShownFindings) {
@@ -108,10 +137,7 @@ int checkConfiguration(std::string_view path, FileSystem& files) {
     showUsage();
     return ExitUsage;
   }
-  if (path.size() > MaxCapacity) {
-    line("Parameter 1 is longer than 255 characters. Aborting...");
-    return ExitUsage;
-  }
+  if (refuseParameter("1", path)) return ExitUsage;
   const std::string config(path);
   LineReader reader;
   if (openForReading(reader, files, config).code != 0) {
@@ -125,8 +151,9 @@ int checkConfiguration(std::string_view path, FileSystem& files) {
       count += 1;
       consoleWrite(findingLine(config, lineNumber, finding));
     });
-  } catch (const IoFailure&) {
-    line(config, ": error: reading it failed");
+  } catch (const IoFailure& failure) {
+    line(config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
+                                                      : ": error: reading it failed");
     return ExitFailure;
   }
   if (count == 0) {
@@ -144,8 +171,9 @@ int cannotBeWritten(std::string_view outputPath) {
   return ExitFailure;
 }
 
-// Everything after both files are open: the passes, the closes and the
-// replacement of the old control file. Fills `groups` for the findings.
+// Everything after both files are open: the passes and the replacement of
+// the old control file. Fills `groups` for the findings; the configuration
+// stays open for them.
 int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, GroupTable& groups) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
@@ -156,11 +184,15 @@ int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, Group
   }
   AreaState state;
   writeControlFile(config, control, groups, state);
-  if (isOpen(config)) close(config);
-  commit(control, replacement, nullptr);
+  // The last pass, too, read the file as it was opened.
+  checkUnchanged(config);
+  // The commit looks once more whether the control file has become the
+  // configuration since the two were compared by name.
+  commit(control, replacement, config.file.get());
   line("Finished!");
   return ExitSuccess;
 }
+
 
 }  // namespace
 
@@ -189,7 +221,10 @@ int reportFailure(const IoFailure& failure) {
   return ExitFailure;
 }
 
-int run(int argc, const char* const* argv, FileSystem& files) {
+namespace {
+
+// The run from the command line to the findings.
+int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
   const CommandLine params = readCommandLine(argc, argv);
   if (!params.badOption.empty()) {
     refuseOption(params.badOption);
@@ -205,7 +240,7 @@ int run(int argc, const char* const* argv, FileSystem& files) {
   }
   if (params.check) return checkConfiguration(params.first, files);
 
-  if (params.redirected) consoleTone(1000, 1000);
+  if (params.signAfterPaths) consoleTone(1000, 1000);
   consoleClear();
   if (params.first.empty() || params.second.empty()) {
     showUsage();
@@ -213,13 +248,7 @@ int run(int argc, const char* const* argv, FileSystem& files) {
   }
   line(Banner);
   line();
-  // A longer path would have to be cut, and would name another file.
-  for (const auto& [number, param] : {std::pair{"1", params.first}, {"2", params.second}}) {
-    if (param.size() > MaxCapacity) {
-      line("Parameter ", number + std::string(" is longer than 255 characters. Aborting..."));
-      return ExitUsage;
-    }
-  }
+  if (refuseParameter("1", params.first) || refuseParameter("2", params.second)) return ExitUsage;
   const std::string_view inputPath = params.first;
   const std::string_view outputPath = params.second;
 
@@ -252,10 +281,32 @@ int run(int argc, const char* const* argv, FileSystem& files) {
   try {
     status = convert(config, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
+    if (failure.code == ConfigurationChanged) {
+      line(inputPath, " changed during the conversion; nothing was written. Aborting...");
+      return ExitFailure;
+    }
+    if (failure.code == WouldReplaceConfiguration) {
+      line(outputPath, " is the configuration itself; it would be lost. Aborting...");
+      return ExitUsage;
+    }
     return reportFailure(failure);
   }
   if (status == ExitSuccess) showFindings(config, groups, inputPath);
   return status;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, FileSystem& files) {
+  try {
+    return runToTheEnd(argc, argv, files);
+  } catch (const std::bad_alloc&) {
+    // On the way here every file of the run was closed, and the temporary
+    // file removed; after "Finished!" the findings catch their own. The
+    // text needs no memory.
+    line("Not enough memory; nothing was written. Aborting...");
+    return ExitFailure;
+  }
 }
 
 }  // namespace tarvolin

@@ -22,7 +22,9 @@ inline constexpr uint64_t MaxShownFindings = 100;
 
 /// Runs the whole conversion on the program's arguments (argv[0] is the
 /// command name), reaching files through `files`, and returns the exit
-/// status. Every file it opens is closed again on every way out.
+/// status. Every file it opens is closed again on every way out, and the
+/// temporary file of the new control file removed unless it took the old
+/// one's place; running out of memory is one of those ways.
 int run(int argc, const char* const* argv, FileSystem& files);
 
 /// Five dots, one every 50 ms, then the end of the line and an empty line.

@@ -47,7 +47,6 @@ enum class Outcome {
   FindingsIncomplete,
   NotFound,
   CannotBeWritten,
-  ReportNotFound,
   ReportInOut
 };
 
@@ -57,7 +56,6 @@ const char* nameOf(Outcome o) {
     case Outcome::FindingsIncomplete: return "Finished, findings incomplete";
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
-    case Outcome::ReportNotFound: return "report EFileNotFound";
     case Outcome::ReportInOut: return "report EInOutError";
   }
   return "";
@@ -89,18 +87,10 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   size_t commitAt = 0;
   while (commitAt < calls.size() && calls[commitAt].operation != "commit") ++commitAt;
   if (k > commitAt) return Outcome::FindingsIncomplete;
-  // The configuration is closed before it is opened again for the second
-  // and later area passes, and a failure of that close is ignored; the group
-  // pass closes it before the first one, and that close is checked.
-  if (call.operation == "close" && call.path == In && k + 1 < calls.size() &&
-      calls[k + 1].operation == "openForReading" && calls[k + 1].path == In) {
-    size_t opensBefore = 0;
-    for (size_t i = 0; i <= k; ++i) {
-      opensBefore += calls[i].operation == "openForReading" && calls[i].path == In;
-    }
-    if (opensBefore >= 2) return Outcome::Finished;
-  }
-  if (call.operation == "openForReading") return Outcome::ReportNotFound;
+  // The passes over the configuration, which stays open from the first
+  // opening on (each looks at its stamp and starts it again at its first
+  // byte), the look before the commit, the new control file's writes and
+  // the commit itself.
   return Outcome::ReportInOut;
 }
 
@@ -135,11 +125,9 @@ void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
       EXPECT_EQ(ConsoleText, writing + crlf({Out + " cannot be written. Aborting..."}));
       EXPECT_EQ(ConsoleTones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
       break;
-    case Outcome::ReportNotFound:
     case Outcome::ReportInOut: {
       EXPECT_EQ(status, ExitFailure);
-      const std::string message(outcome == Outcome::ReportNotFound ? FileNotFound : InOutError);
-      const std::string first = "Exception occured: " + message + " at $";
+      const std::string first = "Exception occured: " + std::string(InOutError) + " at $";
       ASSERT_EQ(ConsoleText.substr(0, started.size()), started);
       const std::string report = ConsoleText.substr(started.size());
       EXPECT_EQ(report.substr(0, first.size()), first);

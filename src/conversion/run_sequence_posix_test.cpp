@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,20 +83,49 @@ TEST(RunSequence, ControlFileThatCannotBeWritten) {
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "sub"}));
 }
 
-TEST(RunSequence, RedirectionSignCutsTheArguments) {
+// The shell has done every redirection: a "|", "<" or ">" inside one of the
+// two paths is part of a name the user quoted, and the path is refused
+// before anything is opened. After the two paths, a word that holds a sign
+// is dropped with the words after it, and a tone sounds.
+TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl", ">log"}), tarvolin::ExitSuccess);
-  EXPECT_EQ(ConsoleTones, (Tones{{1000, 1000}}));
-  EXPECT_FALSE(fileExists(dir / "log"));
-
-  EXPECT_EQ(run({dir / "in.cfg", (dir / "b.ctl") + "  |more", "ignored"}), tarvolin::ExitSuccess);
-  EXPECT_TRUE(fileExists(dir / "b.ctl"));
-
-  EXPECT_EQ(run({dir / "in.cfg", ">out.ctl", dir / "c.ctl"}), tarvolin::ExitUsage);
-  EXPECT_EQ(ConsoleTones, (Tones{{1000, 1000}}));
-  EXPECT_EQ(ConsoleText, usageText());
-  EXPECT_FALSE(fileExists(dir / "c.ctl"));
+  writeFile(dir / "reports", "unrelated");
+  const std::string in = dir / "in.cfg";
+  const auto refused = [](const std::string& number, const std::string& param) {
+    return crlf({Banner, "", "Parameter " + number + " (" + param +
+                                 ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting..."});
+  };
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the whole console text when refused; empty after a run
+    bool tone;
+  } rows[] = {
+      {{in, dir / "out.ctl", ">log"}, tarvolin::ExitSuccess, "", true},
+      {{in, dir / "out.ctl", "|more", "--frobnicate"}, tarvolin::ExitSuccess, "", true},
+      {{in, dir / "reports|2024.ctl"}, tarvolin::ExitUsage, refused("2", dir / "reports|2024.ctl"),
+       false},
+      {{in, (dir / "out.ctl") + "  |more", "ignored"}, tarvolin::ExitUsage,
+       refused("2", (dir / "out.ctl") + "  |more"), false},
+      {{">out.ctl", dir / "out.ctl"}, tarvolin::ExitUsage, refused("1", ">out.ctl"), false},
+      {{dir / "in<1.cfg", dir / "out.ctl", "<x"}, tarvolin::ExitUsage,
+       refused("1", dir / "in<1.cfg"), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    EXPECT_EQ(run(row.args), row.status);
+    EXPECT_EQ(ConsoleTones, row.tone ? (Tones{{1000, 1000}}) : Tones{});
+    if (row.status == tarvolin::ExitSuccess) {
+      EXPECT_EQ(ConsoleText, successTranscript(in, dir / "out.ctl"));
+      EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
+      std::remove((dir / "out.ctl").c_str());
+    } else {
+      EXPECT_EQ(ConsoleText, row.out);
+    }
+    EXPECT_EQ(readFile(dir / "reports"), "unrelated");
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "reports"}));
+  }
 }
 
 TEST(RunSequence, AQuotedPathWithABlankIsOneParameter) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,198 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
   }
   EXPECT_EQ(runInProcess(files, {in, out}), ExitSuccess);
   EXPECT_EQ(ConsoleClears, 1);
+}
+
+// Files in memory holding a two-group configuration, its control file as a
+// run writes it, and a previous control file in its place.
+struct TwoGroups {
+  const std::string in = "in.cfg";
+  const std::string out = "out.ctl";
+  const std::string cfg =
+      ";Group \"A Normal . Alpha\" . . Home\r\n;Group \"B Normal . Beta\" . . Away\r\n"
+      ";EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
+  MemoryFileSystem files;
+  std::string expected;
+
+  TwoGroups() {
+    files.setFile(in, cfg);
+    EXPECT_EQ(runInProcess(files, {in, out}), ExitSuccess);
+    expected = files.fileContents(out).value_or("");
+    files.setFile(out, "previous");
+    files.clearCalls();
+  }
+  // The run ended before its commit: the previous control file is kept and
+  // no temporary file is left.
+  void expectNothingWritten() const {
+    EXPECT_EQ(files.fileContents(out), "previous");
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out}));
+  }
+};
+
+// Once the temporary file exists nothing is opened by name but the old
+// control file, which is read for its line ends: the configuration was
+// opened once before, and every pass reads that open file; the new text
+// goes only to the temporary file's own handle. The configuration's name
+// given to another file meanwhile changes nothing.
+TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
+  TwoGroups t;
+  size_t createdAt = 0;
+  std::string temporary;
+  t.files.onTemporaryCreated([&](std::string_view path) {
+    createdAt = t.files.calls().size();
+    temporary = path;
+    t.files.removeFile(t.in);
+    t.files.setFile(t.in, ";Group \"X Normal . Other\" . . Elsewhere\r\n");
+  });
+  EXPECT_EQ(runInProcess(t.files, {t.in, t.out}), ExitSuccess);
+  EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+  ASSERT_GT(createdAt, 0u);
+  const std::vector<MemoryCall>& calls = t.files.calls();
+  size_t configOpenings = 0;
+  for (size_t k = 0; k < calls.size(); ++k) {
+    const MemoryCall& call = calls[k];
+    configOpenings += call.operation == "openForReading" && call.path == t.in;
+    if (k < createdAt) continue;
+    SCOPED_TRACE("call " + std::to_string(k + 1) + ": " + std::string(call.operation) + " " +
+                 std::string(call.path));
+    EXPECT_TRUE(call.operation != "openForReading" || call.path == t.out);
+    if (call.path == temporary) {
+      EXPECT_TRUE(call.operation == "write" || call.operation == "sync");
+    }
+  }
+  EXPECT_EQ(configOpenings, 1u);
+}
+
+// The run compares the two paths before it opens anything; the control file
+// may become the configuration after that, and the commit looks again.
+TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
+  TwoGroups t;
+  t.files.onTemporaryCreated([&](std::string_view) {
+    t.files.removeFile(t.out);
+    t.files.link(t.in, t.out);
+  });
+  EXPECT_EQ(runInProcess(t.files, {t.in, t.out}), ExitUsage);
+  EXPECT_EQ(ConsoleText, transcriptUpToTheConversion(t.in, t.out) +
+                             crlf({t.out + " is the configuration itself; it would be lost. Aborting..."}));
+  EXPECT_EQ(ConsoleErrors, "");
+  EXPECT_EQ(t.files.fileContents(t.in), t.cfg);
+  EXPECT_EQ(t.files.fileContents(t.out), t.cfg);
+  EXPECT_EQ(t.files.paths(), (std::vector<std::string>{t.in, t.out}));
+}
+
+// The configuration's size and modification time are looked at when it is
+// opened, before each later pass and before the commit. A change stops the
+// run with nothing written; after the commit it only drops the findings. A
+// name given to another file is no change: the passes read the open file.
+TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
+  enum Outcome { Refused, FindingsDropped, Finished };
+  const struct {
+    const char* name;
+    int look;  // 1: the opening, 2 and 3: the area passes, 4: the commit, 5: the findings
+    void (*change)(MemoryFileSystem& files, const std::string& in, const std::string& cfg);
+    Outcome outcome;
+  } rows[] = {
+      {"appended to before the first area pass", 2,
+       [](MemoryFileSystem& f, const std::string& in, const std::string& cfg) {
+         f.setFile(in, cfg + "Echoarea T q -z\r\n");
+       },
+       Refused},
+      {"rewritten at the same size before the second area pass", 3,
+       [](MemoryFileSystem& f, const std::string& in, const std::string& cfg) {
+         std::string same = cfg;
+         same[same.find("Echoarea T p")] = 'e';
+         f.setFile(in, same);
+       },
+       Refused},
+      {"cut short during the last pass", 4,
+       [](MemoryFileSystem& f, const std::string& in, const std::string& cfg) {
+         f.setFile(in, cfg.substr(0, 40));
+       },
+       Refused},
+      {"appended to after the commit", 5,
+       [](MemoryFileSystem& f, const std::string& in, const std::string& cfg) {
+         f.setFile(in, cfg + "; more\r\n");
+       },
+       FindingsDropped},
+      {"name given to another file", 2,
+       [](MemoryFileSystem& f, const std::string& in, const std::string&) {
+         f.removeFile(in);
+         f.setFile(in, "; another file\r\n");
+       },
+       Finished},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TwoGroups t;
+    int looks = 0;
+    t.files.onCall([&](std::string_view operation, std::string_view path) {
+      if (operation == "stamp" && path == t.in && ++looks == row.look) row.change(t.files, t.in, t.cfg);
+    });
+    const int status = runInProcess(t.files, {t.in, t.out});
+    EXPECT_EQ(looks, row.outcome == Refused ? row.look : 5);
+    if (row.outcome == Refused) {
+      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(ConsoleText,
+                transcriptUpToTheConversion(t.in, t.out) +
+                    crlf({t.in + " changed during the conversion; nothing was written. Aborting..."}));
+      t.expectNothingWritten();
+    } else {
+      EXPECT_EQ(status, ExitSuccess);
+      EXPECT_EQ(ConsoleText, successTranscript(t.in, t.out));
+      EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+      EXPECT_EQ(ConsoleErrors, row.outcome == Finished
+                                   ? ""
+                                   : t.in + ": warning: the configuration changed after it was "
+                                            "converted; its findings are not shown\r\n");
+    }
+  }
+}
+
+// Memory that runs out once the temporary file exists ends the run through
+// the same cleanup as a failing file: the temporary file goes, the previous
+// control file stays. After the commit only the findings are cut short.
+TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
+  const struct {
+    const char* operation;
+    bool onTemporary;  // else on the path named below
+    const char* path;
+    bool written;
+  } rows[] = {
+      {"openForReading", false, "out.ctl", false},  // the old control file's line ends
+      {"stamp", false, "in.cfg", false},
+      {"write", true, "", false},
+      {"commit", false, "out.ctl", false},
+      {"close", false, "in.cfg", true},  // after the findings
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.operation) + " " + row.path);
+    TwoGroups t;
+    bool temporaryCreated = false;
+    bool thrown = false;
+    t.files.onTemporaryCreated([&](std::string_view) { temporaryCreated = true; });
+    t.files.onCall([&](std::string_view operation, std::string_view path) {
+      const bool onPath = row.onTemporary ? path.find(".tarvolin-") == 0 : path == row.path;
+      if (temporaryCreated && !thrown && operation == row.operation && onPath) {
+        thrown = true;
+        throw std::bad_alloc();
+      }
+    });
+    const int status = runInProcess(t.files, {t.in, t.out});
+    EXPECT_TRUE(thrown);
+    if (row.written) {
+      EXPECT_EQ(status, ExitSuccess);
+      EXPECT_EQ(ConsoleText, successTranscript(t.in, t.out));
+      EXPECT_EQ(ConsoleErrors,
+                t.in + ": warning: not enough memory for the findings; they are not complete\r\n");
+      EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+    } else {
+      EXPECT_EQ(status, ExitFailure);
+      EXPECT_TRUE(ConsoleText.starts_with(crlf({banner(), "", "Reading " + t.in, "", Dots, "",
+                                                "Writing " + t.out, ""})));
+      EXPECT_TRUE(ConsoleText.ends_with("\r\nNot enough memory; nothing was written. Aborting...\r\n"));
+      t.expectNothingWritten();
+    }
+  }
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct MemoryFileSystem::Node {
   std::string bytes;
   /// The number of bytes written into a device.
   uint64_t deviceBytes = 0;
+  /// Counts the changes of a regular file's bytes: its modification time.
+  int64_t changes = 0;
   bool readOnly = false;
 };
 
@@ -66,6 +68,7 @@ class MemoryFileSystem::MemoryFile final : public File {
     put = fs_.limited(n);
     if (node_->kind == FileKind::Regular) {
       node_->bytes.append(buffer, put);
+      node_->changes += 1;
     } else {
       node_->deviceBytes += put;
     }
@@ -77,6 +80,23 @@ class MemoryFileSystem::MemoryFile final : public File {
     if (const ErrorCode e = enter("size")) return e;
     if (!open_) return BadFile;
     bytes = node_->bytes.size();
+    return 0;
+  }
+
+  ErrorCode rewind() override {
+    if (const ErrorCode e = enter("rewind")) return e;
+    if (!open_ || mode_ != Mode::Reading) return BadFile;
+    position_ = 0;
+    return 0;
+  }
+
+  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
+    bytes = 0;
+    modified = 0;
+    if (const ErrorCode e = enter("stamp")) return e;
+    if (!open_) return BadFile;
+    bytes = node_->bytes.size();
+    modified = node_->changes;
     return 0;
   }
 
@@ -223,9 +243,14 @@ ErrorCode MemoryFileSystem::createReplacement(std::string_view path,
   std::string temporary = newTemporaryPath(directoryPath);
   auto node = std::make_shared<Node>(FileKind::Regular);
   entries_.emplace(temporary, node);
-  if (temporaryHook_) temporaryHook_(temporary);
-  replacement =
-      std::make_unique<MemoryReplacement>(*this, path, std::move(temporary), std::move(node));
+  try {
+    if (temporaryHook_) temporaryHook_(temporary);
+    replacement = std::make_unique<MemoryReplacement>(*this, path, temporary, node);
+  } catch (...) {
+    // A hook that throws, or memory that runs out, leaves no temporary file.
+    removeIfStill(temporary, node.get());
+    throw;
+  }
   return 0;
 }
 
@@ -246,6 +271,7 @@ void MemoryFileSystem::setFile(std::string_view path, std::string bytes) {
   const auto it = entries_.find(path);
   if (it != entries_.end() && it->second->kind == FileKind::Regular) {
     it->second->bytes = std::move(bytes);
+    it->second->changes += 1;
     return;
   }
   makeParents(path);
@@ -320,6 +346,8 @@ void MemoryFileSystem::limitTransfers(size_t bytes) { transferLimit_ = bytes; }
 
 void MemoryFileSystem::onTemporaryCreated(TemporaryHook hook) { temporaryHook_ = std::move(hook); }
 
+void MemoryFileSystem::onCall(CallHook hook) { callHook_ = std::move(hook); }
+
 void MemoryFileSystem::setLogging(bool on) { logging_ = on; }
 
 void MemoryFileSystem::clearCalls() {
@@ -329,6 +357,7 @@ void MemoryFileSystem::clearCalls() {
 
 ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view path,
                                   std::string_view& loggedPath) {
+  if (callHook_) callHook_(operation, path);
   ++callCount_;
   if (logging_) {
     // A default view has no data; a kept "" has.

@@ -20,7 +20,7 @@ namespace tarvolin {
 
 /// One call through the seam: the operation ("openForReading",
 /// "createReplacement", "kindOf", "sameFile", "read", "write", "size",
-/// "sync", "close", "commit") and the path it worked on. A file's calls name
+/// "rewind", "stamp", "sync", "close", "commit") and the path it worked on. A file's calls name
 /// the path it was opened at, and a replacement's file the temporary file
 /// (or the device written into); createReplacement and commit name the
 /// control file; sameFile names its first path. Replacement::file() is no
@@ -39,7 +39,9 @@ struct MemoryCall {
 /// exists. There are regular files, directories and devices; a second name
 /// for a file (`link`) stands for a hard link. Files read the stored bytes
 /// as they are at the time of each read, so a file changed by the test while
-/// it is open shows the change.
+/// it is open shows the change. A file's modification time, as its stamp
+/// tells it, is the number of times its bytes were changed (by setFile or a
+/// write); a name removed or added changes nothing in the file.
 ///
 /// A replacement's temporary file is `<directory>/.tarvolin-NNNNNN` (or
 /// `.tarvolin-NNNNNN` in the current directory), and its file writes only to
@@ -61,6 +63,10 @@ class MemoryFileSystem final : public FileSystem {
   /// Called right after a replacement's temporary file is created, before
   /// createReplacement returns; given the temporary file's path.
   using TemporaryHook = std::function<void(std::string_view temporaryPath)>;
+  /// Called at the start of every call through the seam, before it is
+  /// counted or acts; given the operation and the path, as the log names
+  /// them.
+  using CallHook = std::function<void(std::string_view operation, std::string_view path)>;
 
   MemoryFileSystem();
   ~MemoryFileSystem() override;
@@ -121,8 +127,12 @@ class MemoryFileSystem final : public FileSystem {
   void failCall(uint64_t k, ErrorCode code);
   /// Makes each read and write move at most `bytes` bytes; 0 for no limit.
   void limitTransfers(size_t bytes);
-  /// Installs `hook` (empty for none).
+  /// Installs `hook` (empty for none). A hook that throws leaves no
+  /// temporary file, and createReplacement passes the exception on.
   void onTemporaryCreated(TemporaryHook hook);
+  /// Installs `hook` (empty for none). It may change the files, or throw to
+  /// make the call fail as running out of memory would.
+  void onCall(CallHook hook);
   /// Turns the log on (the default) or off; calls are counted either way.
   void setLogging(bool on);
   /// The number of calls since the last clearCalls.
@@ -160,6 +170,7 @@ class MemoryFileSystem final : public FileSystem {
   size_t transferLimit_ = 0;
   bool logging_ = true;
   TemporaryHook temporaryHook_;
+  CallHook callHook_;
   std::vector<MemoryCall> calls_;
   /// The paths that the log names, each kept once; never emptied, so that
   /// the views in the log and in open files stay valid.

@@ -63,15 +63,22 @@ std::string readRest(File& file, size_t limit = 0) {
 }
 
 // Copies `from` to `to` through the seam as a run does, stopping at the
-// first failure; the configuration is the file that was read.
+// first failure; the configuration is the file that was read, twice, from
+// one opening.
 ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
   std::unique_ptr<File> in;
   if (const ErrorCode e = fs.openForReading(from, in)) return e;
   uint64_t size = 0;
+  int64_t modified = 0;
   if (const ErrorCode e = in->size(size)) return e;
+  if (const ErrorCode e = in->stamp(size, modified)) return e;
   std::string text;
   char buffer[16];
   size_t got = 0;
+  do {
+    if (const ErrorCode e = in->read(buffer, sizeof buffer, got)) return e;
+  } while (got != 0);
+  if (const ErrorCode e = in->rewind()) return e;
   do {
     if (const ErrorCode e = in->read(buffer, sizeof buffer, got)) return e;
     text.append(buffer, got);
@@ -106,26 +113,37 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
 }
 
 // A file open for reading sees the stored bytes as they are at each call,
-// so a configuration that changes between passes shows it.
+// so a configuration that changes between passes shows it, in its bytes and
+// in its stamp; a name removed changes neither.
 TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
   MemoryFileSystem fs;
   fs.setFile("cfg", "abcdef");
   ASSERT_TRUE(fs.link("cfg", "alias"));
   std::unique_ptr<File> in;
   ASSERT_EQ(fs.openForReading("cfg", in), 0u);
+  uint64_t size = 0;
+  int64_t first = 0, now = 0;
+  ASSERT_EQ(in->stamp(size, first), 0u);
+  EXPECT_EQ(size, 6u);
   char buffer[3];
   size_t got = 0;
   ASSERT_EQ(in->read(buffer, 3, got), 0u);
   EXPECT_EQ(std::string(buffer, got), "abc");
+  ASSERT_TRUE(fs.removeFile("cfg"));
+  ASSERT_EQ(in->stamp(size, now), 0u);
+  EXPECT_EQ(now, first);
   fs.setFile("alias", "abcdefgh");
-  uint64_t size = 0;
   EXPECT_EQ(in->size(size), 0u);
   EXPECT_EQ(size, 8u);
+  ASSERT_EQ(in->stamp(size, now), 0u);
+  EXPECT_NE(now, first);
   EXPECT_EQ(readRest(*in), "defgh");
-  fs.setFile("cfg", "ab");
+  fs.setFile("alias", "ab");
   EXPECT_EQ(readRest(*in), "");
   EXPECT_EQ(in->size(size), 0u);
   EXPECT_EQ(size, 2u);
+  ASSERT_EQ(in->rewind(), 0u);
+  EXPECT_EQ(readRest(*in), "ab");
 }
 
 // Each call of a whole copy is made to fail in turn: the copy stops at that

@@ -130,6 +130,26 @@ class PosixFile final : public File {
     return 0;
   }
 
+  ErrorCode rewind() override {
+    if (!fd_.isOpen()) return EBADF;
+    if (lseek(fd_.get(), 0, SEEK_SET) != 0) return lastError();
+    return 0;
+  }
+
+  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
+    bytes = 0;
+    modified = 0;
+    struct stat st;
+    if (!fd_.isOpen()) return EBADF;
+    if (fstat(fd_.get(), &st) != 0) return lastError();
+    bytes = static_cast<uint64_t>(st.st_size);
+    // Nanoseconds since the epoch; only equality counts, so a wrap in the
+    // far future does no harm.
+    modified = static_cast<int64_t>(static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                                    static_cast<uint64_t>(st.st_mtim.tv_nsec));
+    return 0;
+  }
+
   ErrorCode sync() override {
     if (!fd_.isOpen()) return EBADF;
     int r;
@@ -285,6 +305,8 @@ class PosixReplacement final : public Replacement {
 
   ErrorCode commit(const File* configuration) override {
     if (tempPath_.empty()) return file_->close();
+    // Made before the rename: after it nothing may fail for want of memory.
+    const std::string directory = directoryOf(finalPath_);
     std::string warning;
     if (const ErrorCode code = putInPlace(configuration, warning); code != 0) {
       discard();
@@ -293,7 +315,7 @@ class PosixReplacement final : public Replacement {
     // Make the rename itself last: sync the directory that holds the entry.
     // A failure here is not reported: the new control file is already in
     // place and complete, and the old one is gone.
-    const Descriptor dir(open(directoryOf(finalPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.isOpen()) (void)fsync(dir.get());
     old_.reset();
     if (!warning.empty()) (void)std::fputs(warning.c_str(), stderr);
@@ -472,9 +494,18 @@ class PosixFileSystem final : public FileSystem {
       }
       recorded = recordTemporary(tempPath);
     }
-    replacement = std::make_unique<PosixReplacement>(
-        std::make_unique<PosixFile>(std::move(fd), tempSt), std::move(tempPath), recorded,
-        std::move(target), std::move(old), newMode_);
+    try {
+      replacement = std::make_unique<PosixReplacement>(
+          std::make_unique<PosixFile>(std::move(fd), tempSt), std::move(tempPath), recorded,
+          std::move(target), std::move(old), newMode_);
+    } catch (...) {
+      // Out of memory: the temporary file goes before the failure is passed
+      // on. A descriptor not yet handed over closes by itself.
+      const SignalsHeld held;
+      (void)unlink(tempPath.c_str());
+      if (recorded) forgetTemporary();
+      throw;
+    }
     return 0;
   }
 

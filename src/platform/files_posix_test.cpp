@@ -616,6 +616,9 @@ TEST(ProcessSetUp, FatalSignalRemovesTheTemporaryFileAndEndsTheProcess) {
     const ChildResult child = inChild([&] {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
+      // As in a program started in the foreground, whatever the tests
+      // were started with.
+      ::signal(signal, SIG_DFL);
       prepareProcess();
       std::unique_ptr<Replacement> replacement;
       if (makePosixFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;

@@ -172,6 +172,26 @@ class WindowsFile final : public File {
     return 0;
   }
 
+  ErrorCode rewind() override {
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    return SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN) != 0 ? 0 : lastError();
+  }
+
+  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
+    bytes = 0;
+    modified = 0;
+    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle_.get(), &info) == 0) return lastError();
+    bytes = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    // Counts of 100 ns since 1601.
+    modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                    info.ftLastWriteTime.dwLowDateTime);
+    return 0;
+  }
+
   ErrorCode sync() override {
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     // A device keeps nothing to put on a disk.
@@ -375,8 +395,16 @@ class WindowsFileSystem final : public FileSystem {
       Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle.valid()) {
-        replacement = std::make_unique<TemporaryReplacement>(
-            std::move(handle), std::move(temporary), std::move(target));
+        try {
+          replacement = std::make_unique<TemporaryReplacement>(std::move(handle), temporary,
+                                                               std::move(target));
+        } catch (...) {
+          // Out of memory: the temporary file goes before the failure is
+          // passed on; it is closed first, since Windows keeps an open file.
+          (void)handle.close();
+          (void)DeleteFileW(temporary.c_str());
+          throw;
+        }
         return 0;
       }
       const DWORD code = GetLastError();

@@ -22,11 +22,16 @@ inline constexpr ErrorCode NoSuchFile = 2;
 /// the open configuration itself.
 inline constexpr ErrorCode WouldReplaceConfiguration = 0xFFFF0001u;
 
+/// The code of a pass over the configuration refused because its size or
+/// modification time is no longer what it was when it was opened.
+inline constexpr ErrorCode ConfigurationChanged = 0xFFFF0002u;
+
 /// What a path names, with symbolic links followed.
 enum class FileKind { Missing, Regular, Directory, Other };
 
 /// An open file. Reading goes on from where the last read stopped, from the
-/// first byte on; writing appends.
+/// first byte on, until rewind starts it again at the first byte; writing
+/// appends.
 class File {
  public:
   virtual ~File() = default;
@@ -39,6 +44,12 @@ class File {
   virtual ErrorCode write(const char* buffer, size_t n, size_t& put) = 0;
   /// The file's present size in bytes.
   virtual ErrorCode size(uint64_t& bytes) = 0;
+  /// Moves back to the first byte: the next read starts there.
+  virtual ErrorCode rewind() = 0;
+  /// The file's present size in bytes and the time of its latest change, in
+  /// a unit of the platform's own: two stamps of one file are compared for
+  /// equality only.
+  virtual ErrorCode stamp(uint64_t& size, int64_t& modified) = 0;
   /// Waits until what was written is on the disk.
   virtual ErrorCode sync() = 0;
   /// Closes the file; every later call fails. A file that is destroyed

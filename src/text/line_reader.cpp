@@ -249,50 +249,62 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   f.lineCut = !stopped && dest.len == dest.capacity && skipped;
 }
 
-// Opens the file at the reader's path, at its first line. A file that is
-// still open is let go first, quietly.
-OpenResult openAtFirstLine(LineReader& f) {
-  f.file.reset();
-  std::unique_ptr<File> file;
-  if (const ErrorCode code = f.files->openForReading(f.path, file); code != 0) {
-    return {code, FileNotFound};
-  }
-  uint64_t size = 0;
-  if (const ErrorCode code = file->size(size); code != 0) return {code, InOutError};
-
-  f.file = std::move(file);
+// Sets the reader to the first line of its open file, whose data ends at
+// the size noted at the opening, and reads the first block; 0 or the
+// system's error code.
+ErrorCode startAtFirstLine(LineReader& f) {
   // A small file needs no block of full size; the block is kept for the
-  // next opening when its size suits that one too.
-  const size_t blockSize = static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (size / 4096 + 1) * 4096));
+  // next start when its size suits that one too.
+  const size_t blockSize =
+      static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (f.openedSize / 4096 + 1) * 4096));
   if (f.block.size() != blockSize) f.block.assign(blockSize, 0);
   f.blockStart = 0;
   f.blockLength = 0;
   f.position = 0;
-  f.dataEnd = size;
+  f.dataEnd = f.openedSize;
   f.endMark = false;
+  f.lineCut = false;
   f.scanStart = UINT64_MAX;
   f.lineNumber = 0;
-  if (const ErrorCode code = readNextBlock(f); code != 0) {
+  return readNextBlock(f);
+}
+
+}  // namespace
+
+OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path) {
+  // A file that is still open is let go first, quietly.
+  f.file.reset();
+  std::unique_ptr<File> file;
+  if (const ErrorCode code = files.openForReading(path, file); code != 0) {
+    return {code, FileNotFound};
+  }
+  if (const ErrorCode code = file->stamp(f.openedSize, f.openedModified); code != 0) {
+    return {code, InOutError};
+  }
+  f.file = std::move(file);
+  if (const ErrorCode code = startAtFirstLine(f); code != 0) {
     f.file.reset();
     return {code, InOutError};
   }
   return {};
 }
 
-}  // namespace
-
-OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path) {
-  f.files = &files;
-  f.path.assign(path);
-  return openAtFirstLine(f);
+void checkUnchanged(LineReader& f, const Where& where) {
+  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
+  uint64_t size = 0;
+  int64_t modified = 0;
+  if (const ErrorCode code = f.file->stamp(size, modified); code != 0) {
+    throwIoFailure(InOutError, code, where);
+  }
+  if (size != f.openedSize || modified != f.openedModified) {
+    throwIoFailure(InOutError, ConfigurationChanged, where);
+  }
 }
 
-void openAgain(LineReader& f, const Where& where) {
-  if (f.files == nullptr) throwIoFailure(FileNotFound, NotOpenCode, where);
-  // A failure of closing the file before it is opened again is ignored.
-  if (isOpen(f)) (void)f.file->close();
-  const OpenResult result = openAtFirstLine(f);
-  if (result.code != 0) throwIoFailure(result.message, result.code, where);
+void readAgain(LineReader& f, const Where& where) {
+  checkUnchanged(f, where);
+  if (const ErrorCode code = f.file->rewind(); code != 0) throwIoFailure(InOutError, code, where);
+  if (const ErrorCode code = startAtFirstLine(f); code != 0) throwIoFailure(InOutError, code, where);
 }
 
 void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCode, where); }

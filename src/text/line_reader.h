@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +18,12 @@ namespace tarvolin {
 inline constexpr size_t ReadBlockSize = size_t{256} * 1024;
 
 struct LineReader {
-  /// Where the file was opened from, so that it can be opened again.
-  FileSystem* files = nullptr;
-  std::string path;
   /// The open file; null while the reader is closed.
   std::unique_ptr<File> file;
+  /// The file's size and modification time when it was opened. Every later
+  /// pass over it must find them the same.
+  uint64_t openedSize = 0;
+  int64_t openedModified = 0;
 
   // `block` holds the bytes of the file from offset `blockStart` on;
   // `position` is the next byte a line is taken from. Reading never goes
@@ -45,7 +45,8 @@ struct LineReader {
   /// at the same bytes again. Forgotten whenever a block is read.
   uint64_t scanStart = UINT64_MAX;
   uint64_t scanMask = 0;
-  /// Lines taken since the latest opening; the first line is number 1.
+  /// Lines taken since the latest start at the first line; the first line
+  /// is number 1.
   uint64_t lineNumber = 0;
 };
 
@@ -56,15 +57,21 @@ struct OpenResult {
   std::string_view message;
 };
 
-/// Opens the regular file at `path` for reading at its first line and reads
-/// its first block. A reader that is open is closed first.
+/// Opens the regular file at `path` for reading at its first line, notes its
+/// size and modification time, and reads its first block. A reader that is
+/// open is closed first.
 OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
-/// Opens the file of the latest openForReading again, at its first line,
-/// closing it first when it is open. A failure throws: "File not found" when
-/// the file cannot be opened, an I/O error when its size or first block
-/// cannot be read.
-void openAgain(LineReader& f, const Where& where = Where::current());
+/// Throws when the open file's size or modification time differs from what
+/// it was at the opening: an I/O error with the code ConfigurationChanged.
+/// Any other failure throws an I/O error with the system's code.
+void checkUnchanged(LineReader& f, const Where& where = Where::current());
+
+/// Starts reading the open file again at its first line, once checkUnchanged
+/// has found it as it was: every pass reads the same file, never a file
+/// opened by name again. A failure throws, as checkUnchanged does; a reader
+/// that is not open throws an I/O error.
+void readAgain(LineReader& f, const Where& where = Where::current());
 
 inline bool isOpen(const LineReader& reader) { return reader.file != nullptr; }
 
@@ -82,7 +89,7 @@ inline bool atEnd(const LineReader& reader, const Where& where = Where::current(
 /// moves to the start of the following line.
 void readLine(LineReader& f, BoundedString& dest, const Where& where = Where::current());
 
-/// Closes the file. The reader keeps its path and can be opened again.
+/// Closes the file.
 void close(LineReader& f, const Where& where = Where::current());
 
 }  // namespace tarvolin

@@ -91,17 +91,60 @@ TEST(LineReader, LineEndsAndLinesAcrossReadBlocks) {
   EXPECT_EQ(readAll(many), expected);
 }
 
-TEST(LineReader, OpeningAgainStartsAtTheFirstLine) {
+TEST(LineReader, ReadingAgainStartsAtTheFirstLine) {
   MemoryFileSystem files;
   files.setFile("in", "one\r\ntwo\r\n");
   LineReader f;
   openForReading(f, files, "in");
   BoundedString line = boundedString(95);
   readLine(f, line);
-  openAgain(f);
+  readLine(f, line);
+  EXPECT_TRUE(atEnd(f));
+  readAgain(f);
+  EXPECT_FALSE(atEnd(f));
   readLine(f, line);
   EXPECT_EQ(text(line), "one");
+  EXPECT_EQ(f.lineNumber, 1u);
   close(f);
+}
+
+// Reading again checks the open file's size and modification time against
+// those at the opening. The file itself counts, not its name.
+TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
+  const std::string bytes = "one\r\ntwo\r\n";
+  const struct {
+    const char* name;
+    void (*change)(MemoryFileSystem&);
+    bool refused;
+  } cases[] = {
+      {"unchanged", [](MemoryFileSystem&) {}, false},
+      {"written again as it was", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\ntwo\r\n"); },
+       true},
+      {"same size", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\nTWO\r\n"); }, true},
+      {"appended to", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\ntwo\r\nthree\r\n"); },
+       true},
+      {"cut short", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\n"); }, true},
+      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.setFile("in", bytes);
+    LineReader f;
+    ASSERT_EQ(openForReading(f, files, "in").code, 0u);
+    c.change(files);
+    BoundedString line = boundedString(95);
+    try {
+      readAgain(f);
+      EXPECT_FALSE(c.refused) << "no failure";
+      readLine(f, line);
+      EXPECT_EQ(text(line), "one");
+    } catch (const IoFailure& failure) {
+      EXPECT_TRUE(c.refused) << "failure " << failure.code;
+      EXPECT_EQ(failure.code, ConfigurationChanged);
+    }
+    EXPECT_EQ(f.openedSize, bytes.size());
+  }
 }
 
 TEST(LineReader, DataEndIsTheSizeAtOpen) {
@@ -136,19 +179,18 @@ TEST(LineReader, OpeningFailuresGiveACodeAndLeaveTheReaderClosed) {
 }
 
 TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
+  // A reader whose opening failed is not open: reading it again fails as
+  // every other operation does.
   MemoryFileSystem files;
   LineReader f;
-  openForReading(f, files, "missing");
-  try {
-    openAgain(f);
-    FAIL() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.message, FileNotFound);
-  }
+  EXPECT_NE(openForReading(f, files, "missing").code, 0u);
+  EXPECT_THROW(readAgain(f), IoFailure);
   const struct {
     void (*operation)(LineReader&);
   } cases[] = {
       {[](LineReader& g) { close(g); }},
+      {[](LineReader& g) { readAgain(g); }},
+      {[](LineReader& g) { checkUnchanged(g); }},
       {[](LineReader& g) { atEnd(g); }},
       {[](LineReader& g) {
          BoundedString line = boundedString(95);
@@ -207,14 +249,15 @@ TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
     files.push_back(std::string(shift, 's') + randomLines(random, 2 * ReadBlockSize + 300, 0));
   }
   MemoryFileSystem memory;
-  // One reader for all, opened again for each file, as the passes do.
+  // One reader for all, opened anew for each file and read again for each
+  // capacity, as the passes do.
   LineReader f;
-  openForReading(f, memory, "in");
   for (const std::string& bytes : files) {
     memory.setFile("in", bytes);
+    openForReading(f, memory, "in");
     for (const int capacity : {1, 64, 95, 128, 255}) {
       ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-      openAgain(f);
+      readAgain(f);
       BoundedString line = boundedString(capacity);
       // Reading goes on past an end mark too, up to the data end.
       for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
@@ -242,7 +285,7 @@ TEST(LineReader, OpeningAgainReadsTheFileAsItIsNow) {
   BoundedString line = boundedString(95);
   readLine(f, line);
   files.setFile("in", "abcd\r\n" + y70 + "\r\n" + y70 + "\r\n");
-  openAgain(f);
+  openForReading(f, files, "in");
   Lines lines;
   while (!atEnd(f)) {
     readLine(f, line);

@@ -36,6 +36,12 @@ class RecordingFile final : public File {
     size = bytes.size();
     return 0;
   }
+  ErrorCode rewind() override { return 0; }
+  ErrorCode stamp(uint64_t& size, int64_t& modified) override {
+    size = bytes.size();
+    modified = 0;
+    return 0;
+  }
   ErrorCode sync() override { return 0; }
   ErrorCode close() override { return 0; }
 };
