@@ -15,3 +15,12 @@ target_link_libraries(windows_tests PRIVATE tarvolin_platform GTest::gtest)
 # Discovery runs the test program under Wine when CTest starts, not while
 # building, so that a build needs no Wine.
 gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+# tarvolin.exe itself, started as a user starts it: the usage text, the
+# worked example and the fixture cases, and the runs that fail.
+add_executable(windows_end_to_end_tests tests/windows/end_to_end_test.cpp)
+target_link_libraries(windows_end_to_end_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(windows_end_to_end_tests PRIVATE
+  TARVOLIN_PROGRAM="$<TARGET_FILE_NAME:tarvolin>")
+add_dependencies(windows_end_to_end_tests tarvolin)
+gtest_discover_tests(windows_end_to_end_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
