@@ -89,7 +89,6 @@ std::string_view checkFindings(std::string_view errors, size_t lines) {
 constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (40 + 16) +
                                   11 + 9 * 2;
 
-
 // The files in memory, with the openings of the configuration counted, and
 // the passes over it after the first: each starts it again at its first
 // byte. The log of calls stays off, since it keeps every temporary file's

@@ -94,10 +94,10 @@ bool findTestUser(TestUser& user, std::string& why) {
 }
 
 // Says in the test's output why it cannot run, and skips it.
-#define SKIP_BECAUSE(why)                        \
-  do {                                           \
+#define SKIP_BECAUSE(why)                         \
+  do {                                            \
     std::printf("Skipped: %s.\n", (why).c_str()); \
-    GTEST_SKIP() << (why);                       \
+    GTEST_SKIP() << (why);                        \
   } while (false)
 
 // A copy of the program that every user may run. The build tree may lie
@@ -140,8 +140,8 @@ Child start(const std::vector<std::string>& args, const TestUser* asUser = nullp
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    if (asUser != nullptr && (setgroups(0, nullptr) != 0 || setgid(asUser->gid) != 0 ||
-                              setuid(asUser->uid) != 0)) {
+    if (asUser != nullptr &&
+        (setgroups(0, nullptr) != 0 || setgid(asUser->gid) != 0 || setuid(asUser->uid) != 0)) {
       _exit(CannotSwitchUser);
     }
     if (prepare != nullptr) prepare();
@@ -265,9 +265,10 @@ TEST(EndToEnd, RedirectionSignInAnArgument) {
   const std::string quoted = dir / "reports|2024.ctl";
   const Result refused = run({Example, quoted});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.out, crlf({Banner, "", "Parameter 2 (" + quoted +
-                                               ") holds \"|\", \"<\" or \">\", which no path "
-                                               "may hold. Aborting..."}));
+  EXPECT_EQ(refused.out, crlf({Banner, "",
+                               "Parameter 2 (" + quoted +
+                                   ") holds \"|\", \"<\" or \">\", which no path "
+                                   "may hold. Aborting..."}));
   EXPECT_EQ(readFile(dir / "reports"), "unrelated");
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out.ctl", "reports"}));
 }

@@ -92,7 +92,8 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
          fs.setFile("in.cfg", ";Group \"B Beta\" O\r\n");
        },
        false},
-      {"appended to", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg + "; more\r\n"); }, true},
+      {"appended to", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg + "; more\r\n"); },
+       true},
       {"cut short", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg.substr(0, 20)); }, true},
       {"rewritten at the same size", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", sameSize); },
        true},

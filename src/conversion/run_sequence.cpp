@@ -193,7 +193,6 @@ int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, Group
   return ExitSuccess;
 }
 
-
 }  // namespace
 
 void showProgress() {

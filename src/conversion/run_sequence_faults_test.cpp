@@ -42,13 +42,7 @@ const std::string PreviousControl = "the previous control file\r\n";
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
 
-enum class Outcome {
-  Finished,
-  FindingsIncomplete,
-  NotFound,
-  CannotBeWritten,
-  ReportInOut
-};
+enum class Outcome { Finished, FindingsIncomplete, NotFound, CannotBeWritten, ReportInOut };
 
 const char* nameOf(Outcome o) {
   switch (o) {

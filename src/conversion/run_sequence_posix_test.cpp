@@ -93,8 +93,9 @@ TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
   writeFile(dir / "reports", "unrelated");
   const std::string in = dir / "in.cfg";
   const auto refused = [](const std::string& number, const std::string& param) {
-    return crlf({Banner, "", "Parameter " + number + " (" + param +
-                                 ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting..."});
+    return crlf({Banner, "",
+                 "Parameter " + number + " (" + param +
+                     ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting..."});
   };
   const struct {
     std::vector<std::string> args;
@@ -104,13 +105,19 @@ TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
   } rows[] = {
       {{in, dir / "out.ctl", ">log"}, tarvolin::ExitSuccess, "", true},
       {{in, dir / "out.ctl", "|more", "--frobnicate"}, tarvolin::ExitSuccess, "", true},
-      {{in, dir / "reports|2024.ctl"}, tarvolin::ExitUsage, refused("2", dir / "reports|2024.ctl"),
+      {{in, dir / "reports|2024.ctl"},
+       tarvolin::ExitUsage,
+       refused("2", dir / "reports|2024.ctl"),
        false},
-      {{in, (dir / "out.ctl") + "  |more", "ignored"}, tarvolin::ExitUsage,
-       refused("2", (dir / "out.ctl") + "  |more"), false},
+      {{in, (dir / "out.ctl") + "  |more", "ignored"},
+       tarvolin::ExitUsage,
+       refused("2", (dir / "out.ctl") + "  |more"),
+       false},
       {{">out.ctl", dir / "out.ctl"}, tarvolin::ExitUsage, refused("1", ">out.ctl"), false},
-      {{dir / "in<1.cfg", dir / "out.ctl", "<x"}, tarvolin::ExitUsage,
-       refused("1", dir / "in<1.cfg"), true},
+      {{dir / "in<1.cfg", dir / "out.ctl", "<x"},
+       tarvolin::ExitUsage,
+       refused("1", dir / "in<1.cfg"),
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);

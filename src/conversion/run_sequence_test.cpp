@@ -238,8 +238,9 @@ TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
     t.files.link(t.in, t.out);
   });
   EXPECT_EQ(runInProcess(t.files, {t.in, t.out}), ExitUsage);
-  EXPECT_EQ(ConsoleText, transcriptUpToTheConversion(t.in, t.out) +
-                             crlf({t.out + " is the configuration itself; it would be lost. Aborting..."}));
+  EXPECT_EQ(ConsoleText,
+            transcriptUpToTheConversion(t.in, t.out) +
+                crlf({t.out + " is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(ConsoleErrors, "");
   EXPECT_EQ(t.files.fileContents(t.in), t.cfg);
   EXPECT_EQ(t.files.fileContents(t.out), t.cfg);
@@ -292,15 +293,18 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
     TwoGroups t;
     int looks = 0;
     t.files.onCall([&](std::string_view operation, std::string_view path) {
-      if (operation == "stamp" && path == t.in && ++looks == row.look) row.change(t.files, t.in, t.cfg);
+      if (operation == "stamp" && path == t.in && ++looks == row.look) {
+        row.change(t.files, t.in, t.cfg);
+      }
     });
     const int status = runInProcess(t.files, {t.in, t.out});
     EXPECT_EQ(looks, row.outcome == Refused ? row.look : 5);
     if (row.outcome == Refused) {
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_EQ(ConsoleText,
-                transcriptUpToTheConversion(t.in, t.out) +
-                    crlf({t.in + " changed during the conversion; nothing was written. Aborting..."}));
+      EXPECT_EQ(
+          ConsoleText,
+          transcriptUpToTheConversion(t.in, t.out) +
+              crlf({t.in + " changed during the conversion; nothing was written. Aborting..."}));
       t.expectNothingWritten();
     } else {
       EXPECT_EQ(status, ExitSuccess);
@@ -308,8 +312,9 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
       EXPECT_EQ(t.files.fileContents(t.out), t.expected);
       EXPECT_EQ(ConsoleErrors, row.outcome == Finished
                                    ? ""
-                                   : t.in + ": warning: the configuration changed after it was "
-                                            "converted; its findings are not shown\r\n");
+                                   : t.in +
+                                         ": warning: the configuration changed after it was "
+                                         "converted; its findings are not shown\r\n");
     }
   }
 }
@@ -353,9 +358,10 @@ TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
       EXPECT_EQ(t.files.fileContents(t.out), t.expected);
     } else {
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_TRUE(ConsoleText.starts_with(crlf({banner(), "", "Reading " + t.in, "", Dots, "",
-                                                "Writing " + t.out, ""})));
-      EXPECT_TRUE(ConsoleText.ends_with("\r\nNot enough memory; nothing was written. Aborting...\r\n"));
+      EXPECT_TRUE(ConsoleText.starts_with(
+          crlf({banner(), "", "Reading " + t.in, "", Dots, "", "Writing " + t.out, ""})));
+      EXPECT_TRUE(
+          ConsoleText.ends_with("\r\nNot enough memory; nothing was written. Aborting...\r\n"));
       t.expectNothingWritten();
     }
   }

@@ -304,7 +304,9 @@ void checkUnchanged(LineReader& f, const Where& where) {
 void readAgain(LineReader& f, const Where& where) {
   checkUnchanged(f, where);
   if (const ErrorCode code = f.file->rewind(); code != 0) throwIoFailure(InOutError, code, where);
-  if (const ErrorCode code = startAtFirstLine(f); code != 0) throwIoFailure(InOutError, code, where);
+  if (const ErrorCode code = startAtFirstLine(f); code != 0) {
+    throwIoFailure(InOutError, code, where);
+  }
 }
 
 void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCode, where); }
