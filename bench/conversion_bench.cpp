@@ -80,11 +80,12 @@ void readLines(LineReader& reader, FileSystem& files) {
 }
 
 // The configuration is read from the disk's cache as the program reads it;
-// the control file is kept in memory, so that what is measured is the
-// conversion and not the disk's write-back.
+// the control file goes to a device in memory that takes every byte and
+// keeps none, so that what is measured is the conversion and not the
+// disk's write-back or the growth of a copy of the file.
 class BenchFiles final : public FileSystem {
  public:
-  explicit BenchFiles(const std::string& directory) { memory_.makeDirectory(directory); }
+  explicit BenchFiles(const std::string& control) { memory_.makeDevice(control); }
 
   ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     return disk_->openForReading(path, file);
@@ -102,7 +103,7 @@ class BenchFiles final : public FileSystem {
 };
 
 void convert() {
-  static BenchFiles& files = *new BenchFiles(TheSetup.dir);
+  static BenchFiles& files = *new BenchFiles(TheSetup.control);
   if (runInProcess(files, {TheSetup.config, TheSetup.control}) != ExitSuccess) std::abort();
 }
 
