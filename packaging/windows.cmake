@@ -10,9 +10,10 @@ find_program(GROFF groff)
 if(NOT GROFF)
   message(FATAL_ERROR "groff is missing: it turns the manual page into text (Debian: groff-base)")
 endif()
-# -Tascii with overstriking off (-c, then -b, -o, -u): plain characters only.
+# -Tascii with overstriking off (-c, then -b, -o, -u): plain characters only;
+# no hyphenation (-rHY=0), so that every word can be searched for.
 execute_process(
-  COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-o -P-u ${PROJECT_SOURCE_DIR}/doc/tarvolin.1
+  COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-o -P-u -rHY=0 ${PROJECT_SOURCE_DIR}/doc/tarvolin.1
   OUTPUT_VARIABLE manual
   RESULT_VARIABLE groffFailed)
 if(groffFailed)
@@ -28,9 +29,7 @@ foreach(pair "manual;tarvolin.txt" "readme;README.txt" "licence;LICENSE.txt")
   file(WRITE ${windowsText}/${name} "${${text}}")
 endforeach()
 
-if(TARGET tarvolin)
-  install(TARGETS tarvolin RUNTIME DESTINATION .)
-endif()
+install(TARGETS tarvolin RUNTIME DESTINATION .)
 install(FILES ${windowsText}/README.txt ${windowsText}/LICENSE.txt ${windowsText}/tarvolin.txt
         DESTINATION .)
 install(DIRECTORY examples/ DESTINATION examples)

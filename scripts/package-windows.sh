@@ -11,7 +11,6 @@ scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest groff-base
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
-# cmake/windows.cmake defines the program only where the portable core is.
 [ -f build/windows/tarvolin.exe ] || fail "the Windows build made no tarvolin.exe"
 (cpack --preset windows >/dev/null 2>&1) || cpack --preset windows
 
@@ -30,11 +29,20 @@ if [ "$actual" != "$expected" ]; then
   fail "unexpected contents of $zip:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 fi
 
-# The program from the zip on the example gives the example's control file.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$PWD
 (cd "$scratch" && cmake -E tar xf "$root/$zip")
+
+# The texts are plain text for Notepad: CR LF line ends, and no backspace
+# or escape left over from formatting the manual page.
+for text in README.txt LICENSE.txt tarvolin.txt; do
+  file=$scratch/$name/$text
+  ! grep -q $'[^\r]$\|^$' "$file" || fail "$text has a line that does not end in CR LF"
+  ! grep -q $'[\b\x1b]' "$file" || fail "$text holds a backspace or an escape"
+done
+
+# The program from the zip on the example gives the example's control file.
 (cd "$scratch/$name" &&
   "$root/cmake/wine-run.sh" "$root/build/windows/wine" tarvolin.exe \
     examples/squish.cfg msgarea.ctl </dev/null >/dev/null) ||

@@ -2,7 +2,8 @@
 # Builds and runs every test: the unit and end-to-end tests with warnings as
 # errors, then the same suite under the address and undefined-behaviour
 # sanitizers; then the static checks, the fuzzing of each target on files in
-# memory, and the Debian package's build, lintian check and install.
+# memory, the Debian package's build, lintian check and install; and last
+# the Windows build's tests under Wine and its zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,5 +29,9 @@ scripts/fuzz.sh 60
 
 echo "== Debian package"
 tests/package_test.sh
+
+echo "== Windows"
+scripts/test-windows.sh
+scripts/package-windows.sh
 
 echo "All tests passed."

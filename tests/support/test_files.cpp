@@ -80,8 +80,8 @@ bool fileExists(const std::string& path) {
 std::vector<std::string> listDir(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code error;
-  for (auto it = fs::directory_iterator(fromUtf8(dir), error); !error && it != fs::directory_iterator();
-       it.increment(error)) {
+  for (auto it = fs::directory_iterator(fromUtf8(dir), error);
+       !error && it != fs::directory_iterator(); it.increment(error)) {
     names.push_back(toUtf8(it->path().filename()));
   }
   std::sort(names.begin(), names.end());

@@ -227,8 +227,9 @@ TEST(WindowsEndToEnd, ConfigurationAsControlFileIsRefused) {
   writeFile(dir / "squish.cfg", readFile(Example));
   const Result r = run({"squish.cfg", ".\\SQUISH.CFG"}, dir.path);
   EXPECT_EQ(r.status, 2u);
-  EXPECT_EQ(r.out, crlf({banner(), "", "Reading squish.cfg", "",
-                         ".\\SQUISH.CFG is the configuration itself; it would be lost. Aborting..."}));
+  EXPECT_EQ(r.out,
+            crlf({banner(), "", "Reading squish.cfg", "",
+                  ".\\SQUISH.CFG is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(readFile(dir / "squish.cfg"), readFile(Example));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"squish.cfg"});
 }
