@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "support/test_user.h"
 #include "support/transcript.h"
 
 namespace {
@@ -60,38 +61,6 @@ Result finish(pid_t pid, Result r) {
 // could not start the program; the program itself never gives them.
 constexpr int CannotSwitchUser = 125;
 constexpr int CannotStart = 127;
-
-// The unprivileged user that runs as another user act as.
-constexpr const char* TestUserName = "tarvolintest";
-
-struct TestUser {
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-// The test user, made with useradd when it is missing. False, with the
-// reason in `why`, when there can be none.
-bool findTestUser(TestUser& user, std::string& why) {
-  if (geteuid() != 0) {
-    why = "the test needs root, to act as a second user";
-    return false;
-  }
-  // Tests run side by side may add the user at the same time; the one that
-  // loses waits for the other.
-  for (int attempt = 0; attempt < 3 && getpwnam(TestUserName) == nullptr; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string command =
-        std::string("useradd --system --no-create-home ") + TestUserName + " >/dev/null 2>&1";
-    (void)std::system(command.c_str());
-  }
-  const passwd* entry = getpwnam(TestUserName);
-  if (entry == nullptr) {
-    why = std::string("the user ") + TestUserName + " could not be made with useradd";
-    return false;
-  }
-  user = {entry->pw_uid, entry->pw_gid};
-  return true;
-}
 
 // Says in the test's output why it cannot run, and skips it.
 #define SKIP_BECAUSE(why)                         \

@@ -25,11 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_user.h"
+
 namespace tarvolin {
 namespace {
-
-// The unprivileged user that tests which need a second user act as.
-constexpr const char* TestUserName = "tarvolintest";
 
 // A fresh directory under /tmp, which every user can reach through, removed
 // with all it holds at the end.
@@ -138,36 +137,6 @@ ChildResult inChild(Body body) {
   result.errors = readFile(errorsName);
   unlink(errorsName);
   return result;
-}
-
-struct TestUser {
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-// The unprivileged test user, made with useradd when it is missing. False,
-// with the reason in `why`, when there can be none.
-bool findTestUser(TestUser& user, std::string& why) {
-  if (geteuid() != 0) {
-    why = "needs root to act as a second user";
-    return false;
-  }
-  // Tests run side by side may add the user at the same time; the one that
-  // loses waits for the other.
-  for (int attempt = 0; attempt < 3 && getpwnam(TestUserName) == nullptr; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string command =
-        std::string("useradd --system --no-create-home ") + TestUserName + " >/dev/null 2>&1";
-    (void)std::system(command.c_str());
-  }
-  const passwd* entry = getpwnam(TestUserName);
-  if (entry == nullptr) {
-    why = std::string("could not make the user ") + TestUserName + " with useradd";
-    return false;
-  }
-  user.uid = entry->pw_uid;
-  user.gid = entry->pw_gid;
-  return true;
 }
 
 // Makes the process `user`, a member of `extraGroup` too when given.

@@ -1,8 +1,14 @@
 // Scratch directories and exact-byte files for tests.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+/// A path given as UTF-8 text, as the program takes file names.
+std::filesystem::path fromUtf8(const std::string& text);
+/// A path as UTF-8 text.
+std::string toUtf8(const std::filesystem::path& path);
 
 /// A new empty directory, removed with everything in it at the end of scope.
 struct ScratchDir {

@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string toUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 /// The directory of the test cases in its Windows form (a drive and
 /// backslashes), which the program reads from any current directory.
 const std::string Cases = toUtf8(fs::absolute(fromUtf8(TARVOLIN_CASES)));
