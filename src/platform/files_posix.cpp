@@ -26,12 +26,6 @@
 namespace tarvolin {
 namespace {
 
-#ifdef PATH_MAX
-constexpr size_t PathMax = PATH_MAX;
-#else
-constexpr size_t PathMax = 4096;
-#endif
-
 // Longest chain of symbolic links that is followed.
 constexpr int MaxLinkHops = 40;
 

@@ -14,12 +14,6 @@
 namespace tarvolin {
 namespace {
 
-#ifdef PATH_MAX
-constexpr size_t PathMax = PATH_MAX;
-#else
-constexpr size_t PathMax = 4096;
-#endif
-
 // The temporary file that a fatal signal must remove, kept where the
 // handler can reach it without allocating. Both change only while every
 // signal is held back, so the handler never sees half a name.

@@ -2,11 +2,20 @@
 // replacement in progress: the handler removes it before the process ends.
 #pragma once
 
+#include <limits.h>
 #include <signal.h>
 
+#include <cstddef>
 #include <string>
 
 namespace tarvolin {
+
+/// The longest path the system takes, where it says.
+#ifdef PATH_MAX
+inline constexpr size_t PathMax = PATH_MAX;
+#else
+inline constexpr size_t PathMax = 4096;
+#endif
 
 /// Holds back every signal for its lifetime, so that a temporary file and
 /// the handler's record of it change together. The program has one thread,
