@@ -104,7 +104,7 @@ class BenchFiles final : public FileSystem {
 
 void convert() {
   static BenchFiles& files = *new BenchFiles(TheSetup.control);
-  if (runInProcess(files, {TheSetup.config, TheSetup.control}) != ExitSuccess) std::abort();
+  if (runInProcess(files, {TheSetup.config, TheSetup.control}).status != ExitSuccess) std::abort();
 }
 
 template <class Work>

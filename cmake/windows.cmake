@@ -9,7 +9,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TARVOLIN_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # The Windows files and the real console, tested directly.
-add_executable(windows_tests tests/windows/files_win32_test.cpp src/platform/console_win32.cpp)
+add_executable(windows_tests src/platform/files_win32_test.cpp)
 target_link_libraries(windows_tests PRIVATE tarvolin_platform GTest::gtest)
 
 # Discovery runs the test program under Wine when CTest starts, not while
@@ -18,7 +18,7 @@ gtest_discover_tests(windows_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 
 # tarvolin.exe itself, started as a user starts it: the usage text, the
 # worked example and the fixture cases, and the runs that fail.
-add_executable(windows_end_to_end_tests tests/windows/end_to_end_test.cpp)
+add_executable(windows_end_to_end_tests tests/end_to_end_win32_test.cpp)
 target_link_libraries(windows_end_to_end_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(windows_end_to_end_tests PRIVATE
   TARVOLIN_PROGRAM="$<TARGET_FILE_NAME:tarvolin>")

@@ -13,7 +13,7 @@
 #include "conversion/run_sequence.h"
 #include "conversion/version.h"
 #include "platform/files_memory.h"
-#include "support/console_fake.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 #include "support/reference_reader.h"
 
@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.memory.setFile(OutputName, previous);
   files.configOpens = 0;
   files.configRewinds = 0;
-  const int status = runInProcess(files, {InputName, OutputName});
+  RecordingConsole console;
+  const int status = runInProcess(files, console, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
   check(files.memory.paths().size() == 2);
   const size_t configOpens = files.configOpens;
@@ -153,26 +154,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const size_t groups = letters.size();
   const std::string out = files.memory.fileContents(OutputName).value_or("");
-  const std::string console = ConsoleText;
-  const std::string errors = ConsoleErrors;
+  const std::string& dialogue = console.text;
+  const std::string& errors = console.errors;
 
   // --check reads the same configuration twice, for the groups and for the
   // findings, lists every finding and then a summary, and never touches the
   // control file.
   files.configOpens = 0;
   files.configRewinds = 0;
-  const int checkStatus = runInProcess(files, {"--check", InputName});
+  RecordingConsole checkConsole;
+  const int checkStatus = runInProcess(files, checkConsole, {"--check", InputName});
   check(files.configOpens == 1 && files.configRewinds == 1);
   check(files.memory.fileContents(OutputName) == out);
   size_t listedCount = 0;
   size_t summaryAt = 0;
-  for (size_t at = ConsoleText.find("\r\n"); at != std::string::npos; at = ConsoleText.find("\r\n", at + 2)) {
-    if (at + 2 == ConsoleText.size()) break;
+  for (size_t at = checkConsole.text.find("\r\n"); at != std::string::npos; at = checkConsole.text.find("\r\n", at + 2)) {
+    if (at + 2 == checkConsole.text.size()) break;
     ++listedCount;
     summaryAt = at + 2;
   }
-  const std::string_view listed = std::string_view(ConsoleText).substr(0, summaryAt);
-  const std::string_view summary = std::string_view(ConsoleText).substr(summaryAt);
+  const std::string_view listed = std::string_view(checkConsole.text).substr(0, summaryAt);
+  const std::string_view summary = std::string_view(checkConsole.text).substr(summaryAt);
   check(summary == (listedCount == 0 ? "No warnings in " + InputName + "\r\n"
                                      : std::to_string(listedCount) +
                                            (listedCount == 1 ? " warning in " : " warnings in ") +
@@ -186,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   check(status == ExitSuccess);
-  check(console.ends_with("Finished!\r\n"));
+  check(dialogue.ends_with("Finished!\r\n"));
   // The configuration is opened once: one pass for the groups, then one per
   // group (at most 21 in all), and one for the findings, each from its
   // first byte.

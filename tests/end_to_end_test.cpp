@@ -25,42 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/test_files.h"
 #include "support/test_user.h"
 #include "support/transcript.h"
 
 namespace {
-
-struct Result {
-  int status = -1;  // exit status, or -1 when ended by a signal
-  int signal = 0;
-  std::string out;
-  std::string err;
-  long maxResidentKb = 0;  // the most memory the program held at once
-};
-
-std::vector<char*> argvOf(const std::vector<std::string>& args,
-                          const char* program = TARVOLIN_BINARY) {
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
-Result finish(pid_t pid, Result r) {
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  r.maxResidentKb = usage.ru_maxrss;
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  return r;
-}
-
-// Exit statuses of a child that could not become the user asked for, or
-// could not start the program; the program itself never gives them.
-constexpr int CannotSwitchUser = 125;
-constexpr int CannotStart = 127;
 
 // Says in the test's output why it cannot run, and skips it.
 #define SKIP_BECAUSE(why)                         \
@@ -69,88 +39,15 @@ constexpr int CannotStart = 127;
     GTEST_SKIP() << (why);                        \
   } while (false)
 
-// A copy of the program that every user may run. The build tree may lie
-// where only its owner can enter, such as a clone in root's home directory;
-// the copy lies in a directory of its own under the temporary directory,
-// removed when the tests end.
-const char* reachableProgram() {
-  static const ScratchDir dir;
-  static const std::string path = [] {
-    const std::string copy = dir / "tarvolin";
-    chmod(dir.path.c_str(), 0755);
-    std::filesystem::copy_file(TARVOLIN_BINARY, copy);
-    chmod(copy.c_str(), 0755);
-    return copy;
-  }();
-  return path.c_str();
-}
-
-// The program started with standard output and standard error in pipes.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  int err = -1;
-};
-
-// Starts the program with standard input at its end. With `asUser` set, the
-// child first becomes that user, and runs a copy of the program that it can
-// reach; `prepare` runs in the child just before the program is started.
+// The program started as a user starts it; as `asUser`, a copy of it that
+// the user can reach.
 Child start(const std::vector<std::string>& args, const TestUser* asUser = nullptr,
             void (*prepare)() = nullptr) {
-  int out[2], err[2];
-  if (pipe(out) != 0) return {};
-  if (pipe(err) != 0) return {};
-  std::vector<char*> argv = asUser != nullptr ? argvOf(args, reachableProgram()) : argvOf(args);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    if (asUser != nullptr &&
-        (setgroups(0, nullptr) != 0 || setgid(asUser->gid) != 0 || setuid(asUser->uid) != 0)) {
-      _exit(CannotSwitchUser);
-    }
-    if (prepare != nullptr) prepare();
-    execv(argv[0], argv.data());
-    _exit(CannotStart);
-  }
-  close(out[1]);
-  close(err[1]);
-  return {pid, out[0], err[0]};
+  return startProgram(asUser != nullptr ? reachableCopy(TARVOLIN_BINARY) : TARVOLIN_BINARY, args,
+                      asUser, prepare);
 }
 
-// Reads the child's standard output and standard error to their ends, as
-// they come, and waits for it.
-Result collect(Child child) {
-  Result r;
-  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
-  std::string* texts[2] = {&r.out, &r.err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[4096];
-      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        texts[i]->append(buf, static_cast<size_t>(n));
-      } else if (!(n < 0 && errno == EINTR)) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  return finish(child.pid, r);
-}
-
-Result run(const std::vector<std::string>& args, const TestUser* asUser = nullptr) {
+ProgramResult run(const std::vector<std::string>& args, const TestUser* asUser = nullptr) {
   return collect(start(args, asUser));
 }
 
@@ -159,14 +56,14 @@ const std::string Example = std::string(TARVOLIN_CASES) + "/worked_example/input
 const std::string ExampleControl = std::string(TARVOLIN_CASES) + "/worked_example/expected.ctl";
 
 TEST(EndToEnd, UsageText) {
-  const Result r = run({"only-one"});
+  const ProgramResult r = run({"only-one"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, usageText());
 }
 
 TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   ScratchDir dir;
-  const Result r = run({Example, dir / "msgarea.ctl"});
+  const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
@@ -179,7 +76,7 @@ class FixtureCase : public testing::TestWithParam<std::string> {};
 TEST_P(FixtureCase, GivesItsControlFile) {
   const std::string caseDir = std::string(TARVOLIN_CASES) + "/" + GetParam();
   ScratchDir dir;
-  const Result r = run({caseDir + "/input.cfg", dir / "msgarea.ctl"});
+  const ProgramResult r = run({caseDir + "/input.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "/expected.ctl"));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -191,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(listDir(TARVOLIN_
 TEST(EndToEnd, MissingConfiguration) {
   ScratchDir dir;
   writeFile(dir / "msgarea.ctl", "previous");
-  const Result r = run({dir / "none.cfg", dir / "msgarea.ctl"});
+  const ProgramResult r = run({dir / "none.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, notFoundTranscript(dir / "none.cfg"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
@@ -199,7 +96,7 @@ TEST(EndToEnd, MissingConfiguration) {
 
 TEST(EndToEnd, ControlFileInAMissingDirectory) {
   ScratchDir dir;
-  const Result r = run({Example, dir / "no/msgarea.ctl"});
+  const ProgramResult r = run({Example, dir / "no/msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "no/msgarea.ctl"));
 }
@@ -215,7 +112,7 @@ TEST(EndToEnd, ReadOnlyConfigurationIsConverted) {
 TEST(EndToEnd, SameFileRefused) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", "keep me");
-  const Result r = run({dir / "in.cfg", dir / "in.cfg"});
+  const ProgramResult r = run({dir / "in.cfg", dir / "in.cfg"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(readFile(dir / "in.cfg"), "keep me");
 }
@@ -227,12 +124,12 @@ TEST(EndToEnd, SameFileRefused) {
 TEST(EndToEnd, RedirectionSignInAnArgument) {
   ScratchDir dir;
   writeFile(dir / "reports", "unrelated");
-  const Result r = run({Example, dir / "out.ctl", ">log"});
+  const ProgramResult r = run({Example, dir / "out.ctl", ">log"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
 
   const std::string quoted = dir / "reports|2024.ctl";
-  const Result refused = run({Example, quoted});
+  const ProgramResult refused = run({Example, quoted});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, crlf({Banner, "",
                                "Parameter 2 (" + quoted +
@@ -251,7 +148,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   for (int i = 0; i < 400; ++i) cfg += "Echoarea T p -z\r\n";
   writeFile(dir / "in.cfg", cfg);
   writeFile(dir / "msgarea.ctl", "previous");
-  const Result r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, nullptr, [] {
+  const ProgramResult r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, nullptr, [] {
     // Files may not grow past 4 KiB; the failing write gives EFBIG.
     signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{4096, 4096};
@@ -295,7 +192,7 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
     });
     ASSERT_TRUE(temporaryFileAppears(dir));
     kill(child.pid, signal);
-    const Result r = collect(child);
+    const ProgramResult r = collect(child);
     EXPECT_EQ(r.signal, signal);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -311,7 +208,7 @@ TEST(EndToEnd, IgnoredInterruptStaysIgnored) {
       start({Example, dir / "msgarea.ctl"}, nullptr, [] { signal(SIGINT, SIG_IGN); });
   ASSERT_TRUE(temporaryFileAppears(dir));
   kill(child.pid, SIGINT);
-  const Result r = collect(child);
+  const ProgramResult r = collect(child);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
@@ -353,7 +250,7 @@ TEST(EndToEnd, ConsoleThatCannotBeWrittenLeavesTheControlFileRight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    const Result r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, c.prepare));
+    const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, c.prepare));
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
@@ -368,7 +265,7 @@ TEST(EndToEnd, FifoWithoutAReaderIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo((dir / "msgarea.ctl").c_str(), 0644), 0);
   const auto begin = std::chrono::steady_clock::now();
   // A run that waits after all is ended after 10 s.
-  const Result r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] { alarm(10); }));
+  const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] { alarm(10); }));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
@@ -380,28 +277,30 @@ TEST(EndToEnd, FifoWithoutAReaderIsRefusedAtOnce) {
 TEST(EndToEnd, TerminalGetsClearAndBell) {
   ScratchDir dir;
   int master = -1;
-  std::vector<std::string> args{dir / "none.cfg", dir / "out.ctl"};
-  std::vector<char*> argv = argvOf(args);
+  const std::string none = dir / "none.cfg";
+  const std::string out = dir / "out.ctl";
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("TERM", "xterm", 1);
-    execv(argv[0], argv.data());
+    execl(TARVOLIN_BINARY, TARVOLIN_BINARY, none.c_str(), out.c_str(), static_cast<char*>(nullptr));
     _exit(CannotStart);
   }
-  std::string out;
+  std::string shown;
   char buf[4096];
   for (;;) {
     const ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    if (n > 0) shown.append(buf, static_cast<size_t>(n));
     else if (!(n < 0 && errno == EINTR)) break;
   }
   close(master);
-  EXPECT_EQ(finish(pid, {}).status, 1);
-  EXPECT_EQ(out.substr(0, 7), "\x1b[2J\x1b[H");
-  EXPECT_NE(out.find("\a\a\a"), std::string::npos);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(shown.substr(0, 7), "\x1b[2J\x1b[H");
+  EXPECT_NE(shown.find("\a\a\a"), std::string::npos);
 
-  const Result piped = run(args);
+  const ProgramResult piped = run({none, out});
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(piped.out.find('\a'), std::string::npos);
 }
@@ -428,7 +327,7 @@ bool unprivilegedUser(TestUser& storage, const TestUser*& user, std::string& why
 }
 
 // The reason a run as another user tells nothing, or empty when it ran.
-std::string unprivilegedRunFailed(const Result& r) {
+std::string unprivilegedRunFailed(const ProgramResult& r) {
   if (r.status == CannotSwitchUser) return std::string("the test cannot become ") + TestUserName;
   if (r.status == CannotStart) return std::string(TestUserName) + " cannot start the program";
   return "";
@@ -441,7 +340,7 @@ TEST(BadInput, ConfigurationsThatAreNoRegularFileAreNotFound) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   // A FIFO without a writer must not hold up the run.
   for (const std::string& in : {dir / "fifo", std::string("/dev/null"), dir / "directory"}) {
-    const Result r = run({in, dir / "msgarea.ctl"});
+    const ProgramResult r = run({in, dir / "msgarea.ctl"});
     EXPECT_EQ(r.status, 1) << in;
     EXPECT_EQ(r.out, notFoundTranscript(in));
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl);
@@ -459,7 +358,7 @@ TEST(BadInput, UnreadableConfigurationIsNotFound) {
   const TestUser* user = nullptr;
   std::string why;
   if (!unprivilegedUser(storage, user, why)) SKIP_BECAUSE(why);
-  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"}, user);
+  const ProgramResult r = run({dir / "in.cfg", dir / "msgarea.ctl"}, user);
   if (why = unprivilegedRunFailed(r); !why.empty()) SKIP_BECAUSE(why);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, notFoundTranscript(dir / "in.cfg"));
@@ -486,7 +385,7 @@ TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
   for (const auto& c : cases) {
     writeFile(dir / c.name, c.bytes);
     writeFile(dir / "msgarea.ctl", PreviousControl);
-    const Result r = run({dir / c.name, dir / "msgarea.ctl"});
+    const ProgramResult r = run({dir / c.name, dir / "msgarea.ctl"});
     EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(r.out, successTranscript(dir / c.name, dir / "msgarea.ctl"));
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), NoGroupControl) << c.name;
@@ -502,7 +401,7 @@ TEST(BadInput, HundredMegabytesWithoutALineEnd) {
   const std::string in = dir / "in.cfg";
   writeFile(in, ";Group \"A Big\" Origin");
   ASSERT_EQ(truncate(in.c_str(), 100 << 20), 0);  // the rest is bytes 0, no line end
-  const Result r = run({in, dir / "msgarea.ctl"});
+  const ProgramResult r = run({in, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(in, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"),
@@ -514,7 +413,7 @@ TEST(BadInput, ControlFileThatIsADirectoryIsNotWritten) {
   ScratchDir dir;
   mkdir((dir / "msgarea.ctl").c_str(), 0755);
   writeFile(dir / "msgarea.ctl/inside", "kept");
-  const Result r = run({Example, dir / "msgarea.ctl"});
+  const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl/inside"), "kept");
@@ -536,7 +435,7 @@ TEST(BadInput, ControlFileInAReadOnlyDirectoryIsNotWritten) {
   if (!unprivilegedUser(storage, user, why)) SKIP_BECAUSE(why);
   if (user != nullptr) chown((dir / "readonly").c_str(), user->uid, user->gid);
   chmod((dir / "readonly").c_str(), 0555);
-  const Result r = run({dir / "in.cfg", dir / "readonly/msgarea.ctl"}, user);
+  const ProgramResult r = run({dir / "in.cfg", dir / "readonly/msgarea.ctl"}, user);
   if (why = unprivilegedRunFailed(r); !why.empty()) SKIP_BECAUSE(why);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(dir / "in.cfg", dir / "readonly/msgarea.ctl"));
@@ -548,7 +447,7 @@ TEST(BadInput, ControlFileInAReadOnlyDirectoryIsNotWritten) {
 TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   ScratchDir dir;
   ASSERT_EQ(symlink("made.ctl", (dir / "msgarea.ctl").c_str()), 0);
-  const Result r = run({Example, dir / "msgarea.ctl"});
+  const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
   struct stat st;
@@ -562,7 +461,7 @@ TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", readFile(Example));
   ASSERT_EQ(symlink("in.cfg", (dir / "msgarea.ctl").c_str()), 0);
-  const Result r = run({dir / "in.cfg", dir / "msgarea.ctl"});
+  const ProgramResult r = run({dir / "in.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "",
                          (dir / "msgarea.ctl") + " is the configuration itself; it would be lost. Aborting..."}));
@@ -607,7 +506,7 @@ TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
   const std::string acl = aclOf(control);
   ASSERT_NE(acl, "");
 
-  const Result r = run({Example, control});
+  const ProgramResult r = run({Example, control});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(control), readFile(ExampleControl));
   struct stat after {};
@@ -646,7 +545,7 @@ TEST(SharedSystem, AnotherUsersLinkInAStickyDirectoryIsRefused) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
 
-    const Result r = run({Example, link});
+    const ProgramResult r = run({Example, link});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, link));
     EXPECT_EQ(fileExists(target), targetExists);
@@ -723,7 +622,7 @@ TEST(Options, CommandLineTable) {
     for (const std::string& name : listDir(dir.path)) {
       if (name != "in.cfg" && name != "-dash.cfg") std::remove((dir / name).c_str());
     }
-    const Result r = collect(start(row.args, nullptr, enterChildDirectory));
+    const ProgramResult r = collect(start(row.args, nullptr, enterChildDirectory));
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(row.whole ? r.out : r.out.substr(0, row.out.size()), row.out);
     EXPECT_EQ(r.err, "");
@@ -741,7 +640,7 @@ TEST(Options, CommandLineTable) {
 // stays as it is without them.
 TEST(Findings, FollowFinishedOnStandardError) {
   ScratchDir dir;
-  const Result r = run({Example, dir / "msgarea.ctl"});
+  const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
                          "Writing " + (dir / "msgarea.ctl"), "", ".....", "", "Finished!"}));
@@ -757,7 +656,7 @@ TEST(Findings, FollowFinishedOnStandardError) {
 TEST(Documentation, ReadmeExamplesRunAsShown) {
   const std::string readme = readFile(Source + "/README.md");
   ScratchDir dir;
-  const Result r = run({Source + "/examples/squish.cfg", dir / "msgarea.ctl"});
+  const ProgramResult r = run({Source + "/examples/squish.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::string control = readFile(Source + "/examples/msgarea.ctl");
@@ -766,7 +665,7 @@ TEST(Documentation, ReadmeExamplesRunAsShown) {
   EXPECT_NE(readme.find(withoutCr(control)), std::string::npos);
 
   ChildDirectory = Source + "/tests/findings";
-  const Result check = collect(start({"--check", "mistakes.cfg"}, nullptr, enterChildDirectory));
+  const ProgramResult check = collect(start({"--check", "mistakes.cfg"}, nullptr, enterChildDirectory));
   EXPECT_EQ(check.status, 1);
   const std::string expected = readFile(Source + "/tests/findings/expected.txt");
   EXPECT_EQ(check.out, expected);

@@ -1,16 +1,14 @@
 // The program's memory does not grow with the size of the configuration: its
 // peak resident memory on a 200 MiB configuration stays within 1 MiB of its
 // peak on a 1 MiB one. A check of memory, not of time.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "config_generator.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 #if defined(__has_feature)
@@ -33,28 +31,8 @@ struct ProgramRun {
 // written to /dev/null: the figure is the same as for a file on the disk,
 // and the disk holds only the configurations.
 ProgramRun runProgram(const std::string& config) {
-  int err[2];
-  if (pipe(err) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(err[1], 2);
-    close(err[0]);
-    execl(PEAK_MEMORY, PEAK_MEMORY, TARVOLIN_BINARY, config.c_str(), "/dev/null",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(err[1]);
-  std::string text;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(err[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProgramRun r;
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.peakKiB = std::strtol(text.c_str(), nullptr, 10);
-  return r;
+  const ProgramResult r = collect(startProgram(PEAK_MEMORY, {TARVOLIN_BINARY, config, "/dev/null"}));
+  return {r.status, std::strtol(r.err.c_str(), nullptr, 10)};
 }
 
 TEST(Memory, PeakResidentMemoryDoesNotGrowWithTheConfiguration) {

@@ -10,7 +10,7 @@
 
 #include "conversion/run_sequence.h"
 #include "platform/files_memory.h"
-#include "support/console_fake.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 
 namespace tarvolin {
@@ -21,12 +21,13 @@ TEST(ControlFileOutput, MoreThanTwentyGroupsWriteNothing) {
   std::string cfg;
   for (char c = 'A'; c <= 'U'; ++c) cfg += std::string(";Group \"") + c + " D\" O\r\n";
   files.setFile("in.cfg", cfg);
-  EXPECT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}), ExitFailure);
-  EXPECT_NE(ConsoleText.find("more than 20 groups"), std::string::npos);
+  RecordingConsole console;
+  EXPECT_EQ(runInProcess(files, console, {"in.cfg", "out.ctl"}), ExitFailure);
+  EXPECT_NE(console.text.find("more than 20 groups"), std::string::npos);
   EXPECT_EQ(files.paths(), std::vector<std::string>{"in.cfg"});
 
   files.setFile("out.ctl", "previous");
-  EXPECT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}), ExitFailure);
+  EXPECT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}).status, ExitFailure);
   EXPECT_EQ(files.fileContents("out.ctl"), "previous");
   EXPECT_EQ(files.paths(), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
@@ -36,7 +37,7 @@ TEST(ControlFileOutput, NumberingGoesOnPast32767AreasInAGroup) {
   std::string cfg = ";Group \"A Many\" O\n;EchoSpec T A \"D\" -n\n";
   for (int i = 0; i < 32770; ++i) cfg += "Echoarea T p -z\n";
   files.setFile("in.cfg", cfg);
-  ASSERT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}), ExitSuccess);
+  ASSERT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}).status, ExitSuccess);
   const std::string out = files.fileContents("out.ctl").value_or("");
   // The name keeps five characters: the letter and four digits.
   EXPECT_NE(out.find("MsgArea A3276\r\n"), std::string::npos);

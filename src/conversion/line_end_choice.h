@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 #include "text/line_writer.h"
 
 namespace tarvolin {

@@ -8,67 +8,98 @@
 
 #include "conversion/area_definitions.h"
 #include "conversion/command_line.h"
-#include "conversion/console.h"
 #include "conversion/control_file_output.h"
 #include "conversion/findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
+#include "text/io_failure.h"
 #include "text/line_reader.h"
 #include "text/line_writer.h"
+#include "seams/console.h"
 
 namespace tarvolin {
 
 namespace {
 
-void line(std::string_view a = {}, std::string_view b = {}) {
-  consoleWrite(a);
-  consoleWrite(b);
-  consoleLineEnd();
+// Writes `a` and `b` on standard output and ends the line with CR LF.
+void showLine(Console& console, std::string_view a = {}, std::string_view b = {}) {
+  (void)console.writeOut(a);
+  (void)console.writeOut(b);
+  (void)console.writeOut("\r\n");
 }
 
-void showUsage() {
-  line(Banner);
-  line();
-  line("Error reading command line parameters! Correct syntax is:");
-  line();
-  line("TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
-  line();
-  line("Any legal path or file name can be used.");
-  line();
-}
-
-void showHelp() {
-  line(Banner);
-  line();
-  line("Correct syntax is:");
-  line();
-  line("TARVOLIN [options] c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
-  line("TARVOLIN --check c:\\squish\\squish.cfg");
-  line();
-  line("Any legal path or file name can be used.");
-  line();
-  line("Options:");
-  line("  --check          list what a run would leave out or cut and what the host");
-  line("                   would misread; write nothing");
-  line("  --line-end=lf    end the control file's lines with LF");
-  line("  --line-end=crlf  end them with CR LF; without either, the line ends follow");
-  line("                   the control file replaced (CR LF for a new one)");
-  line("  --help           show this text");
-  line("  --version        show the version");
-  line("  --               end the options: the words after it are paths");
-  line();
-  line("The manual page tells more: man tarvolin");
-}
-
-void refuseOption(std::string_view option) {
-  if (option.starts_with("--line-end=")) {
-    line("Unknown line end in ", std::string(option) + ": give --line-end=lf or --line-end=crlf");
-  } else {
-    line("Unknown option: ", option);
+// Five dots, one every 50 ms, then the end of the line and an empty line.
+void showProgress(Console& console) {
+  for (int i = 0; i < 5; ++i) {
+    console.pause(50);
+    (void)console.writeOut(".");
   }
-  showUsage();
+  showLine(console);
+  showLine(console);
+}
+
+// Three tones of `hz` for 10 ms each.
+void soundAlarm(Console& console, int hz) {
+  for (int i = 0; i < 3; ++i) console.tone(hz, 10);
+}
+
+// Writes the two-line report of a failed file operation and returns the
+// exit status of the run.
+int reportFailure(Console& console, const IoFailure& failure) {
+  char place[9];
+  // Eight digits and the terminating zero always fit.
+  (void)std::snprintf(place, sizeof place, "%08X", static_cast<unsigned>(failure.place));
+  (void)console.writeOut("Exception occured: ");
+  (void)console.writeOut(failure.message);
+  (void)console.writeOut(" at ");
+  showLine(console, "$", place);
+  showLine(console, "Program is terminated.");
+  return ExitFailure;
+}
+
+void showUsage(Console& console) {
+  showLine(console, Banner);
+  showLine(console);
+  showLine(console, "Error reading command line parameters! Correct syntax is:");
+  showLine(console);
+  showLine(console, "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
+  showLine(console);
+  showLine(console, "Any legal path or file name can be used.");
+  showLine(console);
+}
+
+void showHelp(Console& console) {
+  showLine(console, Banner);
+  showLine(console);
+  showLine(console, "Correct syntax is:");
+  showLine(console);
+  showLine(console, "TARVOLIN [options] c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
+  showLine(console, "TARVOLIN --check c:\\squish\\squish.cfg");
+  showLine(console);
+  showLine(console, "Any legal path or file name can be used.");
+  showLine(console);
+  showLine(console, "Options:");
+  showLine(console, "  --check          list what a run would leave out or cut and what the host");
+  showLine(console, "                   would misread; write nothing");
+  showLine(console, "  --line-end=lf    end the control file's lines with LF");
+  showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
+  showLine(console, "                   the control file replaced (CR LF for a new one)");
+  showLine(console, "  --help           show this text");
+  showLine(console, "  --version        show the version");
+  showLine(console, "  --               end the options: the words after it are paths");
+  showLine(console);
+  showLine(console, "The manual page tells more: man tarvolin");
+}
+
+void refuseOption(Console& console, std::string_view option) {
+  if (option.starts_with("--line-end=")) {
+    showLine(console, "Unknown line end in ", std::string(option) + ": give --line-end=lf or --line-end=crlf");
+  } else {
+    showLine(console, "Unknown option: ", option);
+  }
+  showUsage(console);
 }
 
 // One finding as a compiler writes a warning: the configuration's path as
@@ -82,13 +113,13 @@ std::string findingLine(std::string_view config, uint64_t lineNumber, std::strin
 // says why. A longer path would have to be cut, and would name another file;
 // a redirection sign is refused, since an older rule of this program took
 // it for a redirection.
-bool refuseParameter(std::string_view number, std::string_view param) {
+bool refuseParameter(Console& console, std::string_view number, std::string_view param) {
   if (param.size() > MaxCapacity) {
-    line("Parameter ", std::string(number) + " is longer than 255 characters. Aborting...");
+    showLine(console, "Parameter ", std::string(number) + " is longer than 255 characters. Aborting...");
     return true;
   }
   if (holdsRedirectionSign(param)) {
-    line("Parameter ", std::string(number) + " (" + std::string(param) +
+    showLine(console, "Parameter ", std::string(number) + " (" + std::string(param) +
                            ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
     return true;
   }
@@ -98,18 +129,19 @@ bool refuseParameter(std::string_view number, std::string_view param) {
 // After "Finished!": the findings on standard error, at most
 // MaxShownFindings of them, and then how many more there are. Then the
 // configuration is closed.
-void showFindings(LineReader& config, const GroupTable& groups, std::string_view path) {
+void showFindings(Console& console, LineReader& config, const GroupTable& groups,
+                  std::string_view path) {
   const std::string name(path);
   uint64_t count = 0;
   try {
     findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
       count += 1;
-      if (count <= MaxShownFindings) consoleWriteError(findingLine(name, lineNumber, finding));
+      if (count <= MaxShownFindings) (void)console.writeError(findingLine(name, lineNumber, finding));
     });
     close(config);
   } catch (const IoFailure& failure) {
-    consoleWriteError(name);
-    consoleWriteError(failure.code == ConfigurationChanged
+    (void)console.writeError(name);
+    (void)console.writeError(failure.code == ConfigurationChanged
                           ? ": warning: the configuration changed after it was converted; its "
                             "findings are not shown\r\n"
                           : ": warning: the configuration could not be read again for its "
@@ -118,12 +150,12 @@ void showFindings(LineReader& config, const GroupTable& groups, std::string_view
   } catch (const std::bad_alloc&) {
     // The control file is in place; only the findings are cut short. The
     // text is written in pieces, which need no memory.
-    consoleWriteError(name);
-    consoleWriteError(": warning: not enough memory for the findings; they are not complete\r\n");
+    (void)console.writeError(name);
+    (void)console.writeError(": warning: not enough memory for the findings; they are not complete\r\n");
     return;
   }
   if (count > MaxShownFindings) {
-    consoleWriteError(name + ": note: " + std::to_string(count - MaxShownFindings) +
+    (void)console.writeError(name + ": note: " + std::to_string(count - MaxShownFindings) +
                       " more warnings are not shown; tarvolin --check " + name +
                       " lists them all\r\n");
   }
@@ -131,17 +163,17 @@ void showFindings(LineReader& config, const GroupTable& groups, std::string_view
 
 // --check: the findings of the configuration on standard output, then one
 // summary line. Nothing but the configuration is opened.
-int checkConfiguration(std::string_view path, FileSystem& files) {
+int checkConfiguration(Console& console, std::string_view path, FileSystem& files) {
   if (path.empty()) {
-    line("--check needs the path of the configuration.");
-    showUsage();
+    showLine(console, "--check needs the path of the configuration.");
+    showUsage(console);
     return ExitUsage;
   }
-  if (refuseParameter("1", path)) return ExitUsage;
+  if (refuseParameter(console, "1", path)) return ExitUsage;
   const std::string config(path);
   LineReader reader;
   if (openForReading(reader, files, config).code != 0) {
-    line(config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
+    showLine(console, config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
     return ExitFailure;
   }
   uint64_t count = 0;
@@ -149,37 +181,38 @@ int checkConfiguration(std::string_view path, FileSystem& files) {
     const GroupTable groups = readGroups(reader);
     findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
       count += 1;
-      consoleWrite(findingLine(config, lineNumber, finding));
+      (void)console.writeOut(findingLine(config, lineNumber, finding));
     });
   } catch (const IoFailure& failure) {
-    line(config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
+    showLine(console, config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
                                                       : ": error: reading it failed");
     return ExitFailure;
   }
   if (count == 0) {
-    line("No warnings in ", config);
+    showLine(console, "No warnings in ", config);
     return ExitSuccess;
   }
-  line(std::to_string(count) + (count == 1 ? " warning in " : " warnings in "), config);
+  showLine(console, std::to_string(count) + (count == 1 ? " warning in " : " warnings in "), config);
   return ExitFailure;
 }
 
-int cannotBeWritten(std::string_view outputPath) {
-  soundAlarm(30);
-  line(outputPath, " cannot be written. Aborting...");
-  consoleReadLine();
+int cannotBeWritten(Console& console, std::string_view outputPath) {
+  soundAlarm(console, 30);
+  showLine(console, outputPath, " cannot be written. Aborting...");
+  console.readLine();
   return ExitFailure;
 }
 
 // Everything after both files are open: the passes and the replacement of
 // the old control file. Fills `groups` for the findings; the configuration
 // stays open for them.
-int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, GroupTable& groups) {
+int convert(Console& console, LineReader& config, Replacement& replacement, LineEnd lineEnd,
+            GroupTable& groups) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   groups = readGroups(config);
   if (groups.tooMany) {
-    line("The configuration defines more than 20 groups; a control file holds 20. Aborting...");
+    showLine(console, "The configuration defines more than 20 groups; a control file holds 20. Aborting...");
     return ExitFailure;
   }
   AreaState state;
@@ -189,121 +222,92 @@ int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, Group
   // The commit looks once more whether the control file has become the
   // configuration since the two were compared by name.
   commit(control, replacement, config.file.get());
-  line("Finished!");
+  showLine(console, "Finished!");
   return ExitSuccess;
 }
 
-}  // namespace
-
-void showProgress() {
-  for (int i = 0; i < 5; ++i) {
-    consolePause(50);
-    consoleWrite(".");
-  }
-  line();
-  line();
-}
-
-void soundAlarm(int hz) {
-  for (int i = 0; i < 3; ++i) consoleTone(hz, 10);
-}
-
-int reportFailure(const IoFailure& failure) {
-  char place[9];
-  // Eight digits and the terminating zero always fit.
-  (void)std::snprintf(place, sizeof place, "%08X", static_cast<unsigned>(failure.place));
-  consoleWrite("Exception occured: ");
-  consoleWrite(failure.message);
-  consoleWrite(" at ");
-  line("$", place);
-  line("Program is terminated.");
-  return ExitFailure;
-}
-
-namespace {
-
 // The run from the command line to the findings.
-int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
+int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& console) {
   const CommandLine params = readCommandLine(argc, argv);
   if (!params.badOption.empty()) {
-    refuseOption(params.badOption);
+    refuseOption(console, params.badOption);
     return ExitUsage;
   }
   if (params.help) {
-    showHelp();
+    showHelp(console);
     return ExitSuccess;
   }
   if (params.version) {
-    line(Banner);
+    showLine(console, Banner);
     return ExitSuccess;
   }
-  if (params.check) return checkConfiguration(params.first, files);
+  if (params.check) return checkConfiguration(console, params.first, files);
 
-  if (params.signAfterPaths) consoleTone(1000, 1000);
-  consoleClear();
+  if (params.signAfterPaths) console.tone(1000, 1000);
+  console.clear();
   if (params.first.empty() || params.second.empty()) {
-    showUsage();
+    showUsage(console);
     return ExitUsage;
   }
-  line(Banner);
-  line();
-  if (refuseParameter("1", params.first) || refuseParameter("2", params.second)) return ExitUsage;
+  showLine(console, Banner);
+  showLine(console);
+  if (refuseParameter(console, "1", params.first) || refuseParameter(console, "2", params.second)) return ExitUsage;
   const std::string_view inputPath = params.first;
   const std::string_view outputPath = params.second;
 
-  line("Reading ", inputPath);
-  line();
+  showLine(console, "Reading ", inputPath);
+  showLine(console);
   if (files.sameFile(inputPath, outputPath)) {
-    line(outputPath, " is the configuration itself; it would be lost. Aborting...");
+    showLine(console, outputPath, " is the configuration itself; it would be lost. Aborting...");
     return ExitUsage;
   }
 
   LineReader config;
   if (openForReading(config, files, inputPath).code != 0) {
-    soundAlarm(20);
-    line(inputPath, " not found. Aborting...");
+    soundAlarm(console, 20);
+    showLine(console, inputPath, " not found. Aborting...");
     return ExitFailure;
   }
-  showProgress();
+  showProgress(console);
 
-  line("Writing ", outputPath);
-  line();
+  showLine(console, "Writing ", outputPath);
+  showLine(console);
   std::unique_ptr<Replacement> replacement;
-  if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(outputPath);
+  if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(console, outputPath);
   // The line end of the old control file, unless an option gives it.
   const LineEnd lineEnd =
       params.lineEndGiven ? params.lineEnd : lineEndOfOldFile(files, outputPath);
-  showProgress();
+  showProgress(console);
 
   GroupTable groups;
   int status;
   try {
-    status = convert(config, *replacement, lineEnd, groups);
+    status = convert(console, config, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
-      line(inputPath, " changed during the conversion; nothing was written. Aborting...");
+      showLine(console, inputPath, " changed during the conversion; nothing was written. Aborting...");
       return ExitFailure;
     }
     if (failure.code == WouldReplaceConfiguration) {
-      line(outputPath, " is the configuration itself; it would be lost. Aborting...");
+      showLine(console, outputPath, " is the configuration itself; it would be lost. Aborting...");
       return ExitUsage;
     }
-    return reportFailure(failure);
+    return reportFailure(console, failure);
   }
-  if (status == ExitSuccess) showFindings(config, groups, inputPath);
+  if (status == ExitSuccess) showFindings(console, config, groups, inputPath);
   return status;
 }
 
 }  // namespace
 
-int run(int argc, const char* const* argv, FileSystem& files) {
+int run(int argc, const char* const* argv, FileSystem& files, Console& console) {
   try {
-    return runToTheEnd(argc, argv, files);
+    return runToTheEnd(argc, argv, files, console);
   } catch (const std::bad_alloc&) {
     // On the way here every file of the run was closed, and the temporary
     // file removed; after "Finished!" the findings catch their own. The
     // text needs no memory.
-    line("Not enough memory; nothing was written. Aborting...");
+    showLine(console, "Not enough memory; nothing was written. Aborting...");
     return ExitFailure;
   }
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "text/file_system.h"
-#include "text/io_failure.h"
+#include "seams/console.h"
+#include "seams/file_system.h"
 
 namespace tarvolin {
 
@@ -21,20 +21,11 @@ inline constexpr int ExitUsage = 2;
 inline constexpr uint64_t MaxShownFindings = 100;
 
 /// Runs the whole conversion on the program's arguments (argv[0] is the
-/// command name), reaching files through `files`, and returns the exit
-/// status. Every file it opens is closed again on every way out, and the
-/// temporary file of the new control file removed unless it took the old
-/// one's place; running out of memory is one of those ways.
-int run(int argc, const char* const* argv, FileSystem& files);
-
-/// Five dots, one every 50 ms, then the end of the line and an empty line.
-void showProgress();
-
-/// Three tones of `hz` for 10 ms each.
-void soundAlarm(int hz);
-
-/// Writes the two-line report of a failed file operation and returns the
-/// exit status of the run.
-int reportFailure(const IoFailure& failure);
+/// command name), reaching files through `files` and the user through
+/// `console`, and returns the exit status. Every file it opens is closed
+/// again on every way out, and the temporary file of the new control file
+/// removed unless it took the old one's place; running out of memory is one
+/// of those ways.
+int run(int argc, const char* const* argv, FileSystem& files, Console& console);
 
 }  // namespace tarvolin

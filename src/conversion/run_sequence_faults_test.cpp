@@ -12,7 +12,7 @@
 
 #include "conversion/run_sequence.h"
 #include "platform/files_memory.h"
-#include "support/console_fake.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 #include "support/transcript.h"
 #include "text/io_failure.h"
@@ -90,8 +90,8 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
 
 // Checks the console, the exit status and the files of one run against the
 // outcome it must have.
-void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
-              const std::string& expected) {
+void checkRun(Outcome outcome, int status, const RecordingConsole& console,
+              const MemoryFileSystem& files, const std::string& expected) {
   const std::string reading = crlf({banner(), "", "Reading " + In, ""});
   const std::string writing = reading + crlf({Dots, "", "Writing " + Out, ""});
   const std::string started = transcriptUpToTheConversion(In, Out);
@@ -99,31 +99,31 @@ void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
   switch (outcome) {
     case Outcome::Finished:
       EXPECT_EQ(status, ExitSuccess);
-      EXPECT_EQ(ConsoleText, successTranscript(In, Out));
-      EXPECT_EQ(ConsoleErrors.find("not complete"), std::string::npos);
+      EXPECT_EQ(console.text, successTranscript(In, Out));
+      EXPECT_EQ(console.errors.find("not complete"), std::string::npos);
       break;
     case Outcome::FindingsIncomplete:
       EXPECT_EQ(status, ExitSuccess);
-      EXPECT_EQ(ConsoleText, successTranscript(In, Out));
-      EXPECT_TRUE(ConsoleErrors.ends_with(
+      EXPECT_EQ(console.text, successTranscript(In, Out));
+      EXPECT_TRUE(console.errors.ends_with(
           In + ": warning: the configuration could not be read again for its findings; they are "
                "not complete\r\n"));
       break;
     case Outcome::NotFound:
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_EQ(ConsoleText, reading + crlf({In + " not found. Aborting..."}));
-      EXPECT_EQ(ConsoleTones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
+      EXPECT_EQ(console.text, reading + crlf({In + " not found. Aborting..."}));
+      EXPECT_EQ(console.tones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
       break;
     case Outcome::CannotBeWritten:
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_EQ(ConsoleText, writing + crlf({Out + " cannot be written. Aborting..."}));
-      EXPECT_EQ(ConsoleTones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
+      EXPECT_EQ(console.text, writing + crlf({Out + " cannot be written. Aborting..."}));
+      EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
       break;
     case Outcome::ReportInOut: {
       EXPECT_EQ(status, ExitFailure);
       const std::string first = "Exception occured: " + std::string(InOutError) + " at $";
-      ASSERT_EQ(ConsoleText.substr(0, started.size()), started);
-      const std::string report = ConsoleText.substr(started.size());
+      ASSERT_EQ(console.text.substr(0, started.size()), started);
+      const std::string report = console.text.substr(started.size());
       EXPECT_EQ(report.substr(0, first.size()), first);
       EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", first.size()), first.size() + 8);
       EXPECT_EQ(report.substr(first.size() + 8), crlf({"", "Program is terminated."}));
@@ -140,14 +140,14 @@ void checkRun(Outcome outcome, int status, const MemoryFileSystem& files,
 size_t sweep(size_t shortChunk) {
   MemoryFileSystem files;
   files.setFile(In, sweepConfiguration());
-  EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
   const std::string expected = files.fileContents(Out).value_or("");
   EXPECT_GT(expected.size(), 2 * WriteChunkSize);
 
   files.setFile(Out, PreviousControl);
   files.limitTransfers(shortChunk);
   files.clearCalls();
-  EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
   EXPECT_EQ(files.fileContents(Out), expected) << "reads and writes of " << shortChunk;
   std::vector<Call> calls;
   for (const MemoryCall& c : files.calls()) calls.push_back({std::string(c.operation), std::string(c.path)});
@@ -160,9 +160,9 @@ size_t sweep(size_t shortChunk) {
     files.setFile(Out, PreviousControl);
     files.clearCalls();
     files.failCall(k + 1, 5);
-    const int status = runInProcess(files, {In, Out});
+    const InProcessRun run = runInProcess(files, {In, Out});
     files.failCall(0, 0);
-    checkRun(outcome, status, files, expected);
+    checkRun(outcome, run.status, run.console, files, expected);
   }
   return calls.size();
 }
@@ -178,12 +178,12 @@ TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFil
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
   MemoryFileSystem files;
   files.setFile(In, sweepConfiguration());
-  ASSERT_EQ(runInProcess(files, {In, Out}), ExitSuccess);
+  ASSERT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
   const std::string expected = files.fileContents(Out).value_or("");
   for (const size_t chunk : {1, 3, 95, 4095}) {
     files.setFile(Out, PreviousControl);
     files.limitTransfers(chunk);
-    EXPECT_EQ(runInProcess(files, {In, Out}), ExitSuccess) << chunk;
+    EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess) << chunk;
     EXPECT_EQ(files.fileContents(Out), expected) << chunk;
   }
 }

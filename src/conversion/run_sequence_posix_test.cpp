@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/files_posix.h"
-#include "support/console_fake.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 #include "support/test_files.h"
 #include "support/transcript.h"
@@ -23,9 +23,14 @@ namespace {
 const std::string Cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
 
 // The run on the real files of this system.
-int run(const std::vector<std::string>& args) {
+int run(RecordingConsole& console, const std::vector<std::string>& args) {
   const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makePosixFileSystem();
-  return runInProcess(*files, args);
+  return runInProcess(*files, console, args);
+}
+
+int run(const std::vector<std::string>& args) {
+  RecordingConsole console;
+  return run(console, args);
 }
 
 const std::string Banner = banner();
@@ -37,8 +42,9 @@ TEST(RunSequence, FewerThanTwoParametersShowTheUsage) {
   writeFile(dir / "in.cfg", Cfg);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {dir / "in.cfg"}, {dir / "in.cfg", ""}, {"", dir / "out"}}) {
-    EXPECT_EQ(run(args), tarvolin::ExitUsage);
-    EXPECT_EQ(ConsoleText, usageText());
+    RecordingConsole console;
+    EXPECT_EQ(run(console, args), tarvolin::ExitUsage);
+    EXPECT_EQ(console.text, usageText());
   }
   EXPECT_EQ(readFile(dir / "in.cfg"), Cfg);
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"in.cfg"});
@@ -48,9 +54,10 @@ TEST(RunSequence, SuccessfulRun) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
   writeFile(dir / "out.ctl", "old");
-  EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl", "third", "fourth"}), tarvolin::ExitSuccess);
-  EXPECT_EQ(ConsoleText, successTranscript(dir / "in.cfg", dir / "out.ctl"));
-  EXPECT_TRUE(ConsoleTones.empty());
+  RecordingConsole console;
+  EXPECT_EQ(run(console, {dir / "in.cfg", dir / "out.ctl", "third", "fourth"}), tarvolin::ExitSuccess);
+  EXPECT_EQ(console.text, successTranscript(dir / "in.cfg", dir / "out.ctl"));
+  EXPECT_TRUE(console.tones.empty());
   EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
@@ -60,10 +67,11 @@ TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
   writeFile(dir / "out.ctl", "old");
   mkdir((dir / "sub").c_str(), 0755);
   for (const std::string input : {"missing.cfg", "sub"}) {
-    EXPECT_EQ(run({dir / input, dir / "out.ctl"}), tarvolin::ExitFailure);
-    EXPECT_EQ(ConsoleText, crlf({Banner, "", "Reading " + (dir / input), "",
+    RecordingConsole console;
+    EXPECT_EQ(run(console, {dir / input, dir / "out.ctl"}), tarvolin::ExitFailure);
+    EXPECT_EQ(console.text, crlf({Banner, "", "Reading " + (dir / input), "",
                                  (dir / input) + " not found. Aborting..."}));
-    EXPECT_EQ(ConsoleTones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
+    EXPECT_EQ(console.tones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
   }
   EXPECT_EQ(readFile(dir / "out.ctl"), "old");
 }
@@ -73,12 +81,13 @@ TEST(RunSequence, ControlFileThatCannotBeWritten) {
   writeFile(dir / "in.cfg", Cfg);
   mkdir((dir / "sub").c_str(), 0755);
   for (const std::string output : {"missing/out.ctl", "sub", "in.cfg/out.ctl"}) {
-    EXPECT_EQ(run({dir / "in.cfg", dir / output}), tarvolin::ExitFailure);
-    EXPECT_EQ(ConsoleText, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "", Dots, "",
+    RecordingConsole console;
+    EXPECT_EQ(run(console, {dir / "in.cfg", dir / output}), tarvolin::ExitFailure);
+    EXPECT_EQ(console.text, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "", Dots, "",
                                  "Writing " + (dir / output), "",
                                  (dir / output) + " cannot be written. Aborting..."}));
-    EXPECT_EQ(ConsoleTones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
-    EXPECT_EQ(ConsoleLinesRead, 1);
+    EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
+    EXPECT_EQ(console.linesRead, 1);
   }
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "sub"}));
 }
@@ -121,14 +130,15 @@ TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
-    EXPECT_EQ(run(row.args), row.status);
-    EXPECT_EQ(ConsoleTones, row.tone ? (Tones{{1000, 1000}}) : Tones{});
+    RecordingConsole console;
+    EXPECT_EQ(run(console, row.args), row.status);
+    EXPECT_EQ(console.tones, row.tone ? (Tones{{1000, 1000}}) : Tones{});
     if (row.status == tarvolin::ExitSuccess) {
-      EXPECT_EQ(ConsoleText, successTranscript(in, dir / "out.ctl"));
+      EXPECT_EQ(console.text, successTranscript(in, dir / "out.ctl"));
       EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
       std::remove((dir / "out.ctl").c_str());
     } else {
-      EXPECT_EQ(ConsoleText, row.out);
+      EXPECT_EQ(console.text, row.out);
     }
     EXPECT_EQ(readFile(dir / "reports"), "unrelated");
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "reports"}));
@@ -147,10 +157,11 @@ TEST(RunSequence, ParameterLongerThan255IsRefused) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
   const std::string longPath = dir.path + "/" + std::string(260 - dir.path.size(), 'x');
-  EXPECT_EQ(run({dir / "in.cfg", longPath}), tarvolin::ExitUsage);
-  EXPECT_EQ(ConsoleText, crlf({Banner, "", "Parameter 2 is longer than 255 characters. Aborting..."}));
-  EXPECT_EQ(run({longPath, dir / "out.ctl"}), tarvolin::ExitUsage);
-  EXPECT_NE(ConsoleText.find("Parameter 1 is longer"), std::string::npos);
+  RecordingConsole console;
+  EXPECT_EQ(run(console, {dir / "in.cfg", longPath}), tarvolin::ExitUsage);
+  EXPECT_EQ(console.text, crlf({Banner, "", "Parameter 2 is longer than 255 characters. Aborting..."}));
+  EXPECT_EQ(run(console, {longPath, dir / "out.ctl"}), tarvolin::ExitUsage);
+  EXPECT_NE(console.text.find("Parameter 1 is longer"), std::string::npos);
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"in.cfg"});
 }
 
@@ -160,8 +171,9 @@ TEST(RunSequence, BothParametersNamingOneFileAreRefused) {
   ASSERT_EQ(link((dir / "in.cfg").c_str(), (dir / "hard.cfg").c_str()), 0);
   ASSERT_EQ(symlink("in.cfg", (dir / "soft.cfg").c_str()), 0);
   for (const std::string output : {"in.cfg", "hard.cfg", "soft.cfg", "./in.cfg"}) {
-    EXPECT_EQ(run({dir / "in.cfg", dir / output}), tarvolin::ExitUsage);
-    EXPECT_NE(ConsoleText.find((dir / output) + " is the configuration itself"), std::string::npos);
+    RecordingConsole console;
+    EXPECT_EQ(run(console, {dir / "in.cfg", dir / output}), tarvolin::ExitUsage);
+    EXPECT_NE(console.text.find((dir / output) + " is the configuration itself"), std::string::npos);
     EXPECT_EQ(readFile(dir / "in.cfg"), Cfg);
   }
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"hard.cfg", "in.cfg", "soft.cfg"}));
@@ -191,10 +203,11 @@ TEST(RunSequence, ReplacedControlFileKeepsItsModeAndItsLink) {
 TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", "/dev/full"}), tarvolin::ExitFailure);
+  RecordingConsole console;
+  EXPECT_EQ(run(console, {dir / "in.cfg", "/dev/full"}), tarvolin::ExitFailure);
   const std::string head = transcriptUpToTheConversion(dir / "in.cfg", "/dev/full");
-  ASSERT_EQ(ConsoleText.substr(0, head.size()), head);
-  const std::string report = ConsoleText.substr(head.size());
+  ASSERT_EQ(console.text.substr(0, head.size()), head);
+  const std::string report = console.text.substr(head.size());
   EXPECT_EQ(report.substr(0, 56), "Exception occured: Input/Output error (EInOutError) at $");
   EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", 56), 64u);
   EXPECT_EQ(report.substr(64), "\r\nProgram is terminated.\r\n");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files_memory.h"
-#include "support/console_fake.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 #include "support/transcript.h"
 
@@ -37,23 +37,25 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
     files.setFile(in, cfg);
     SCOPED_TRACE(std::to_string(areas) + " areas");
 
-    EXPECT_EQ(runInProcess(files, {in, out}), ExitSuccess);
-    EXPECT_EQ(ConsoleText, successTranscript(in, out));
+    RecordingConsole console;
+    EXPECT_EQ(runInProcess(files, console, {in, out}), ExitSuccess);
+    EXPECT_EQ(console.text, successTranscript(in, out));
     const size_t shown = findings.find(in + ":" + std::to_string(2 * 101 + 1) + ":");
     if (areas <= 100) {
-      EXPECT_EQ(ConsoleErrors, findings);
+      EXPECT_EQ(console.errors, findings);
     } else {
-      EXPECT_EQ(ConsoleErrors, findings.substr(0, shown) + in + ": note: " +
+      EXPECT_EQ(console.errors, findings.substr(0, shown) + in + ": note: " +
                                    std::to_string(areas - 100) +
                                    " more warnings are not shown; tarvolin --check " + in +
                                    " lists them all\r\n");
     }
 
     files.setFile(out, "keep");
-    EXPECT_EQ(runInProcess(files, {"--check", in, out}), ExitFailure);
-    EXPECT_EQ(ConsoleText, findings + std::to_string(areas) + " warnings in " + in + "\r\n");
-    EXPECT_EQ(ConsoleErrors, "");
-    EXPECT_TRUE(ConsoleTones.empty());
+    RecordingConsole checkConsole;
+    EXPECT_EQ(runInProcess(files, checkConsole, {"--check", in, out}), ExitFailure);
+    EXPECT_EQ(checkConsole.text, findings + std::to_string(areas) + " warnings in " + in + "\r\n");
+    EXPECT_EQ(checkConsole.errors, "");
+    EXPECT_TRUE(checkConsole.tones.empty());
     EXPECT_EQ(files.fileContents(out), "keep");
   }
 }
@@ -64,7 +66,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
   MemoryFileSystem files;
   const std::string in = "in.cfg", out = "out.ctl";
   files.setFile(in, Cfg);
-  ASSERT_EQ(runInProcess(files, {in, "reference.ctl"}), ExitSuccess);
+  ASSERT_EQ(runInProcess(files, {in, "reference.ctl"}).status, ExitSuccess);
   const std::string withCrLf = files.fileContents("reference.ctl").value_or("");
   std::string withLf;
   for (const char c : withCrLf) {
@@ -104,7 +106,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
         // Fail the opening of the old file, which the run makes only when
         // no option gives the line end.
         files.clearCalls();
-        runInProcess(files, args);
+        (void)runInProcess(files, args);
         size_t k = 0;
         const std::vector<MemoryCall>& calls = files.calls();
         while (k < calls.size() && !(calls[k].operation == "openForReading" && calls[k].path == out)) ++k;
@@ -114,11 +116,12 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
         files.clearCalls();
         files.failCall(opened ? k + 1 : 0, 5);
       }
-      EXPECT_EQ(runInProcess(files, args), ExitSuccess);
+      RecordingConsole console;
+      EXPECT_EQ(runInProcess(files, console, args), ExitSuccess);
       files.failCall(0, 5);
       const bool lf = o.forced < 0 ? c.lf : o.forced == 1;
       EXPECT_EQ(files.fileContents(out), lf ? withLf : withCrLf);
-      EXPECT_TRUE(ConsoleText.ends_with("Finished!\r\n"));
+      EXPECT_TRUE(console.text.ends_with("Finished!\r\n"));
     }
   }
 }
@@ -130,7 +133,7 @@ TEST(RunSequence, DeviceAsControlFileIsNeverRead) {
   files.setFile("in.cfg", Cfg);
   files.makeDevice("device.ctl");
   files.clearCalls();
-  EXPECT_EQ(runInProcess(files, {"in.cfg", "device.ctl"}), ExitSuccess);
+  EXPECT_EQ(runInProcess(files, {"in.cfg", "device.ctl"}).status, ExitSuccess);
   EXPECT_GT(files.deviceBytesWritten("device.ctl"), 0u);
   for (const MemoryCall& call : files.calls()) {
     EXPECT_FALSE(call.operation == "openForReading" && call.path == "device.ctl");
@@ -158,15 +161,17 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[2]);
     files.clearCalls();
-    EXPECT_EQ(runInProcess(files, row.args), row.status);
+    RecordingConsole console;
+    EXPECT_EQ(runInProcess(files, console, row.args), row.status);
     EXPECT_EQ(files.calls().empty(), !row.readsConfiguration);
     for (const MemoryCall& call : files.calls()) EXPECT_EQ(call.path, in);
-    EXPECT_EQ(ConsoleClears, 0);
-    EXPECT_TRUE(ConsoleTones.empty());
+    EXPECT_EQ(console.clears, 0);
+    EXPECT_TRUE(console.tones.empty());
     EXPECT_EQ(files.paths(), std::vector<std::string>{"in.cfg"});
   }
-  EXPECT_EQ(runInProcess(files, {in, out}), ExitSuccess);
-  EXPECT_EQ(ConsoleClears, 1);
+  RecordingConsole console;
+  EXPECT_EQ(runInProcess(files, console, {in, out}), ExitSuccess);
+  EXPECT_EQ(console.clears, 1);
 }
 
 // Files in memory holding a two-group configuration, its control file as a
@@ -182,7 +187,7 @@ struct TwoGroups {
 
   TwoGroups() {
     files.setFile(in, cfg);
-    EXPECT_EQ(runInProcess(files, {in, out}), ExitSuccess);
+    EXPECT_EQ(runInProcess(files, {in, out}).status, ExitSuccess);
     expected = files.fileContents(out).value_or("");
     files.setFile(out, "previous");
     files.clearCalls();
@@ -210,7 +215,7 @@ TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
     t.files.removeFile(t.in);
     t.files.setFile(t.in, ";Group \"X Normal . Other\" . . Elsewhere\r\n");
   });
-  EXPECT_EQ(runInProcess(t.files, {t.in, t.out}), ExitSuccess);
+  EXPECT_EQ(runInProcess(t.files, {t.in, t.out}).status, ExitSuccess);
   EXPECT_EQ(t.files.fileContents(t.out), t.expected);
   ASSERT_GT(createdAt, 0u);
   const std::vector<MemoryCall>& calls = t.files.calls();
@@ -237,11 +242,12 @@ TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
     t.files.removeFile(t.out);
     t.files.link(t.in, t.out);
   });
-  EXPECT_EQ(runInProcess(t.files, {t.in, t.out}), ExitUsage);
-  EXPECT_EQ(ConsoleText,
+  RecordingConsole console;
+  EXPECT_EQ(runInProcess(t.files, console, {t.in, t.out}), ExitUsage);
+  EXPECT_EQ(console.text,
             transcriptUpToTheConversion(t.in, t.out) +
                 crlf({t.out + " is the configuration itself; it would be lost. Aborting..."}));
-  EXPECT_EQ(ConsoleErrors, "");
+  EXPECT_EQ(console.errors, "");
   EXPECT_EQ(t.files.fileContents(t.in), t.cfg);
   EXPECT_EQ(t.files.fileContents(t.out), t.cfg);
   EXPECT_EQ(t.files.paths(), (std::vector<std::string>{t.in, t.out}));
@@ -297,20 +303,21 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
         row.change(t.files, t.in, t.cfg);
       }
     });
-    const int status = runInProcess(t.files, {t.in, t.out});
+    RecordingConsole console;
+    const int status = runInProcess(t.files, console, {t.in, t.out});
     EXPECT_EQ(looks, row.outcome == Refused ? row.look : 5);
     if (row.outcome == Refused) {
       EXPECT_EQ(status, ExitFailure);
       EXPECT_EQ(
-          ConsoleText,
+          console.text,
           transcriptUpToTheConversion(t.in, t.out) +
               crlf({t.in + " changed during the conversion; nothing was written. Aborting..."}));
       t.expectNothingWritten();
     } else {
       EXPECT_EQ(status, ExitSuccess);
-      EXPECT_EQ(ConsoleText, successTranscript(t.in, t.out));
+      EXPECT_EQ(console.text, successTranscript(t.in, t.out));
       EXPECT_EQ(t.files.fileContents(t.out), t.expected);
-      EXPECT_EQ(ConsoleErrors, row.outcome == Finished
+      EXPECT_EQ(console.errors, row.outcome == Finished
                                    ? ""
                                    : t.in +
                                          ": warning: the configuration changed after it was "
@@ -348,20 +355,21 @@ TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
         throw std::bad_alloc();
       }
     });
-    const int status = runInProcess(t.files, {t.in, t.out});
+    RecordingConsole console;
+    const int status = runInProcess(t.files, console, {t.in, t.out});
     EXPECT_TRUE(thrown);
     if (row.written) {
       EXPECT_EQ(status, ExitSuccess);
-      EXPECT_EQ(ConsoleText, successTranscript(t.in, t.out));
-      EXPECT_EQ(ConsoleErrors,
+      EXPECT_EQ(console.text, successTranscript(t.in, t.out));
+      EXPECT_EQ(console.errors,
                 t.in + ": warning: not enough memory for the findings; they are not complete\r\n");
       EXPECT_EQ(t.files.fileContents(t.out), t.expected);
     } else {
       EXPECT_EQ(status, ExitFailure);
-      EXPECT_TRUE(ConsoleText.starts_with(
+      EXPECT_TRUE(console.text.starts_with(
           crlf({banner(), "", "Reading " + t.in, "", Dots, "", "Writing " + t.out, ""})));
       EXPECT_TRUE(
-          ConsoleText.ends_with("\r\nNot enough memory; nothing was written. Aborting...\r\n"));
+          console.text.ends_with("\r\nNot enough memory; nothing was written. Aborting...\r\n"));
       t.expectNothingWritten();
     }
   }

@@ -1,6 +1,8 @@
 // The console on Windows. Whether standard output is a console is decided
 // once: only then is the screen cleared, a tone sounded and the output code
 // page set to UTF-8, so that redirected output is plain text.
+#include "platform/console_win32.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -8,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "conversion/console.h"
+#include "platform/console_stdio.h"
 
 namespace tarvolin {
 namespace {
@@ -16,89 +18,74 @@ namespace {
 /// Beep's lowest frequency in hertz.
 constexpr DWORD LowestBeepHz = 37;
 
-/// Sets up the standard streams on first use and tells whether standard
-/// output is a console.
-bool isConsole() {
-  static const bool console = [] {
-    // Binary mode: the C runtime's text mode would turn the CR LF that the
-    // program writes into CR CR LF.
-    (void)_setmode(_fileno(stdout), _O_BINARY);
-    (void)_setmode(_fileno(stderr), _O_BINARY);
-    DWORD mode = 0;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) return false;
-    // The program's text is UTF-8: file names reach it that way. The code
-    // page belongs to the console, which outlives the program: the old one
-    // is put back when the program ends normally.
-    static const UINT previousCodePage = GetConsoleOutputCP();
-    if (SetConsoleOutputCP(CP_UTF8) != 0 && previousCodePage != 0) {
-      (void)std::atexit([] { (void)SetConsoleOutputCP(previousCodePage); });
-    }
-    return true;
-  }();
-  return console;
+/// Sets up the standard streams and tells whether standard output is a
+/// console.
+bool prepareStreams() {
+  // Binary mode: the C runtime's text mode would turn the CR LF that the
+  // program writes into CR CR LF.
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) return false;
+  // The program's text is UTF-8: file names reach it that way. The code
+  // page belongs to the console, which outlives the program: the old one
+  // is put back when the program ends normally.
+  static const UINT previousCodePage = GetConsoleOutputCP();
+  if (SetConsoleOutputCP(CP_UTF8) != 0 && previousCodePage != 0) {
+    (void)std::atexit([] { (void)SetConsoleOutputCP(previousCodePage); });
+  }
+  return true;
 }
+
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole() : console_(prepareStreams()) {}
+
+  void clear() override {
+    if (!console_) return;
+    // The console's own calls rather than control sequences, which a
+    // console understands only from Windows 10 on and only when asked to.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out, &info) == 0) return;
+    const COORD home{0, 0};
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    (void)FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+    (void)FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+    (void)SetConsoleCursorPosition(out, home);
+  }
+
+  void tone(int hz, int ms) override {
+    if (ms < 0) ms = 0;
+    const ULONGLONG start = GetTickCount64();
+    if (console_) {
+      (void)Beep(hz < static_cast<int>(LowestBeepHz) ? LowestBeepHz : static_cast<DWORD>(hz),
+                 static_cast<DWORD>(ms));
+    }
+    // Beep returns at once where there is no sound device; the run waits
+    // for the tone's length either way.
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed < static_cast<ULONGLONG>(ms)) Sleep(static_cast<DWORD>(ms - elapsed));
+  }
+
+  void pause(int ms) override {
+    if (ms > 0) Sleep(static_cast<DWORD>(ms));
+  }
+
+  // Each write is shown at once, so that progress dots appear one by one.
+  bool writeOut(std::string_view text) override { return writeStream(stdout, text, true); }
+
+  bool writeError(std::string_view text) override { return writeStream(stderr, text, false); }
+
+  void readLine() override { skipInputLine(); }
+
+ private:
+  bool console_;
+};
 
 }  // namespace
 
-// The console's own failures (standard output closed or full) are not looked
-// at: the run's result is the control file and the exit status, not the
-// messages.
-
-void consoleClear() {
-  if (!isConsole()) return;
-  // The console's own calls rather than control sequences, which a console
-  // understands only from Windows 10 on and only when asked to.
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(out, &info) == 0) return;
-  const COORD home{0, 0};
-  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  DWORD done = 0;
-  (void)FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
-  (void)FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
-  (void)SetConsoleCursorPosition(out, home);
-}
-
-// Each write is shown at once, so that progress dots appear one by one.
-void consoleWrite(std::string_view text) {
-  // An empty view may hold no pointer at all, and fwrite must not be given
-  // a null one even for no bytes.
-  if (text.empty()) return;
-  (void)isConsole();
-  (void)fwrite(text.data(), 1, text.size(), stdout);
-  (void)fflush(stdout);
-}
-
-void consoleLineEnd() { consoleWrite("\r\n"); }
-
-void consoleWriteError(std::string_view text) {
-  if (text.empty()) return;
-  (void)isConsole();
-  (void)fwrite(text.data(), 1, text.size(), stderr);
-}
-
-void consoleTone(int hz, int ms) {
-  if (ms < 0) ms = 0;
-  const ULONGLONG start = GetTickCount64();
-  if (isConsole()) {
-    (void)Beep(hz < static_cast<int>(LowestBeepHz) ? LowestBeepHz : static_cast<DWORD>(hz),
-               static_cast<DWORD>(ms));
-  }
-  // Beep returns at once where there is no sound device; the run waits for
-  // the tone's length either way.
-  const ULONGLONG elapsed = GetTickCount64() - start;
-  if (elapsed < static_cast<ULONGLONG>(ms)) Sleep(static_cast<DWORD>(ms - elapsed));
-}
-
-void consolePause(int ms) {
-  if (ms > 0) Sleep(static_cast<DWORD>(ms));
-}
-
-void consoleReadLine() {
-  int c;
-  do {
-    c = getchar();
-  } while (c != '\n' && c != EOF);
-}
+std::unique_ptr<Console> makeWindowsConsole() { return std::make_unique<WindowsConsole>(); }
 
 }  // namespace tarvolin

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 
 namespace tarvolin {
 

@@ -534,4 +534,9 @@ std::unique_ptr<FileSystem> makePosixFileSystem() {
   return std::make_unique<PosixFileSystem>(static_cast<mode_t>(0666 & ~mask));
 }
 
+std::unique_ptr<FileSystem> makeProcessFileSystem() {
+  prepareProcess();
+  return makePosixFileSystem();
+}
+
 }  // namespace tarvolin

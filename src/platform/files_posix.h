@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 
 namespace tarvolin {
 
@@ -19,14 +19,15 @@ namespace tarvolin {
 /// same and one warning line goes to standard error.
 std::unique_ptr<FileSystem> makePosixFileSystem();
 
-/// Call first thing in main, before any file is opened. Opens /dev/null on
-/// each of the standard descriptors 0, 1 and 2 that is closed (and ends the
-/// process with status 1 when it cannot), ignores SIGPIPE and SIGXFSZ so
-/// that a failing write is reported as an error, and lets every other
-/// signal that would end the process remove the temporary file of the
-/// replacement in progress first (the handler knows one temporary file at a
-/// time: the first of several replacements alive at once). A signal that
-/// was ignored when the program started stays ignored.
-void prepareProcess();
+/// The file system of the program's own process: prepares the process
+/// first, before any file is opened, and then gives makePosixFileSystem().
+/// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+/// closed (and ends the process with status 1 when it cannot), ignores
+/// SIGPIPE and SIGXFSZ so that a failing write is reported as an error, and
+/// lets every other signal that would end the process remove the temporary
+/// file of the replacement in progress first (the handler knows one
+/// temporary file at a time: the first of several replacements alive at
+/// once). A signal that was ignored when the program started stays ignored.
+std::unique_ptr<FileSystem> makeProcessFileSystem();
 
 }  // namespace tarvolin

@@ -43,4 +43,8 @@ bool recordTemporary(const std::string& path);
 /// Forgets the recorded file. Call with signals held.
 void forgetTemporary();
 
+/// Fills the closed standard descriptors and sets the signal actions, as
+/// makeProcessFileSystem describes.
+void prepareProcess();
+
 }  // namespace tarvolin

@@ -588,9 +588,8 @@ TEST(ProcessSetUp, FatalSignalRemovesTheTemporaryFileAndEndsTheProcess) {
       // As in a program started in the foreground, whatever the tests
       // were started with.
       ::signal(signal, SIG_DFL);
-      prepareProcess();
       std::unique_ptr<Replacement> replacement;
-      if (makePosixFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
+      if (makeProcessFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
       if (writeAll(replacement->file(), "partial") != 0) return 3;
       if (temporaryFiles(dir.path()).size() != 1) return 4;
       raise(signal);
@@ -608,9 +607,8 @@ TEST(ProcessSetUp, IgnoredSignalsStayIgnored) {
   const ChildResult child = inChild([&] {
     // A background job: the shell had SIGINT ignored.
     signal(SIGINT, SIG_IGN);
-    prepareProcess();
     std::unique_ptr<Replacement> replacement;
-    if (makePosixFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
+    if (makeProcessFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
     raise(SIGINT);
     raise(SIGPIPE);
     raise(SIGXFSZ);
@@ -627,8 +625,7 @@ TEST(ProcessSetUp, ClosedStandardDescriptorsTakeNoFile) {
   const ChildResult child = inChild([&] {
     close(STDIN_FILENO);
     close(STDOUT_FILENO);
-    prepareProcess();
-    const auto fs = makePosixFileSystem();
+    const auto fs = makeProcessFileSystem();
     std::unique_ptr<File> config;
     if (fs->openForReading(dir / "cfg", config) != 0) return 2;
     std::unique_ptr<Replacement> replacement;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 
 namespace tarvolin {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/run_sequence.h"
+#include "platform/console_win32.h"
 #include "platform/files_win32.h"
 
 namespace tarvolin {
@@ -37,5 +38,6 @@ int wmain(int argc, wchar_t** argv) {
                  [](const std::string& argument) { return argument.c_str(); });
 
   const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makeWindowsFileSystem();
-  return tarvolin::run(argc, pointers.data(), *files);
+  const std::unique_ptr<tarvolin::Console> console = tarvolin::makeWindowsConsole();
+  return tarvolin::run(argc, pointers.data(), *files, *console);
 }

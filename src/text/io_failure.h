@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 
 namespace tarvolin {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "text/bounded_string.h"
-#include "text/file_system.h"
+#include "seams/file_system.h"
 #include "text/io_failure.h"
 
 namespace tarvolin {

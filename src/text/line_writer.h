@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
 #include "text/io_failure.h"
 
 namespace tarvolin {

@@ -2,11 +2,16 @@
 #include "support/in_process_run.h"
 
 #include "conversion/run_sequence.h"
-#include "support/console_fake.h"
 
-int runInProcess(tarvolin::FileSystem& files, const std::vector<std::string>& args) {
-  resetConsoleFake();
+int runInProcess(tarvolin::FileSystem& files, RecordingConsole& console,
+                 const std::vector<std::string>& args) {
   std::vector<const char*> argv{"tarvolin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return tarvolin::run(static_cast<int>(argv.size()), argv.data(), files);
+  return tarvolin::run(static_cast<int>(argv.size()), argv.data(), files, console);
+}
+
+InProcessRun runInProcess(tarvolin::FileSystem& files, const std::vector<std::string>& args) {
+  InProcessRun result;
+  result.status = runInProcess(files, result.console, args);
+  return result;
 }

@@ -1,12 +1,23 @@
 // The program run inside the test process: the same run as the built
-// program's, with the recording console and any file system.
+// program's, with a recording console and any file system.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "text/file_system.h"
+#include "seams/file_system.h"
+#include "support/recording_console.h"
 
-/// Empties the recording console, runs the program on `args` (without the
-/// command name) with `files`, and returns the exit status.
-int runInProcess(tarvolin::FileSystem& files, const std::vector<std::string>& args);
+/// What an in-process run gives: its exit status and everything it said.
+struct InProcessRun {
+  int status = 0;
+  RecordingConsole console;
+};
+
+/// Runs the program on `args` (without the command name) with `files` and
+/// `console`, and returns the exit status.
+int runInProcess(tarvolin::FileSystem& files, RecordingConsole& console,
+                 const std::vector<std::string>& args);
+
+/// Runs the program on `args` with `files` and a new recording console.
+InProcessRun runInProcess(tarvolin::FileSystem& files, const std::vector<std::string>& args);

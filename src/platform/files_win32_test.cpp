@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/console.h"
+#include "platform/console_win32.h"
 
 namespace tarvolin {
 namespace {
@@ -395,13 +395,12 @@ TEST(WindowsFiles, InterruptRemovesTheTemporaryFileAndEndsTheProcess) {
 // What the run sequence shows on a screen: a clear, a line, a tone, a line,
 // and a report on standard error.
 int consoleChild() {
-  consoleClear();
-  consoleWrite("Tarvolin");
-  consoleLineEnd();
-  consoleTone(440, 10);
-  consoleWrite("done");
-  consoleLineEnd();
-  (void)fputs("report\r\n", stderr);
+  const std::unique_ptr<Console> console = makeWindowsConsole();
+  console->clear();
+  (void)console->writeOut("Tarvolin\r\n");
+  console->tone(440, 10);
+  (void)console->writeOut("done\r\n");
+  (void)console->writeError("report\r\n");
   return 0;
 }
 
@@ -415,13 +414,14 @@ TEST(WindowsConsole, RedirectedOutputIsTheBytesWrittenAndNothingElse) {
 }
 
 TEST(WindowsConsole, TonesAndPausesLastTheirDuration) {
+  const std::unique_ptr<Console> console = makeWindowsConsole();
   const struct {
     const char* name;
     std::function<void()> wait;
   } cases[] = {
-      {"tone", [] { consoleTone(440, 150); }},
-      {"tone below the lowest frequency", [] { consoleTone(10, 150); }},
-      {"pause", [] { consolePause(150); }},
+      {"tone", [&] { console->tone(440, 150); }},
+      {"tone below the lowest frequency", [&] { console->tone(10, 150); }},
+      {"pause", [&] { console->pause(150); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
