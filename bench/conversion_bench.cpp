@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config_generator.h"
+#include "conversion/configuration_line.h"
 #include "conversion/run_sequence.h"
 #include "platform/files_memory.h"
 #include "platform/files_posix.h"
@@ -71,8 +72,8 @@ uint64_t countLines(const std::string& path, std::vector<char>& buffer) {
 }
 
 void readLines(LineReader& reader, FileSystem& files) {
-  BoundedString line = boundedString(95);
-  if (openForReading(reader, files, TheSetup.config).code != 0) std::abort();
+  BoundedString line = configurationLine();
+  if (openForReading(reader, files, TheSetup.config) != 0) std::abort();
   while (!atEnd(reader)) {
     readLine(reader, line);
     benchmark::DoNotOptimize(line.len);

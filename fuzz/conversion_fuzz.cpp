@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
+#include "conversion/group_definitions.h"
+#include "conversion/host_syntax.h"
 #include "conversion/run_sequence.h"
 #include "conversion/version.h"
 #include "platform/files_memory.h"
@@ -34,12 +38,12 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 }
 
 constexpr std::string_view Header = tarvolin::HeaderComment;
-constexpr std::string_view DivisionBegin = "MsgDivisionBegin ";
-constexpr std::string_view DivisionEnd = "MsgDivisionEnd";
-constexpr std::string_view AreaHead = "MsgArea ";
-constexpr std::string_view AreaEnd = "End MsgArea";
-constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
-constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
+constexpr std::string_view DivisionBegin = tarvolin::DivisionBeginWord;
+constexpr std::string_view DivisionEnd = tarvolin::DivisionEndLine;
+constexpr std::string_view AreaHead = tarvolin::AreaBeginWord;
+constexpr std::string_view AreaEnd = tarvolin::AreaEndLine;
+constexpr std::string_view EchoStyle = tarvolin::EchoStyle;
+constexpr std::string_view LocalStyle = tarvolin::LocalStyle;
 
 // The attribute lines of a block after its head: prefix and the most
 // characters its value can have.
@@ -47,9 +51,11 @@ constexpr struct {
   std::string_view prefix;
   size_t most;
 } Attributes[] = {
-    {"        ACS             ", 10}, {"        Desc            ", 80},
-    {"        Path            ", 80}, {"        Origin          ", 95},
-    {"        Tag             ", 30},
+    {tarvolin::AcsPrefix, tarvolin::AccessClassCapacity},
+    {tarvolin::DescPrefix, tarvolin::DescriptionCapacity},
+    {tarvolin::PathPrefix, tarvolin::PathCapacity},
+    {tarvolin::OriginPrefix, tarvolin::LineCapacity},
+    {tarvolin::TagPrefix, tarvolin::TagCapacity},
 };
 
 // Checks the findings that a run wrote on standard error against the form
@@ -84,10 +90,14 @@ std::string_view checkFindings(std::string_view errors, size_t lines) {
   return errors;
 }
 
-// The longest area block: every value at its capacity, the line ends, and
-// the extra style words, which never pass 16 characters.
-constexpr size_t MostBlockBytes = (8 + 5) + 5 * 24 + 10 + 80 + 80 + 95 + 30 + (40 + 16) +
-                                  11 + 9 * 2;
+// The longest area block: its head with the longest name, every value at
+// its capacity after its prefix, the Style line with the extra words, which
+// never pass 16 characters, the end line, and nine line ends.
+constexpr size_t MostBlockBytes =
+    (AreaHead.size() + 5) + std::size(Attributes) * (sizeof tarvolin::AcsPrefix - 1) +
+    tarvolin::AccessClassCapacity + tarvolin::DescriptionCapacity + tarvolin::PathCapacity +
+    tarvolin::LineCapacity + tarvolin::TagCapacity + (EchoStyle.size() + 16) + AreaEnd.size() +
+    9 * 2;
 
 // The files in memory, with the openings of the configuration counted, and
 // the passes over it after the first: each starts it again at its first
@@ -139,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The groups and the lines that may be area lines, from the reference
   // reader: the configuration as the converter sees it, its lines of at
-  // most 95 characters up to its end or its end mark. A group's letter is
+  // most LineCapacity characters up to its end or its end mark. A group's letter is
   // the ninth character of its line.
   std::vector<std::string> letters;
   size_t areaLines = 0;
   ReferenceReader reader{data, size};
-  char value[95];
+  char value[tarvolin::LineCapacity];
   size_t configLines = 0;
   while (!referenceAtEnd(reader)) {
     ++configLines;
@@ -181,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            InputName + "\r\n"));
   check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
 
-  if (groups > 20) {
+  if (groups > tarvolin::MaxGroups) {
     check(status == ExitFailure);
     check(out == previous);
     check(errors.empty() && listedCount > 0);
@@ -244,6 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(at == text.size());
   // Each area line is written at most once per pass.
   check(blocks <= areaLines * groups);
-  check(out.size() <= 200 + 21 * 120 + blocks * MostBlockBytes);
+  check(out.size() <= 200 + (tarvolin::MaxGroups + 1) * 120 + blocks * MostBlockBytes);
   return 0;
 }

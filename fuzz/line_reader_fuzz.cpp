@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size > 0 ? size - 1 : 0;
   files.setFile("in", std::string(reinterpret_cast<const char*>(bytes), length));
 
-  check(openForReading(reader, files, "in").code == 0);
+  check(openForReading(reader, files, "in") == 0);
   ReferenceReader ref{bytes, length};
   BoundedString value = boundedString(capacity);
   // Every line takes at least one byte, so there are never more lines than
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(text(value) == std::string_view(expected, n));
     check(reader.lineCut == ref.cut);
   }
-  close(reader);
+  closeReader(reader);
   return 0;
 }

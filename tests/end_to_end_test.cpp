@@ -395,7 +395,7 @@ TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
 }
 
 // A configuration of 100 MB without a line end is one line, read in its
-// first 95 characters, twice; the memory the run needs does not grow with it.
+// first characters, twice; the memory the run needs does not grow with it.
 TEST(BadInput, HundredMegabytesWithoutALineEnd) {
   ScratchDir dir;
   const std::string in = dir / "in.cfg";

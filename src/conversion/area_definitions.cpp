@@ -1,5 +1,5 @@
 // Area definitions: cuts ";EchoSpec" and "Echoarea" lines into the area
-// values and decodes the flag letters.
+// values.
 #include "conversion/area_definitions.h"
 
 #include "text/text_view.h"
@@ -51,46 +51,11 @@ void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec
   cutAreaPath(areaText, line, area);
 }
 
-bool parseAreaLine(const BoundedString& line, AreaSpec& area) {
-  std::string_view areaText;
-  if (!parseAreaLineExceptPath(line, area, areaText)) return false;
-  takeAreaPath(line, areaText, area);
-  return true;
-}
-
 std::optional<char> takeFlagLetter(BoundedString& flags) {
   std::optional<char> letter;
   if (length(flags) >= 2) letter = charAt(flags, 2);
   assign(flags, dropFront(text(flags), 3));
   return letter;
-}
-
-void decodeFlags(AreaState& state) {
-  assign(state.styleExtra, "");
-  state.isLocal = false;
-  for (int i = 0; i < 2; ++i) {
-    const std::optional<char> letter = takeFlagLetter(state.area.flags);
-    if (!letter) continue;
-    switch (*letter) {
-      case 'o':
-        assign(state.styleExtra, "Local");
-        state.isLocal = true;
-        break;
-      case 'r': append(state.styleExtra, "ReadOnly"); break;
-      case 's': assign(state.accessLevel, "Sysop"); break;
-      case 'a': assign(state.accessLevel, "Asstsysop"); break;
-      case 'c': assign(state.accessLevel, "Clerk"); break;
-      case 'e': assign(state.accessLevel, "Extra"); break;
-      case 'f': assign(state.accessLevel, "Favored"); break;
-      case 'p': assign(state.accessLevel, "Privil"); break;
-      case 'w': assign(state.accessLevel, "Worthy"); break;
-      case 'n': assign(state.accessLevel, "Normal"); break;
-      case 'l': assign(state.accessLevel, "Limited"); break;
-      case 'd': assign(state.accessLevel, "Demoted"); break;
-      case 't': assign(state.accessLevel, "Transient"); break;
-      default: break;
-    }
-  }
 }
 
 }  // namespace tarvolin

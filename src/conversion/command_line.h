@@ -6,9 +6,14 @@
 
 #include <string_view>
 
+#include "text/bounded_string.h"
 #include "text/line_writer.h"
 
 namespace tarvolin {
+
+/// The longest path the command line may give: the capacity of the longest
+/// text value of the program.
+inline constexpr size_t MaxParameterLength = MaxCapacity;
 
 /// What the words of the command line ask for.
 struct CommandLine {

@@ -5,20 +5,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "conversion/configuration_line.h"
 #include "conversion/version.h"
 
 namespace tarvolin {
 
 namespace {
-
-// Each attribute's value begins in column 25.
-constexpr std::string_view AcsPrefix = "        ACS             ";
-constexpr std::string_view DescPrefix = "        Desc            ";
-constexpr std::string_view PathPrefix = "        Path            ";
-constexpr std::string_view OriginPrefix = "        Origin          ";
-constexpr std::string_view TagPrefix = "        Tag             ";
-constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
-constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
 
 /// The longest area name: a letter and up to four digits.
 constexpr int AreaNameCapacity = 5;
@@ -26,8 +18,8 @@ constexpr int AreaNameCapacity = 5;
 // One line of the control file. A failure is placed at the caller's line.
 void writeLine(LineWriter& control, std::string_view first, std::string_view second = {},
                const Where& where = Where::current()) {
-  write(control, first, where);
-  write(control, second, where);
+  writeText(control, first, where);
+  writeText(control, second, where);
   writeLineEnd(control, where);
 }
 
@@ -43,7 +35,52 @@ BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   return result;
 }
 
+// The division line of `entry` and the empty line after it.
+void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
+  writeText(control, DivisionBeginWord);
+  writeText(control, text(entry.letter));
+  writeLine(control, " ", text(entry.division));
+  writeLineEnd(control);
+}
+
+// The nine lines of the area called `areaName` of the group `entry`.
+void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+                    const AreaState& state) {
+  writeLine(control, AreaBeginWord, areaName);
+  writeLine(control, AcsPrefix, text(state.accessLevel));
+  writeLine(control, DescPrefix, text(state.area.description));
+  writeLine(control, PathPrefix, text(state.area.path));
+  writeLine(control, OriginPrefix, text(entry.origin));
+  writeLine(control, TagPrefix, text(state.area.tag));
+  writeLine(control, state.isLocal ? LocalStyle : EchoStyle, text(state.styleExtra));
+  writeLine(control, AreaEndLine);
+  writeLineEnd(control);
+}
+
+// One area pass for the group in slot `slot` (from 0): its areas, the end
+// of its division and, when the next slot calls for it, the next division
+// line.
+void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
+                 AreaState& state);
+
 }  // namespace
+
+void decodeFlags(AreaState& state) {
+  assign(state.styleExtra, "");
+  state.isLocal = false;
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<char> letter = takeFlagLetter(state.area.flags);
+    if (!letter) continue;
+    if (*letter == LocalFlag) {
+      assign(state.styleExtra, LocalWord);
+      state.isLocal = true;
+    } else if (*letter == ReadOnlyFlag) {
+      append(state.styleExtra, ReadOnlyWord);
+    } else if (const std::optional<std::string_view> accessClass = accessClassOf(*letter)) {
+      assign(state.accessLevel, *accessClass);
+    }
+  }
+}
 
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state) {
@@ -54,11 +91,13 @@ void writeControlFile(LineReader& config, LineWriter& control, const GroupTable&
   for (int slot = 0; slot < groups.count; ++slot) runAreaPass(config, control, groups, slot, state);
 }
 
+namespace {
+
 void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
                  AreaState& state) {
   const GroupEntry& entry = groups.entries[slot];
   readAgain(config);
-  BoundedString line = boundedString(95);
+  BoundedString line = configurationLine();
   // Numbering goes on past 32767 areas in one group.
   int32_t areaNumber = 1;
   // The name of the group's next area; it changes only when an area is
@@ -68,7 +107,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     readLine(config, line);
     std::string_view areaText;
     if (!parseAreaLineExceptPath(line, state.area, areaText)) continue;
-    if (!equals(text(state.area.group), text(entry.letter))) continue;
+    if (text(state.area.group) != text(entry.letter)) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
     takeAreaPath(line, areaText, state.area);
@@ -77,7 +116,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     writeAreaBlock(control, text(name), entry, state);
     name = areaNameFor(entry, areaNumber);
   }
-  writeLine(control, "MsgDivisionEnd");
+  writeLine(control, DivisionEndLine);
   writeLineEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;
@@ -86,24 +125,6 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
   }
 }
 
-void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
-  write(control, "MsgDivisionBegin ");
-  write(control, text(entry.letter));
-  writeLine(control, " ", text(entry.division));
-  writeLineEnd(control);
-}
-
-void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
-                    const AreaState& state) {
-  writeLine(control, "MsgArea ", areaName);
-  writeLine(control, AcsPrefix, text(state.accessLevel));
-  writeLine(control, DescPrefix, text(state.area.description));
-  writeLine(control, PathPrefix, text(state.area.path));
-  writeLine(control, OriginPrefix, text(entry.origin));
-  writeLine(control, TagPrefix, text(state.area.tag));
-  writeLine(control, state.isLocal ? LocalStyle : EchoStyle, text(state.styleExtra));
-  writeLine(control, "End MsgArea");
-  writeLineEnd(control);
-}
+}  // namespace
 
 }  // namespace tarvolin

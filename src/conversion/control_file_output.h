@@ -1,14 +1,35 @@
 // Control file output: the header, then one division per group with one
 // block per area of that group, found by one pass over the configuration for
-// each group.
+// each group. Decides what the host gets for each area: its access class
+// and Style words from the area's flags.
 #pragma once
 
 #include "conversion/area_definitions.h"
 #include "conversion/group_definitions.h"
+#include "conversion/host_syntax.h"
 #include "text/line_reader.h"
 #include "text/line_writer.h"
 
 namespace tarvolin {
+
+/// Everything the area passes carry from line to line and from pass to
+/// pass. None of it is ever cleared during a run: an area line without an
+/// ";EchoSpec" line of its own takes the values of the latest one, in this
+/// pass or, before the first one, in the pass before; an area without an
+/// access flag keeps the access class of the area decoded before it.
+struct AreaState {
+  AreaSpec area;
+  /// The access class of the ACS line. Changed only by an access flag.
+  BoundedString accessLevel = boundedString(AccessClassCapacity);
+  /// The words that end the Style line of the area being written.
+  BoundedString styleExtra = boundedString(StyleExtraCapacity);
+  /// Whether the area being written is local.
+  bool isLocal = false;
+};
+
+/// Decodes the next two flags of `state.area.flags` into the Style words,
+/// the local mark and the access class, and removes them from the flags.
+void decodeFlags(AreaState& state);
 
 /// Writes the whole control file to `control`, with one area pass over
 /// `config` for each group of `groups`. `config` is the open file that the
@@ -16,18 +37,5 @@ namespace tarvolin {
 /// with a failure when it has changed since it was opened.
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state);
-
-/// One area pass for the group in slot `slot` (from 0): its areas, the end
-/// of its division and, when the next slot calls for it, the next division
-/// line.
-void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
-                 AreaState& state);
-
-/// The division line of `entry` and the empty line after it.
-void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
-
-/// The nine lines of the area called `areaName` of the group `entry`.
-void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
-                    const AreaState& state);
 
 }  // namespace tarvolin

@@ -60,10 +60,6 @@ class Sink final : public File {
     put = n;
     return 0;
   }
-  ErrorCode size(uint64_t& bytes) override {
-    bytes = 0;
-    return 0;
-  }
   ErrorCode rewind() override { return 0; }
   ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
     bytes = 0;
@@ -104,7 +100,7 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     MemoryFileSystem files;
     files.setFile("in.cfg", cfg);
     LineReader config;
-    ASSERT_EQ(openForReading(config, files, "in.cfg").code, 0u);
+    ASSERT_EQ(openForReading(config, files, "in.cfg"), 0u);
     Sink sink;
     LineWriter control;
     startWriting(control, sink);
@@ -114,7 +110,7 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     AreaState state;
     try {
       writeControlFile(config, control, groups, state);
-      flush(control);
+      flushWriter(control);
       EXPECT_FALSE(c.refused) << "no failure";
       EXPECT_NE(sink.written.find("Tag             T \r\n"), std::string::npos);
     } catch (const IoFailure& failure) {

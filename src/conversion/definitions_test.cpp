@@ -6,15 +6,25 @@
 #include <vector>
 
 #include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
+#include "conversion/control_file_output.h"
 #include "conversion/group_definitions.h"
 
 namespace tarvolin {
 namespace {
 
 BoundedString line95(std::string_view s) {
-  BoundedString v = boundedString(95);
+  BoundedString v = configurationLine();
   assign(v, s);
   return v;
+}
+
+// Both steps of the area passes at once: the line's values and its path.
+bool parseAreaLine(const BoundedString& line, AreaSpec& area) {
+  std::string_view areaText;
+  if (!parseAreaLineExceptPath(line, area, areaText)) return false;
+  takeAreaPath(line, areaText, area);
+  return true;
 }
 
 TEST(GroupDefinitions, ParseGroupLineTable) {
@@ -40,7 +50,7 @@ TEST(GroupDefinitions, ParseGroupLineTable) {
     EXPECT_EQ(text(e.origin), c.origin) << c.line;
   }
   const GroupEntry e = parseGroupLine(line95(";Group \"B " + longDivision + "\" o"));
-  EXPECT_EQ(text(e.division), longDivision.substr(0, 80));
+  EXPECT_EQ(text(e.division), longDivision.substr(0, DivisionCapacity));
   EXPECT_EQ(text(e.origin), "o");
 }
 
@@ -87,11 +97,11 @@ TEST(AreaDefinitions, LongFieldsAreCutAndLoseTheirBlank) {
   const std::string tag(35, 't');
   BoundedString line = line95(";EchoSpec " + tag + " A \"D\" -n");
   parseAreaLine(line, Area);
-  EXPECT_EQ(text(Area.tag), tag.substr(0, 30));
+  EXPECT_EQ(text(Area.tag), tag.substr(0, TagCapacity));
   const std::string path(83, 'p');
   line = line95("Echoarea T " + path + " ");
   parseAreaLine(line, Area);
-  EXPECT_EQ(text(Area.path), path.substr(0, 80));
+  EXPECT_EQ(text(Area.path), path.substr(0, PathCapacity));
 }
 
 TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
@@ -113,7 +123,7 @@ struct Decoded {
   std::string_view accessLevel;
 };
 
-TEST(AreaDefinitions, DecodeFlagsTable) {
+TEST(ControlFileOutput, DecodeFlagsTable) {
   const struct {
     std::string_view flags;
     std::vector<Decoded> calls;
@@ -148,19 +158,19 @@ TEST(AreaDefinitions, DecodeFlagsTable) {
   }
 }
 
-// The findings call a flag unknown by FlagLetters: exactly those letters
-// must change what decodeFlags gives.
-TEST(AreaDefinitions, FlagLettersAreTheLettersThatDecode) {
+// The findings call a flag unknown unless isFlagLetter knows it: exactly
+// those letters must change what decodeFlags gives.
+TEST(ControlFileOutput, FlagLettersAreTheLettersThatDecode) {
   for (int c = 0; c < 256; ++c) {
     AreaState state;
     assign(state.area.flags, std::string{'-', static_cast<char>(c)});
     decodeFlags(state);
     const bool decoded = length(state.accessLevel) > 0 || length(state.styleExtra) > 0;
-    EXPECT_EQ(decoded, FlagLetters.find(static_cast<char>(c)) != std::string_view::npos) << c;
+    EXPECT_EQ(decoded, isFlagLetter(static_cast<char>(c))) << c;
   }
 }
 
-TEST(AreaDefinitions, AccessLevelOutlivesTheArea) {
+TEST(ControlFileOutput, AccessLevelOutlivesTheArea) {
   AreaState state;
   assign(state.area.flags, "-w");
   decodeFlags(state);

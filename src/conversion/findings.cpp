@@ -8,16 +8,12 @@
 #include <string>
 
 #include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
+#include "conversion/host_syntax.h"
 
 namespace tarvolin {
 
 namespace {
-
-// The most characters of a line that are read.
-constexpr int LineCapacity = 95;
-
-// Separators of words for the host: blanks and tabs.
-bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // The first `count` words of `s` (fewer when it holds fewer), and how many
 // words it holds, counted up to `count` + 1.
@@ -30,36 +26,14 @@ Words firstWords(std::string_view s, int count) {
   Words w;
   size_t at = 0;
   while (w.count <= count) {
-    while (at < s.size() && isSeparator(s[at])) ++at;
+    while (at < s.size() && isWordSeparator(s[at])) ++at;
     if (at == s.size()) break;
     const size_t start = at;
-    while (at < s.size() && !isSeparator(s[at])) ++at;
+    while (at < s.size() && !isWordSeparator(s[at])) ++at;
     if (w.count < count) w.word[w.count] = s.substr(start, at - start);
     ++w.count;
   }
   return w;
-}
-
-bool isDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "." or a network address zone:net/node, with an optional .point.
-bool isDotOrAddress(std::string_view w) {
-  if (w == ".") return true;
-  const size_t colon = w.find(':');
-  const size_t slash = w.find('/');
-  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) {
-    return false;
-  }
-  std::string_view node = w.substr(slash + 1);
-  const size_t dot = node.find('.');
-  if (dot != std::string_view::npos) {
-    if (!isDigits(node.substr(dot + 1))) return false;
-    node = node.substr(0, dot);
-  }
-  return isDigits(w.substr(0, colon)) && isDigits(w.substr(colon + 1, slash - colon - 1)) &&
-         isDigits(node);
 }
 
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -70,6 +44,18 @@ bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
     if (lowered(a[i]) != lowered(b[i])) return false;
   }
   return true;
+}
+
+// "1st", "2nd", "3rd", "4th", ... "11th", "21st".
+std::string ordinal(int n) {
+  const int tens = n % 100;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
 }
 
 std::string quoted(std::string_view s) {
@@ -129,12 +115,13 @@ struct Analysis {
 void report(const Analysis& a, const std::string& text) { a.sink(a.lineNumber, text); }
 
 void reportLongLine(const Analysis& a) {
-  report(a, "line is longer than 95 characters; the rest is not read");
+  report(a, "line is longer than " + std::to_string(LineCapacity) +
+                " characters; the rest is not read");
 }
 
 // A "%" or ";" in a value: the host cuts the value there.
 void checkHostCut(const Analysis& a, std::string_view value, std::string_view what) {
-  const size_t at = value.find_first_of("%;");
+  const size_t at = value.find_first_of(CutSigns);
   if (at == std::string_view::npos) return;
   report(a, std::string(what) + " holds " + quoted(value.substr(at, 1)) +
                 ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
@@ -166,14 +153,14 @@ void checkGroupLetter(const Analysis& a, const BoundedString& letter) {
     report(a, "group letter is missing: " + std::string(where));
     return;
   }
-  if (isSeparator(charAt(letter, 1))) {
+  if (isWordSeparator(charAt(letter, 1))) {
     report(a, "group letter is a blank: " + std::string(where));
   } else if (charAt(letter, 1) == '.') {
     report(a, "group letter '.' cannot be used: the host joins division and area names with '.'");
   }
   for (int i = 0; i < a.groupLines - 1 && i < MaxGroups; ++i) {
     const GroupSeen& earlier = a.seen[i];
-    if (equals(text(earlier.letter), text(letter))) {
+    if (text(earlier.letter) == text(letter)) {
       report(a, "group " + quoted(text(letter)) + " is defined again (first on line " +
                     std::to_string(earlier.line) + "): its areas are written in both divisions");
       return;
@@ -192,7 +179,8 @@ void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
   if (cut) reportLongLine(a);
   if (a.groupLines > MaxGroups) {
     if (a.groupLines == MaxGroups + 1) {
-      report(a, "a control file holds 20 groups: a run stops at this 21st ;Group line");
+      report(a, "a control file holds " + std::to_string(MaxGroups) +
+                    " groups: a run stops at this " + ordinal(MaxGroups + 1) + " ;Group line");
     }
     return;
   }
@@ -204,17 +192,16 @@ void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
   seen.line = a.lineNumber;
   checkGroupLetter(a, entry.letter);
 
-  const int divisionCapacity = GroupEntry{}.division.capacity;
-  if (length(entry.division) > divisionCapacity) {
-    report(a, "division text is cut to " + std::to_string(divisionCapacity) + " characters");
+  if (length(entry.division) > DivisionCapacity) {
+    report(a, "division text is cut to " + std::to_string(DivisionCapacity) + " characters");
   }
-  const std::string_view division = kept(text(entry.division), divisionCapacity);
-  const Words words = firstWords(division, 2);
+  const std::string_view division = kept(text(entry.division), DivisionCapacity);
+  const Words words = firstWords(division, DivisionWords - 1);
   if (words.count == 0) {
     report(a,
            "division text is empty: the host expects an access class, a display file and a "
            "description there, such as 'Normal . Hobbies'");
-  } else if (words.count < 3) {
+  } else if (words.count < DivisionWords) {
     report(a, "division text " + quoted(division) + " has fewer than three words: the host takes " +
                   quoted(words.word[0]) +
                   " as the access class; write an access class, a display file and a "
@@ -246,21 +233,21 @@ void checkEchoSpecLine(Analysis& a, bool cut) {
                   " characters");
   }
 
-  // The two flags that count, taken as decodeFlags takes them.
+  // The two flags that count, taken as the passes take them.
   BoundedString flags = a.narrow.flags;
   assign(flags, text(area.flags));
   for (int i = 0; i < 2; ++i) {
     const std::optional<char> letter = takeFlagLetter(flags);
-    if (!letter || FlagLetters.find(*letter) != std::string_view::npos) continue;
-    report(a, "flag letter " + quoted(std::string_view(&*letter, 1)) +
-                  " is not one of o, r, s, a, c, e, f, p, w, n, l, d, t: it is ignored");
+    if (!letter || isFlagLetter(*letter)) continue;
+    report(a, "flag letter " + quoted(std::string_view(&*letter, 1)) + " is not one of " +
+                  flagLetterList() + ": it is ignored");
   }
-  // Everything from the 7th character on, the part beyond the 10 characters
-  // kept included.
+  // Everything from the 7th character on (after two flags of three
+  // characters and a blank), the part beyond the characters kept included.
   std::string_view rest = text(area.flags);
   rest.remove_prefix(std::min<size_t>(6, rest.size()));
-  while (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty() && isSeparator(rest.back())) rest.remove_suffix(1);
+  while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && isWordSeparator(rest.back())) rest.remove_suffix(1);
   if (!rest.empty()) {
     report(a, "only two flags are read for an area: " + quoted(rest) + " is not read");
   }
@@ -272,7 +259,7 @@ void checkEchoSpecLine(Analysis& a, bool cut) {
 // Whether a slot of the group table has `letter`, as the passes compare it.
 bool groupDefined(const GroupTable& groups, std::string_view letter) {
   for (int i = 0; i < groups.count; ++i) {
-    if (equals(text(groups.entries[i].letter), letter)) return true;
+    if (text(groups.entries[i].letter) == letter) return true;
   }
   return false;
 }
@@ -324,9 +311,8 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   }
   if (path.find_first_not_of(' ') == std::string_view::npos) {
     if (cut) {
-      report(a,
-             "path does not end within the first 95 characters of the line: the area gets an "
-             "empty path");
+      report(a, "path does not end within the first " + std::to_string(LineCapacity) +
+                    " characters of the line: the area gets an empty path");
     } else {
       report(a,
              "area gets an empty path (the path must follow the tag after one blank, and end in "

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
 #include "platform/files_memory.h"
 #include "support/transcript.h"
 
@@ -21,7 +23,7 @@ Findings findingsOf(const std::string& config) {
   MemoryFileSystem files;
   files.setFile("in.cfg", config);
   LineReader file;
-  EXPECT_EQ(openForReading(file, files, "in.cfg").code, 0u);
+  EXPECT_EQ(openForReading(file, files, "in.cfg"), 0u);
   const GroupTable groups = readGroups(file);
   Findings found;
   findProblems(file, groups, [&](uint64_t line, std::string_view text) {
@@ -49,8 +51,12 @@ TEST(Findings, CleanConfigurationsGiveNone) {
 }
 
 TEST(Findings, EachKindAtItsLine) {
-  const std::string long31(31, 't'), long73(73, 'd'), long81(81, 'e'), long82(82, 'p'),
-      long90(90, 'q');
+  // One past the tag's capacity; a division text past its capacity; one past
+  // the description's; a path past its capacity, counting its blank; and a
+  // path that does not end within a line.
+  const std::string long31(TagCapacity + 1, 't'), long73(DivisionCapacity - 7, 'd'),
+      long81(DescriptionCapacity + 1, 'e'), long82(PathCapacity + 2, 'p'),
+      long90(LineCapacity - 5, 'q');
   const struct {
     std::vector<std::string> lines;
     Findings expected;
@@ -76,21 +82,24 @@ TEST(Findings, EachKindAtItsLine) {
         {5, "';ECHOSPEC' is not read as an ;EchoSpec line: write ';EchoSpec' with these capitals "
             "at the very start of the line"},
         {6, "';group' is not read as a ;Group line: write ';Group' with these capitals"}}},
-      // Values cut to their capacity, and lines cut at 95 characters.
+      // Values cut to their capacity, and lines cut at the line's capacity.
       {{Group, ";EchoSpec " + long31 + " A \"Long tag\" -n", "Echoarea " + long31 + " c:\\x -z",
         ";EchoSpec T A \"Long path\" -n", "Echoarea T " + long82 + " -z", EchoSpec,
         "Echoarea BOOKS " + long90 + " -z", ";Group \"B Normal . " + long73 + "\" . . O",
         ";EchoSpec-A--" + long81 + "\""},
-       {{2, "tag is cut to 30 characters, counting the blank after it: the control file gets '" +
-                long31.substr(0, 30) + "'"},
-        {5, "path is cut to 80 characters, counting the blank after it"},
-        {7, "path does not end within the first 95 characters of the line: the area gets an empty "
-            "path"},
-        {8, "line is longer than 95 characters; the rest is not read"},
-        {8, "division text is cut to 80 characters"},
+       {{2, "tag is cut to " + std::to_string(TagCapacity) +
+                " characters, counting the blank after it: the control file gets '" +
+                long31.substr(0, TagCapacity) + "'"},
+        {5, "path is cut to " + std::to_string(PathCapacity) +
+                " characters, counting the blank after it"},
+        {7, "path does not end within the first " + std::to_string(LineCapacity) +
+                " characters of the line: the area gets an empty path"},
+        {8, "line is longer than " + std::to_string(LineCapacity) +
+                " characters; the rest is not read"},
+        {8, "division text is cut to " + std::to_string(DivisionCapacity) + " characters"},
         {8, "origin does not begin with two addresses: the host takes '.' and '' as network "
             "addresses; begin it with '. .' or two addresses zone:net/node"},
-        {9, "description is cut to 80 characters"}}},
+        {9, "description is cut to " + std::to_string(DescriptionCapacity) + " characters"}}},
       // An area line whose path ends the line, and one with two blanks before
       // its path.
       {{Group, EchoSpec, "Echoarea BOOKS c:\\msg\\books", EchoSpec, "Echoarea BOOKS  c:\\msg\\books -z"},

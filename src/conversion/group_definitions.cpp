@@ -7,7 +7,7 @@ namespace tarvolin {
 
 GroupTable readGroups(LineReader& config) {
   GroupTable groups;
-  BoundedString line = boundedString(95);
+  BoundedString line = configurationLine();
   while (!atEnd(config)) {
     readLine(config, line);
     if (!isGroupLine(text(line))) continue;

@@ -2,17 +2,21 @@
 // message division each, gathered by one pass over the file.
 #pragma once
 
+#include "conversion/configuration_line.h"
 #include "text/bounded_string.h"
 #include "text/line_reader.h"
 
 namespace tarvolin {
 
+/// The most characters kept of a division's text.
+inline constexpr int DivisionCapacity = 80;
+
 /// One division: its letter, the text of its division line and the origin
 /// text of its areas.
 struct GroupEntry {
   BoundedString letter = boundedString(1);
-  BoundedString division = boundedString(80);
-  BoundedString origin = boundedString(95);
+  BoundedString division = boundedString(DivisionCapacity);
+  BoundedString origin = boundedString(LineCapacity);
 };
 
 /// The keyword that begins a ";Group" line, matched exactly.

@@ -23,11 +23,13 @@ namespace tarvolin {
 
 namespace {
 
-// Writes `a` and `b` on standard output and ends the line with CR LF.
-void showLine(Console& console, std::string_view a = {}, std::string_view b = {}) {
-  (void)console.writeOut(a);
-  (void)console.writeOut(b);
-  (void)console.writeOut("\r\n");
+// Writes `a` and `b` on standard output and ends the line with CR LF. False
+// when standard output did not take it all. The dialogue goes on either way:
+// the run's result is the control file and the exit status.
+bool showLine(Console& console, std::string_view a = {}, std::string_view b = {}) {
+  const bool first = console.writeOut(a);
+  const bool second = console.writeOut(b);
+  return console.writeOut("\r\n") && first && second;
 }
 
 // Five dots, one every 50 ms, then the end of the line and an empty line.
@@ -114,8 +116,10 @@ std::string findingLine(std::string_view config, uint64_t lineNumber, std::strin
 // a redirection sign is refused, since an older rule of this program took
 // it for a redirection.
 bool refuseParameter(Console& console, std::string_view number, std::string_view param) {
-  if (param.size() > MaxCapacity) {
-    showLine(console, "Parameter ", std::string(number) + " is longer than 255 characters. Aborting...");
+  if (param.size() > MaxParameterLength) {
+    showLine(console, "Parameter ",
+             std::string(number) + " is longer than " + std::to_string(MaxParameterLength) +
+                 " characters. Aborting...");
     return true;
   }
   if (holdsRedirectionSign(param)) {
@@ -138,7 +142,7 @@ void showFindings(Console& console, LineReader& config, const GroupTable& groups
       count += 1;
       if (count <= MaxShownFindings) (void)console.writeError(findingLine(name, lineNumber, finding));
     });
-    close(config);
+    closeReader(config);
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
     (void)console.writeError(failure.code == ConfigurationChanged
@@ -172,28 +176,36 @@ int checkConfiguration(Console& console, std::string_view path, FileSystem& file
   if (refuseParameter(console, "1", path)) return ExitUsage;
   const std::string config(path);
   LineReader reader;
-  if (openForReading(reader, files, config).code != 0) {
+  if (openForReading(reader, files, config) != 0) {
     showLine(console, config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
     return ExitFailure;
   }
   uint64_t count = 0;
+  // The findings are what --check gives: standard output that does not
+  // take them all is a failure.
+  bool listed = true;
   try {
     const GroupTable groups = readGroups(reader);
     findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
       count += 1;
-      (void)console.writeOut(findingLine(config, lineNumber, finding));
+      listed = console.writeOut(findingLine(config, lineNumber, finding)) && listed;
     });
   } catch (const IoFailure& failure) {
     showLine(console, config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
                                                       : ": error: reading it failed");
     return ExitFailure;
   }
-  if (count == 0) {
-    showLine(console, "No warnings in ", config);
-    return ExitSuccess;
+  listed = (count == 0 ? showLine(console, "No warnings in ", config)
+                        : showLine(console,
+                                   std::to_string(count) +
+                                       (count == 1 ? " warning in " : " warnings in "),
+                                   config)) &&
+           listed;
+  if (!listed) {
+    (void)console.writeError(config + ": error: the findings could not be written\r\n");
+    return ExitFailure;
   }
-  showLine(console, std::to_string(count) + (count == 1 ? " warning in " : " warnings in "), config);
-  return ExitFailure;
+  return count == 0 ? ExitSuccess : ExitFailure;
 }
 
 int cannotBeWritten(Console& console, std::string_view outputPath) {
@@ -212,7 +224,9 @@ int convert(Console& console, LineReader& config, Replacement& replacement, Line
   startWriting(control, replacement.file(), lineEnd);
   groups = readGroups(config);
   if (groups.tooMany) {
-    showLine(console, "The configuration defines more than 20 groups; a control file holds 20. Aborting...");
+    const std::string most = std::to_string(MaxGroups);
+    showLine(console, "The configuration defines more than " + most + " groups; a control file holds ",
+             most + ". Aborting...");
     return ExitFailure;
   }
   AreaState state;
@@ -221,7 +235,7 @@ int convert(Console& console, LineReader& config, Replacement& replacement, Line
   checkUnchanged(config);
   // The commit looks once more whether the control file has become the
   // configuration since the two were compared by name.
-  commit(control, replacement, config.file.get());
+  commitControlFile(control, replacement, config.file.get());
   showLine(console, "Finished!");
   return ExitSuccess;
 }
@@ -263,7 +277,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   }
 
   LineReader config;
-  if (openForReading(config, files, inputPath).code != 0) {
+  if (openForReading(config, files, inputPath) != 0) {
     soundAlarm(console, 20);
     showLine(console, inputPath, " not found. Aborting...");
     return ExitFailure;

@@ -188,5 +188,39 @@ TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
   }
 }
 
+// The console is the run's other seam: a write to it that fails, wherever
+// it falls, changes neither the control file nor the exit status of a run.
+// --check, whose findings are its result, fails when they are not written.
+TEST(RunSequenceFaults, FailingConsoleWritesChangeNothingButCheck) {
+  MemoryFileSystem files;
+  files.setFile(In, sweepConfiguration());
+  const InProcessRun whole = runInProcess(files, {In, Out});
+  ASSERT_EQ(whole.status, ExitSuccess);
+  const std::string expected = files.fileContents(Out).value_or("");
+  for (int k = 1; k <= whole.console.writes; ++k) {
+    SCOPED_TRACE("console write " + std::to_string(k) + " of " +
+                 std::to_string(whole.console.writes));
+    files.setFile(Out, PreviousControl);
+    RecordingConsole console;
+    console.failingWrite = k;
+    EXPECT_EQ(runInProcess(files, console, {In, Out}), ExitSuccess);
+    EXPECT_EQ(files.fileContents(Out), expected);
+  }
+
+  const InProcessRun check = runInProcess(files, {"--check", In});
+  ASSERT_EQ(check.status, ExitFailure);
+  for (int k = 1; k <= check.console.writes; ++k) {
+    RecordingConsole console;
+    console.failingWrite = k;
+    EXPECT_EQ(runInProcess(files, console, {"--check", In}), ExitFailure) << k;
+    EXPECT_EQ(console.errors, In + ": error: the findings could not be written\r\n") << k;
+  }
+  files.setFile(In, "; nothing to find\r\n");
+  RecordingConsole console;
+  console.outputFails = true;
+  EXPECT_EQ(runInProcess(files, console, {"--check", In}), ExitFailure);
+  EXPECT_EQ(console.errors, In + ": error: the findings could not be written\r\n");
+}
+
 }  // namespace
 }  // namespace tarvolin

@@ -75,14 +75,6 @@ class MemoryFileSystem::MemoryFile final : public File {
     return 0;
   }
 
-  ErrorCode size(uint64_t& bytes) override {
-    bytes = 0;
-    if (const ErrorCode e = enter("size")) return e;
-    if (!open_) return BadFile;
-    bytes = node_->bytes.size();
-    return 0;
-  }
-
   ErrorCode rewind() override {
     if (const ErrorCode e = enter("rewind")) return e;
     if (!open_ || mode_ != Mode::Reading) return BadFile;

@@ -70,7 +70,6 @@ ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const s
   if (const ErrorCode e = fs.openForReading(from, in)) return e;
   uint64_t size = 0;
   int64_t modified = 0;
-  if (const ErrorCode e = in->size(size)) return e;
   if (const ErrorCode e = in->stamp(size, modified)) return e;
   std::string text;
   char buffer[16];
@@ -105,7 +104,8 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
     std::unique_ptr<File> in;
     ASSERT_EQ(fs.openForReading("d/out", in), 0u);
     uint64_t size = 0;
-    EXPECT_EQ(in->size(size), 0u);
+    int64_t modified = 0;
+    EXPECT_EQ(in->stamp(size, modified), 0u);
     EXPECT_EQ(size, bytes.size());
     EXPECT_EQ(readRest(*in, limit), bytes);
     EXPECT_EQ(fs.paths(), (Paths{"d", "d/out"}));
@@ -133,14 +133,14 @@ TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
   ASSERT_EQ(in->stamp(size, now), 0u);
   EXPECT_EQ(now, first);
   fs.setFile("alias", "abcdefgh");
-  EXPECT_EQ(in->size(size), 0u);
+  EXPECT_EQ(in->stamp(size, now), 0u);
   EXPECT_EQ(size, 8u);
   ASSERT_EQ(in->stamp(size, now), 0u);
   EXPECT_NE(now, first);
   EXPECT_EQ(readRest(*in), "defgh");
   fs.setFile("alias", "ab");
   EXPECT_EQ(readRest(*in), "");
-  EXPECT_EQ(in->size(size), 0u);
+  EXPECT_EQ(in->stamp(size, now), 0u);
   EXPECT_EQ(size, 2u);
   ASSERT_EQ(in->rewind(), 0u);
   EXPECT_EQ(readRest(*in), "ab");

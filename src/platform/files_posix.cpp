@@ -115,15 +115,6 @@ class PosixFile final : public File {
     return 0;
   }
 
-  ErrorCode size(uint64_t& bytes) override {
-    bytes = 0;
-    struct stat st;
-    if (!fd_.isOpen()) return EBADF;
-    if (fstat(fd_.get(), &st) != 0) return lastError();
-    bytes = static_cast<uint64_t>(st.st_size);
-    return 0;
-  }
-
   ErrorCode rewind() override {
     if (!fd_.isOpen()) return EBADF;
     if (lseek(fd_.get(), 0, SEEK_SET) != 0) return lastError();

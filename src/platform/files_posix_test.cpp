@@ -522,7 +522,8 @@ TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
   std::unique_ptr<File> file;
   ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
   uint64_t size = 0;
-  EXPECT_EQ(file->size(size), 0u);
+  int64_t modified = 0;
+  EXPECT_EQ(file->stamp(size, modified), 0u);
   EXPECT_EQ(size, 3u);
   char buffer[8];
   size_t got = 0;

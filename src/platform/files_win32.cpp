@@ -163,15 +163,6 @@ class WindowsFile final : public File {
     return 0;
   }
 
-  ErrorCode size(uint64_t& bytes) override {
-    bytes = 0;
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(handle_.get(), &size) == 0) return lastError();
-    bytes = static_cast<uint64_t>(size.QuadPart);
-    return 0;
-  }
-
   ErrorCode rewind() override {
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     LARGE_INTEGER start;

@@ -346,7 +346,8 @@ TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
     }
     ASSERT_EQ(code, 0u);
     uint64_t size = 0;
-    EXPECT_EQ(file->size(size), 0u);
+    int64_t modified = 0;
+    EXPECT_EQ(file->stamp(size, modified), 0u);
     EXPECT_EQ(size, c.text.size());
     char buffer[64];
     size_t got = 0;

@@ -42,8 +42,6 @@ class File {
   /// Writes the first `put` of the `n` bytes at `buffer`. On success `put`
   /// is at least 1 when `n` is not 0; a write may be short.
   virtual ErrorCode write(const char* buffer, size_t n, size_t& put) = 0;
-  /// The file's present size in bytes.
-  virtual ErrorCode size(uint64_t& bytes) = 0;
   /// Moves back to the first byte: the next read starts there.
   virtual ErrorCode rewind() = 0;
   /// The file's present size in bytes and the time of its latest change, in

@@ -69,9 +69,6 @@ inline void append(BoundedString& dest, std::string_view tail) {
   dest.len += static_cast<int>(n);
 }
 
-/// Same length and the same byte at every position; capacities play no part.
-inline bool equals(std::string_view a, std::string_view b) { return a == b; }
-
 /// Whether the first characters of `s` are exactly `keyword`.
 inline bool startsWith(std::string_view s, std::string_view keyword) {
   return s.size() >= keyword.size() && s.substr(0, keyword.size()) == keyword;

@@ -80,10 +80,8 @@ TEST(BoundedString, AssignPartGivesWhatAssignGives) {
   }
 }
 
-TEST(BoundedString, EqualsAndStartsWithCompareBytes) {
-  EXPECT_FALSE(equals("A", "a"));
-  EXPECT_FALSE(equals("ab", "abc"));
-  EXPECT_TRUE(equals(text(value("", 1)), text(value("", 80))));
+TEST(BoundedString, CapacityPlaysNoPartAndStartsWithComparesBytes) {
+  EXPECT_EQ(text(value("", 1)), text(value("", 80)));
 
   EXPECT_FALSE(startsWith(";Grou", ";Group"));
   EXPECT_TRUE(startsWith(";Group", ";Group"));

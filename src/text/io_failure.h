@@ -10,7 +10,6 @@
 
 namespace tarvolin {
 
-inline constexpr std::string_view FileNotFound = "File not found (EFileNotFound)";
 inline constexpr std::string_view InOutError = "Input/Output error (EInOutError)";
 
 /// Result code of an operation on a file that is not open.

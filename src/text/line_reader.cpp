@@ -271,22 +271,22 @@ ErrorCode startAtFirstLine(LineReader& f) {
 
 }  // namespace
 
-OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path) {
+ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path) {
   // A file that is still open is let go first, quietly.
   f.file.reset();
   std::unique_ptr<File> file;
   if (const ErrorCode code = files.openForReading(path, file); code != 0) {
-    return {code, FileNotFound};
+    return code;
   }
   if (const ErrorCode code = file->stamp(f.openedSize, f.openedModified); code != 0) {
-    return {code, InOutError};
+    return code;
   }
   f.file = std::move(file);
   if (const ErrorCode code = startAtFirstLine(f); code != 0) {
     f.file.reset();
-    return {code, InOutError};
+    return code;
   }
-  return {};
+  return 0;
 }
 
 void checkUnchanged(LineReader& f, const Where& where) {
@@ -319,7 +319,7 @@ void readLine(LineReader& f, BoundedString& dest, const Where& where) {
   readLineGenerally(f, dest, where);
 }
 
-void close(LineReader& f, const Where& where) {
+void closeReader(LineReader& f, const Where& where) {
   if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
   const std::unique_ptr<File> file = std::move(f.file);
   if (const ErrorCode code = file->close(); code != 0) throwIoFailure(InOutError, code, where);

@@ -50,17 +50,11 @@ struct LineReader {
   uint64_t lineNumber = 0;
 };
 
-/// The outcome of an opening that its caller tests: a code of 0, or the
-/// system's code with the message that the failure would be reported with.
-struct OpenResult {
-  ErrorCode code = 0;
-  std::string_view message;
-};
-
 /// Opens the regular file at `path` for reading at its first line, notes its
 /// size and modification time, and reads its first block. A reader that is
-/// open is closed first.
-OpenResult openForReading(LineReader& f, FileSystem& files, std::string_view path);
+/// open is closed first. Gives 0, or the system's code of the failure, which
+/// its caller reports.
+ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
 /// Throws when the open file's size or modification time differs from what
 /// it was at the opening: an I/O error with the code ConfigurationChanged.
@@ -90,6 +84,6 @@ inline bool atEnd(const LineReader& reader, const Where& where = Where::current(
 void readLine(LineReader& f, BoundedString& dest, const Where& where = Where::current());
 
 /// Closes the file.
-void close(LineReader& f, const Where& where = Where::current());
+void closeReader(LineReader& f, const Where& where = Where::current());
 
 }  // namespace tarvolin

@@ -24,14 +24,14 @@ Lines readAll(const std::string& bytes, int capacity = 95) {
   MemoryFileSystem files;
   files.setFile("in", bytes);
   LineReader f;
-  EXPECT_EQ(openForReading(f, files, "in").code, 0u);
+  EXPECT_EQ(openForReading(f, files, "in"), 0u);
   Lines lines;
   BoundedString line = boundedString(capacity);
   while (!atEnd(f)) {
     readLine(f, line);
     lines.emplace_back(text(line));
   }
-  close(f);
+  closeReader(f);
   return lines;
 }
 
@@ -105,7 +105,7 @@ TEST(LineReader, ReadingAgainStartsAtTheFirstLine) {
   readLine(f, line);
   EXPECT_EQ(text(line), "one");
   EXPECT_EQ(f.lineNumber, 1u);
-  close(f);
+  closeReader(f);
 }
 
 // Reading again checks the open file's size and modification time against
@@ -131,7 +131,7 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
     MemoryFileSystem files;
     files.setFile("in", bytes);
     LineReader f;
-    ASSERT_EQ(openForReading(f, files, "in").code, 0u);
+    ASSERT_EQ(openForReading(f, files, "in"), 0u);
     c.change(files);
     BoundedString line = boundedString(95);
     try {
@@ -156,7 +156,7 @@ TEST(LineReader, DataEndIsTheSizeAtOpen) {
   BoundedString line = boundedString(95);
   readLine(f, line);
   EXPECT_TRUE(atEnd(f));
-  close(f);
+  closeReader(f);
 }
 
 TEST(LineReader, OpeningFailuresGiveACodeAndLeaveTheReaderClosed) {
@@ -165,16 +165,14 @@ TEST(LineReader, OpeningFailuresGiveACodeAndLeaveTheReaderClosed) {
   files.makeDevice("fifo");
   for (const std::string name : {"missing", "sub", "fifo"}) {
     LineReader f;
-    const OpenResult result = openForReading(f, files, name);
-    EXPECT_NE(result.code, 0u) << name;
-    EXPECT_EQ(result.message, FileNotFound) << name;
+    EXPECT_NE(openForReading(f, files, name), 0u) << name;
     EXPECT_FALSE(isOpen(f)) << name;
   }
   files.setFile("in", "x\r\n");
   LineReader f;
-  EXPECT_EQ(openForReading(f, files, "in").code, 0u);
+  EXPECT_EQ(openForReading(f, files, "in"), 0u);
   EXPECT_TRUE(isOpen(f));
-  close(f);
+  closeReader(f);
   EXPECT_FALSE(isOpen(f));
 }
 
@@ -183,12 +181,12 @@ TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
   // every other operation does.
   MemoryFileSystem files;
   LineReader f;
-  EXPECT_NE(openForReading(f, files, "missing").code, 0u);
+  EXPECT_NE(openForReading(f, files, "missing"), 0u);
   EXPECT_THROW(readAgain(f), IoFailure);
   const struct {
     void (*operation)(LineReader&);
   } cases[] = {
-      {[](LineReader& g) { close(g); }},
+      {[](LineReader& g) { closeReader(g); }},
       {[](LineReader& g) { readAgain(g); }},
       {[](LineReader& g) { checkUnchanged(g); }},
       {[](LineReader& g) { atEnd(g); }},
@@ -212,8 +210,8 @@ TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
 TEST(LineReader, FailurePlaceNamesTheCallingLine) {
   LineReader f;
   uint32_t first = 0, second = 0;
-  try { close(f); } catch (const IoFailure& e) { first = e.place; }
-  try { close(f); } catch (const IoFailure& e) { second = e.place; }
+  try { closeReader(f); } catch (const IoFailure& e) { first = e.place; }
+  try { closeReader(f); } catch (const IoFailure& e) { second = e.place; }
   EXPECT_NE(first, second);
   EXPECT_EQ(first & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 3));
 }
@@ -271,7 +269,7 @@ TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
       EXPECT_TRUE(atEnd(f));
     }
   }
-  close(f);
+  closeReader(f);
 }
 
 TEST(LineReader, OpeningAgainReadsTheFileAsItIsNow) {
@@ -292,7 +290,7 @@ TEST(LineReader, OpeningAgainReadsTheFileAsItIsNow) {
     lines.emplace_back(text(line));
   }
   EXPECT_EQ(lines, (Lines{"abcd", y70, y70}));
-  close(f);
+  closeReader(f);
 }
 
 }  // namespace

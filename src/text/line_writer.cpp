@@ -32,7 +32,7 @@ void startWriting(LineWriter& w, File& file, LineEnd lineEnd) {
   w.written = 0;
 }
 
-void write(LineWriter& w, std::string_view text, const Where& where) {
+void writeText(LineWriter& w, std::string_view text, const Where& where) {
   if (w.file == nullptr) throwIoFailure(InOutError, NotOpenCode, where);
   if (text.empty()) return;
   w.pending.insert(w.pending.end(), text.begin(), text.end());
@@ -43,17 +43,17 @@ void write(LineWriter& w, std::string_view text, const Where& where) {
 }
 
 void writeLineEnd(LineWriter& w, const Where& where) {
-  write(w, w.lineEnd == LineEnd::Lf ? "\n" : "\r\n", where);
+  writeText(w, w.lineEnd == LineEnd::Lf ? "\n" : "\r\n", where);
 }
 
-void flush(LineWriter& w, const Where& where) {
+void flushWriter(LineWriter& w, const Where& where) {
   if (w.file == nullptr) throwIoFailure(InOutError, NotOpenCode, where);
   if (const ErrorCode code = passPending(w); code != 0) throwIoFailure(InOutError, code, where);
 }
 
-void commit(LineWriter& w, Replacement& replacement, const File* configuration,
+void commitControlFile(LineWriter& w, Replacement& replacement, const File* configuration,
             const Where& where) {
-  flush(w, where);
+  flushWriter(w, where);
   w.file = nullptr;
   if (const ErrorCode code = replacement.commit(configuration); code != 0) {
     throwIoFailure(InOutError, code, where);

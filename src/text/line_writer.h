@@ -33,19 +33,19 @@ struct LineWriter {
 void startWriting(LineWriter& writer, File& file, LineEnd lineEnd = LineEnd::CrLf);
 
 /// Appends the text's characters; an empty text appends nothing.
-void write(LineWriter& writer, std::string_view text, const Where& where = Where::current());
+void writeText(LineWriter& writer, std::string_view text, const Where& where = Where::current());
 
 /// Appends a line end.
 void writeLineEnd(LineWriter& writer, const Where& where = Where::current());
 
 /// Passes what is pending to the file. The writer stays usable.
-void flush(LineWriter& writer, const Where& where = Where::current());
+void flushWriter(LineWriter& writer, const Where& where = Where::current());
 
 /// Passes what is pending to the file and lets `replacement` put the file in
 /// place of the old control file. `configuration` is the open configuration,
 /// or null. A failure throws, with WouldReplaceConfiguration as its code
 /// when the control file has become the configuration.
-void commit(LineWriter& writer, Replacement& replacement, const File* configuration,
+void commitControlFile(LineWriter& writer, Replacement& replacement, const File* configuration,
             const Where& where = Where::current());
 
 }  // namespace tarvolin

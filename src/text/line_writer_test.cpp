@@ -32,10 +32,6 @@ class RecordingFile final : public File {
     bytes.append(buffer, put);
     return 0;
   }
-  ErrorCode size(uint64_t& size) override {
-    size = bytes.size();
-    return 0;
-  }
   ErrorCode rewind() override { return 0; }
   ErrorCode stamp(uint64_t& size, int64_t& modified) override {
     size = bytes.size();
@@ -50,24 +46,24 @@ TEST(LineWriter, WrittenTextReachesTheFileInChunksOf32760Bytes) {
   RecordingFile file;
   LineWriter w;
   startWriting(w, file);
-  write(w, "abc");
+  writeText(w, "abc");
   writeLineEnd(w);
   EXPECT_EQ(file.bytes, "");
   const std::string piece(251, 'p');
   uint64_t total = 5;
   while (total + piece.size() < WriteChunkSize) {
-    write(w, piece);
+    writeText(w, piece);
     total += piece.size();
   }
   EXPECT_EQ(file.bytes.size(), 0u);
   // This write passes 32,760: everything written so far goes to the file.
-  write(w, piece);
+  writeText(w, piece);
   total += piece.size();
   EXPECT_EQ(file.bytes.size(), total);
-  write(w, "");
+  writeText(w, "");
   writeLineEnd(w);
   EXPECT_EQ(file.bytes.size(), total);
-  flush(w);
+  flushWriter(w);
   EXPECT_EQ(file.bytes.size(), total + 2);
   EXPECT_EQ(file.bytes.substr(0, 5), "abc\r\n");
   EXPECT_EQ(file.bytes.substr(file.bytes.size() - 2), "\r\n");
@@ -79,7 +75,7 @@ TEST(LineWriter, WriteThatReachesAMultipleExactlyPassesEverything) {
   LineWriter w;
   startWriting(w, file);
   const std::string piece(WriteChunkSize / 4, 'q');
-  for (int i = 0; i < 4; ++i) write(w, piece);
+  for (int i = 0; i < 4; ++i) writeText(w, piece);
   EXPECT_EQ(file.bytes.size(), WriteChunkSize);
 }
 
@@ -88,10 +84,10 @@ TEST(LineWriter, LineEndIsCrLfOrALoneLf) {
     RecordingFile file;
     LineWriter w;
     startWriting(w, file, lineEnd);
-    write(w, "a");
+    writeText(w, "a");
     writeLineEnd(w);
     writeLineEnd(w);
-    flush(w);
+    flushWriter(w);
     EXPECT_EQ(file.bytes, expected);
   }
 }
@@ -103,10 +99,10 @@ TEST(LineWriter, LfLineEndsCountAsTheBytesWritten) {
   LineWriter w;
   startWriting(w, file, LineEnd::Lf);
   for (uint64_t i = 0; i < WriteChunkSize / 2 - 1; ++i) {
-    write(w, "x");
+    writeText(w, "x");
     writeLineEnd(w);
   }
-  write(w, "x");
+  writeText(w, "x");
   EXPECT_EQ(file.bytes, "");
   writeLineEnd(w);
   std::string expected;
@@ -117,7 +113,7 @@ TEST(LineWriter, LfLineEndsCountAsTheBytesWritten) {
 TEST(LineWriter, FailuresThrowTheirMessage) {
   LineWriter unstarted;
   try {
-    write(unstarted, "x");
+    writeText(unstarted, "x");
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.message, InOutError);
@@ -129,16 +125,16 @@ TEST(LineWriter, FailuresThrowTheirMessage) {
   stalled.stalls = true;
   LineWriter s;
   startWriting(s, stalled);
-  write(s, "x");
-  EXPECT_THROW(flush(s), IoFailure);
+  writeText(s, "x");
+  EXPECT_THROW(flushWriter(s), IoFailure);
 
   RecordingFile file;
   file.failWith = 28;
   LineWriter w;
   startWriting(w, file);
-  write(w, "short");
+  writeText(w, "short");
   try {
-    flush(w);
+    flushWriter(w);
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.message, InOutError);

@@ -19,22 +19,28 @@ struct RecordingConsole final : tarvolin::Console {
   int linesRead = 0;
   /// Number of times the run cleared the screen.
   int clears = 0;
-  /// When set, writes to that stream are refused and recorded nowhere.
+  /// Writes so far, to either stream.
+  int writes = 0;
+  /// The write (from 1, counted over both streams) that is refused and
+  /// recorded nowhere; 0 for none.
+  int failingWrite = 0;
+  /// When set, every write to that stream is refused and recorded nowhere.
   bool outputFails = false;
-  bool errorFails = false;
 
   void clear() override { ++clears; }
   void tone(int hz, int ms) override { tones.emplace_back(hz, ms); }
   void pause(int) override {}
   bool writeOut(std::string_view s) override {
-    if (outputFails) return false;
+    if (refuses() || outputFails) return false;
     text += s;
     return true;
   }
   bool writeError(std::string_view s) override {
-    if (errorFails) return false;
+    if (refuses()) return false;
     errors += s;
     return true;
   }
+  /// Counts a write and tells whether it is the one to refuse.
+  bool refuses() { return ++writes == failingWrite; }
   void readLine() override { ++linesRead; }
 };

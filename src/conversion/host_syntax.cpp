@@ -1,0 +1,53 @@
+// The host's reading rules.
+#include "conversion/host_syntax.h"
+
+#include <algorithm>
+
+namespace tarvolin {
+
+namespace {
+
+bool isDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::optional<std::string_view> accessClassOf(char letter) {
+  for (const AccessFlag& flag : AccessFlags) {
+    if (flag.letter == letter) return flag.accessClass;
+  }
+  return std::nullopt;
+}
+
+bool isFlagLetter(char letter) {
+  return letter == LocalFlag || letter == ReadOnlyFlag || accessClassOf(letter).has_value();
+}
+
+std::string flagLetterList() {
+  std::string list{LocalFlag, ',', ' ', ReadOnlyFlag};
+  for (const AccessFlag& flag : AccessFlags) {
+    list += ", ";
+    list += flag.letter;
+  }
+  return list;
+}
+
+bool isDotOrAddress(std::string_view w) {
+  if (w == ".") return true;
+  const size_t colon = w.find(':');
+  const size_t slash = w.find('/');
+  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) {
+    return false;
+  }
+  std::string_view node = w.substr(slash + 1);
+  const size_t dot = node.find('.');
+  if (dot != std::string_view::npos) {
+    if (!isDigits(node.substr(dot + 1))) return false;
+    node = node.substr(0, dot);
+  }
+  return isDigits(w.substr(0, colon)) && isDigits(w.substr(colon + 1, slash - colon - 1)) &&
+         isDigits(node);
+}
+
+}  // namespace tarvolin

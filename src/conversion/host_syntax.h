@@ -1,0 +1,81 @@
+// The host's control-file syntax: the words it knows, the prefixes of an
+// area block's attribute lines, and the rules by which it reads a value.
+// The writer takes what the host gets from here, and the findings take the
+// host's reading rules from here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvolin {
+
+/// The lines that open and close a division and an area block.
+inline constexpr std::string_view DivisionBeginWord = "MsgDivisionBegin ";
+inline constexpr std::string_view DivisionEndLine = "MsgDivisionEnd";
+inline constexpr std::string_view AreaBeginWord = "MsgArea ";
+inline constexpr std::string_view AreaEndLine = "End MsgArea";
+
+// The attribute lines of an area block: eight blanks, the attribute's name,
+// and blanks up to column 25, where its value begins. Plain arrays, so that
+// they lie in read-only data.
+inline constexpr char AcsPrefix[] = "        ACS             ";
+inline constexpr char DescPrefix[] = "        Desc            ";
+inline constexpr char PathPrefix[] = "        Path            ";
+inline constexpr char OriginPrefix[] = "        Origin          ";
+inline constexpr char TagPrefix[] = "        Tag             ";
+inline constexpr char StylePrefix[] = "        Style           ";
+
+/// The Style line's words for an echo area and for a local one; the extra
+/// words of the area follow them.
+inline constexpr char EchoStyle[] = "        Style           Squish Pub Echo ";
+inline constexpr char LocalStyle[] = "        Style           Squish Pub ";
+/// The extra Style words.
+inline constexpr std::string_view LocalWord = "Local";
+inline constexpr std::string_view ReadOnlyWord = "ReadOnly";
+
+/// The most characters of an ACS value: the longest access class.
+inline constexpr int AccessClassCapacity = 10;
+/// The most characters of the extra Style words.
+inline constexpr int StyleExtraCapacity = 30;
+
+/// An access class of the host and the ";EchoSpec" flag letter that names it.
+struct AccessFlag {
+  char letter;
+  std::string_view accessClass;
+};
+
+/// The host's stock access classes, from the highest to the lowest.
+inline constexpr AccessFlag AccessFlags[] = {
+    {'s', "Sysop"},   {'a', "Asstsysop"}, {'c', "Clerk"},   {'e', "Extra"},
+    {'f', "Favored"}, {'p', "Privil"},    {'w', "Worthy"},  {'n', "Normal"},
+    {'l', "Limited"}, {'d', "Demoted"},   {'t', "Transient"},
+};
+
+/// The flag letters of a local area and of a read-only one.
+inline constexpr char LocalFlag = 'o';
+inline constexpr char ReadOnlyFlag = 'r';
+
+/// The access class that flag `letter` names, if it names one.
+std::optional<std::string_view> accessClassOf(char letter);
+
+/// Whether `letter` is a flag letter that the conversion acts on.
+bool isFlagLetter(char letter);
+
+/// Every flag letter the conversion acts on, as "o, r, s, ..." for messages.
+std::string flagLetterList();
+
+/// The characters at which the host ends a value of an area block.
+inline constexpr std::string_view CutSigns = "%;";
+
+/// Whether the host takes `c` as the end of a word: a blank or a tab.
+inline bool isWordSeparator(char c) { return c == ' ' || c == '\t'; }
+
+/// Whether the host reads `word` as an address of an Origin line: "." for
+/// its own address, or zone:net/node with an optional .point.
+bool isDotOrAddress(std::string_view word);
+
+/// The words the host expects in a division line's text, in order.
+inline constexpr int DivisionWords = 3;
+
+}  // namespace tarvolin
