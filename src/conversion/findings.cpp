@@ -10,6 +10,7 @@
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
 #include "conversion/host_syntax.h"
+#include "text/visible_text.h"
 
 namespace tarvolin {
 
@@ -58,14 +59,9 @@ std::string ordinal(int n) {
   return std::to_string(n) + suffix;
 }
 
-std::string quoted(std::string_view s) {
-  std::string q;
-  q.reserve(s.size() + 2);
-  q += '\'';
-  q += s;
-  q += '\'';
-  return q;
-}
+// A text from the configuration in single quotes, with what a terminal
+// would act on made visible.
+std::string quoted(std::string_view s) { return "'" + visibleText(s) + "'"; }
 
 // A tag as the user wrote it: without the blank that ends it on its line.
 std::string_view bareTag(std::string_view tag) {

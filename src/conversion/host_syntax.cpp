@@ -2,6 +2,7 @@
 #include "conversion/host_syntax.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tarvolin {
 
@@ -14,10 +15,10 @@ bool isDigits(std::string_view s) {
 }  // namespace
 
 std::optional<std::string_view> accessClassOf(char letter) {
-  for (const AccessFlag& flag : AccessFlags) {
-    if (flag.letter == letter) return flag.accessClass;
-  }
-  return std::nullopt;
+  const auto* flag = std::find_if(std::begin(AccessFlags), std::end(AccessFlags),
+                                  [letter](const AccessFlag& f) { return f.letter == letter; });
+  if (flag == std::end(AccessFlags)) return std::nullopt;
+  return flag->accessClass;
 }
 
 bool isFlagLetter(char letter) {

@@ -17,6 +17,7 @@
 #include "text/io_failure.h"
 #include "text/line_reader.h"
 #include "text/line_writer.h"
+#include "text/visible_text.h"
 #include "seams/console.h"
 
 namespace tarvolin {
@@ -97,9 +98,9 @@ void showHelp(Console& console) {
 
 void refuseOption(Console& console, std::string_view option) {
   if (option.starts_with("--line-end=")) {
-    showLine(console, "Unknown line end in ", std::string(option) + ": give --line-end=lf or --line-end=crlf");
+    showLine(console, "Unknown line end in ", visibleText(option) + ": give --line-end=lf or --line-end=crlf");
   } else {
-    showLine(console, "Unknown option: ", option);
+    showLine(console, "Unknown option: ", visibleText(option));
   }
   showUsage(console);
 }
@@ -123,7 +124,7 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
     return true;
   }
   if (holdsRedirectionSign(param)) {
-    showLine(console, "Parameter ", std::string(number) + " (" + std::string(param) +
+    showLine(console, "Parameter ", std::string(number) + " (" + visibleText(param) +
                            ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
     return true;
   }
@@ -135,7 +136,7 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
 // configuration is closed.
 void showFindings(Console& console, LineReader& config, const GroupTable& groups,
                   std::string_view path) {
-  const std::string name(path);
+  const std::string name = visibleText(path);
   uint64_t count = 0;
   try {
     findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
@@ -174,9 +175,9 @@ int checkConfiguration(Console& console, std::string_view path, FileSystem& file
     return ExitUsage;
   }
   if (refuseParameter(console, "1", path)) return ExitUsage;
-  const std::string config(path);
+  const std::string config = visibleText(path);
   LineReader reader;
-  if (openForReading(reader, files, config) != 0) {
+  if (openForReading(reader, files, path) != 0) {
     showLine(console, config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
     return ExitFailure;
   }
@@ -210,7 +211,7 @@ int checkConfiguration(Console& console, std::string_view path, FileSystem& file
 
 int cannotBeWritten(Console& console, std::string_view outputPath) {
   soundAlarm(console, 30);
-  showLine(console, outputPath, " cannot be written. Aborting...");
+  showLine(console, visibleText(outputPath), " cannot be written. Aborting...");
   console.readLine();
   return ExitFailure;
 }
@@ -268,23 +269,26 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   if (refuseParameter(console, "1", params.first) || refuseParameter(console, "2", params.second)) return ExitUsage;
   const std::string_view inputPath = params.first;
   const std::string_view outputPath = params.second;
+  // The paths as they are shown: a path may hold what a terminal acts on.
+  const std::string shownInput = visibleText(inputPath);
+  const std::string shownOutput = visibleText(outputPath);
 
-  showLine(console, "Reading ", inputPath);
+  showLine(console, "Reading ", shownInput);
   showLine(console);
   if (files.sameFile(inputPath, outputPath)) {
-    showLine(console, outputPath, " is the configuration itself; it would be lost. Aborting...");
+    showLine(console, shownOutput, " is the configuration itself; it would be lost. Aborting...");
     return ExitUsage;
   }
 
   LineReader config;
   if (openForReading(config, files, inputPath) != 0) {
     soundAlarm(console, 20);
-    showLine(console, inputPath, " not found. Aborting...");
+    showLine(console, shownInput, " not found. Aborting...");
     return ExitFailure;
   }
   showProgress(console);
 
-  showLine(console, "Writing ", outputPath);
+  showLine(console, "Writing ", shownOutput);
   showLine(console);
   std::unique_ptr<Replacement> replacement;
   if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(console, outputPath);
@@ -299,11 +303,11 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
     status = convert(console, config, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
-      showLine(console, inputPath, " changed during the conversion; nothing was written. Aborting...");
+      showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
       return ExitFailure;
     }
     if (failure.code == WouldReplaceConfiguration) {
-      showLine(console, outputPath, " is the configuration itself; it would be lost. Aborting...");
+      showLine(console, shownOutput, " is the configuration itself; it would be lost. Aborting...");
       return ExitUsage;
     }
     return reportFailure(console, failure);

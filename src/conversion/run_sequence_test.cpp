@@ -60,6 +60,41 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
   }
 }
 
+// Tags and paths reach the findings with every byte that a terminal would
+// act on made visible, in a run and under --check alike; valid UTF-8 stays.
+TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
+  const struct {
+    std::string tag, shown;
+  } rows[] = {
+      {"ESC\x1b]0;title", "ESC\\x1b]0;title"},
+      {"BEL\a", "BEL\\x07"},
+      {"BS\b\b", "BS\\x08\\x08"},
+      {std::string("NUL\0", 4), "NUL\\x00"},
+      {"TAB\tX", "TAB\\tX"},
+      {"FF\xff", "FF\\xff"},
+      {"M\xc3\xbcller", "M\xc3\xbcller"},
+  };
+  // A path with a carriage return, a line feed and an escape in it.
+  const std::string in = "in\r\n\x1b.cfg", shownIn = "in\\r\\n\\x1b.cfg";
+  std::string cfg = ";Group \"A Normal . Alpha\" . . Home\r\n";
+  std::string findings;
+  int line = 1;
+  for (const auto& row : rows) {
+    cfg += ";EchoSpec " + row.tag + " X \"D\" -n\r\nEchoarea T p -z\r\n";
+    line += 2;
+    findings += shownIn + ":" + std::to_string(line) + ": warning: area '" + row.shown +
+                "' is left out: no ;Group line defines its group 'X'\r\n";
+  }
+  MemoryFileSystem files;
+  files.setFile(in, cfg);
+  const InProcessRun run = runInProcess(files, {in, "out.ctl"});
+  EXPECT_EQ(run.status, ExitSuccess);
+  EXPECT_EQ(run.console.errors, findings);
+  EXPECT_NE(run.console.text.find("Reading " + shownIn + "\r\n"), std::string::npos);
+  const InProcessRun check = runInProcess(files, {"--check", in});
+  EXPECT_EQ(check.console.text, findings + "7 warnings in " + shownIn + "\r\n");
+}
+
 // The control file's line ends: as in the file it replaces, CR LF when that
 // cannot tell, and as an option says whatever the old file holds.
 TEST(RunSequence, LineEndFollowsTheOldControlFile) {

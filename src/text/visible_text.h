@@ -1,0 +1,18 @@
+// Text from a configuration or a path, made safe to show on a terminal:
+// control characters and bytes that are not valid UTF-8 become visible
+// escapes, so that no such text can move the cursor, set a title, reach the
+// clipboard or start a new line of output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvolin {
+
+/// `text` with a tab as \t, a line feed as \n, a carriage return as \r,
+/// every other control character (below 0x20, 0x7F, and U+0080 to U+009F)
+/// and every byte that is not part of valid UTF-8 as \x and two hex digits
+/// (\x1b, \xff). Valid UTF-8 stays as it is; so does a backslash.
+std::string visibleText(std::string_view text);
+
+}  // namespace tarvolin
