@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# acl: setfacl, for the tests that an ACL is kept.
-scripts/setup.sh acl
+# GoogleTest (its CMake files name GoogleMock's libraries as well, so both),
+# and acl: setfacl, for the tests that an ACL is kept.
+scripts/setup.sh libgtest-dev libgmock-dev acl
 jobs=$(nproc)
 
 echo "== tests"
