@@ -3,7 +3,8 @@
 # errors, then the same suite under the address and undefined-behaviour
 # sanitizers; then the static checks, the fuzzing of each target on files in
 # memory, the Debian package's build, lintian check and install; and last
-# the Windows build's tests under Wine and its zip.
+# the Windows build's tests under Wine and its zip. Each run of the tests is
+# followed by the list of the tests it skipped, with their reasons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,11 +17,13 @@ echo "== tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
+scripts/skipped-tests.sh build/dev
 
 echo "== tests under sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+scripts/skipped-tests.sh build/asan
 
 echo "== static checks"
 scripts/lint.sh
