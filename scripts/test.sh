@@ -13,6 +13,18 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh libgtest-dev libgmock-dev acl
 jobs=$(nproc)
 
+# Run as root, the tests add a second user when it is missing; it is removed
+# at the end when they added it.
+test_user=$(sed -n 's/.*TestUserName = "\(.*\)";/\1/p' tests/support/test_user.h)
+remove_test_user() {
+  if getent passwd "$test_user" >/dev/null; then
+    userdel "$test_user" || echo "The test user $test_user could not be removed." >&2
+  fi
+}
+if [ "$(id -u)" -eq 0 ] && ! getent passwd "$test_user" >/dev/null; then
+  trap remove_test_user EXIT
+fi
+
 echo "== tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
