@@ -1,7 +1,9 @@
 # The Debian package tarvolin_VERSION-1_amd64.deb, built by CPack from the
 # install rules: the program in /usr/bin, its manual page gzipped in section
-# 1, and the README, the example, the copyright and the changelog under
-# /usr/share/doc/tarvolin. scripts/package.sh configures, builds and checks it.
+# 1, the README, the example, the copyright and the changelog under
+# /usr/share/doc/tarvolin, and lintian's override of the one tag that does
+# not apply to a package built outside Debian. scripts/package.sh
+# configures, builds and checks it.
 
 set(packageDoc ${CMAKE_INSTALL_DATADIR}/doc/tarvolin)
 
@@ -24,6 +26,8 @@ install(FILES ${CMAKE_BINARY_DIR}/tarvolin.1.gz DESTINATION ${CMAKE_INSTALL_MAND
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
         DESTINATION ${packageDoc})
 install(DIRECTORY examples/ DESTINATION ${packageDoc}/examples)
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tarvolin)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvolin)

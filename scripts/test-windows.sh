@@ -10,3 +10,4 @@ jobs=$(nproc)
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows -j"$jobs"
+scripts/skipped-tests.sh build/windows

@@ -3,23 +3,39 @@
 # errors, then the same suite under the address and undefined-behaviour
 # sanitizers; then the static checks, the fuzzing of each target on files in
 # memory, the Debian package's build, lintian check and install; and last
-# the Windows build's tests under Wine and its zip.
+# the Windows build's tests under Wine and its zip. Each run of the tests is
+# followed by the list of the tests it skipped, with their reasons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# acl: setfacl, for the tests that an ACL is kept.
-scripts/setup.sh acl
+# GoogleTest (its CMake files name GoogleMock's libraries as well, so both),
+# and acl: setfacl, for the tests that an ACL is kept.
+scripts/setup.sh libgtest-dev libgmock-dev acl
 jobs=$(nproc)
+
+# Run as root, the tests add a second user when it is missing; it is removed
+# at the end when they added it.
+test_user=$(sed -n 's/.*TestUserName = "\(.*\)";/\1/p' tests/support/test_user.h)
+remove_test_user() {
+  if getent passwd "$test_user" >/dev/null; then
+    userdel "$test_user" || echo "The test user $test_user could not be removed." >&2
+  fi
+}
+if [ "$(id -u)" -eq 0 ] && ! getent passwd "$test_user" >/dev/null; then
+  trap remove_test_user EXIT
+fi
 
 echo "== tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
+scripts/skipped-tests.sh build/dev
 
 echo "== tests under sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+scripts/skipped-tests.sh build/asan
 
 echo "== static checks"
 scripts/lint.sh

@@ -491,7 +491,7 @@ TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
   std::string why;
   if (!findTestUser(user, why)) SKIP_BECAUSE(why);
   if (!shell("command -v setfacl")) {
-    SKIP_BECAUSE(std::string("setfacl is missing: scripts/setup.sh installs the package acl"));
+    SKIP_BECAUSE(std::string("setfacl is missing: scripts/test.sh installs the package acl"));
   }
   ScratchDir dir;
   const std::string control = dir / "msgarea.ctl";

@@ -24,6 +24,9 @@ drwxr-xr-x root/root ./usr/share/doc/tarvolin/
 -rw-r--r-- root/root ./usr/share/doc/tarvolin/copyright
 drwxr-xr-x root/root ./usr/share/doc/tarvolin/examples/
 $(for f in examples/*; do echo "-rw-r--r-- root/root ./usr/share/doc/tarvolin/$f"; done)
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/tarvolin
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tarvolin.1.gz"
