@@ -3,6 +3,7 @@
 // and their order, the blocks and their fixed prefixes, the divisions, the
 // number of passes over the configuration and the size of the output; and
 // the findings: their form, their number, and the same ones under --check.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -79,7 +80,7 @@ std::string_view checkFindings(std::string_view errors, size_t lines) {
     uint64_t number = 0;
     const std::from_chars_result digits = std::from_chars(rest.data(), rest.data() + rest.size(), number);
     check(digits.ec == std::errc());
-    check(number >= previous && number <= lines);
+    check(number >= previous && number <= std::max<size_t>(lines, 1));
     check(startsWith(std::string_view(digits.ptr, static_cast<size_t>(rest.data() + rest.size() - digits.ptr)),
                      ": warning: "));
     previous = number;
@@ -91,12 +92,12 @@ std::string_view checkFindings(std::string_view errors, size_t lines) {
 }
 
 // The longest area block: its head with the longest name, every value at
-// its capacity after its prefix, the Style line with the extra words, which
-// never pass 16 characters, the end line, and nine line ends.
+// its capacity after its prefix, the longest Style line, the end line, and
+// nine line ends.
 constexpr size_t MostBlockBytes =
     (AreaHead.size() + 5) + std::size(Attributes) * (sizeof tarvolin::AcsPrefix - 1) +
     tarvolin::AccessClassCapacity + tarvolin::DescriptionCapacity + tarvolin::PathCapacity +
-    tarvolin::LineCapacity + tarvolin::TagCapacity + (EchoStyle.size() + 16) + AreaEnd.size() +
+    tarvolin::LineCapacity + tarvolin::TagCapacity + (LocalStyle.size() + 1 + tarvolin::ReadOnlyWord.size()) + AreaEnd.size() +
     9 * 2;
 
 // The files in memory, with the openings of the configuration counted, and
@@ -167,14 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dialogue = console.text;
   const std::string& errors = console.errors;
 
-  // --check reads the same configuration twice, for the groups and for the
-  // findings, lists every finding and then a summary, and never touches the
-  // control file.
+  // --check reads the same configuration three times, once for the groups
+  // and twice for the findings, lists every finding and then a summary, and
+  // never touches the control file.
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole checkConsole;
   const int checkStatus = runInProcess(files, checkConsole, {"--check", InputName});
-  check(files.configOpens == 1 && files.configRewinds == 1);
+  check(files.configOpens == 1 && files.configRewinds == 2);
   check(files.memory.fileContents(OutputName) == out);
   size_t listedCount = 0;
   size_t summaryAt = 0;
@@ -191,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            InputName + "\r\n"));
   check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
 
-  if (groups > tarvolin::MaxGroups) {
+  if (groups == 0 || groups > tarvolin::MaxGroups) {
     check(status == ExitFailure);
     check(out == previous);
     check(errors.empty() && listedCount > 0);
@@ -200,9 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(status == ExitSuccess);
   check(dialogue.ends_with("Finished!\r\n"));
   // The configuration is opened once: one pass for the groups, then one per
-  // group (at most 21 in all), and one for the findings, each from its
+  // group (at most 21 in all), and two for the findings, each from its
   // first byte.
-  check(configOpens == 1 && configRewinds == groups + 1);
+  check(configOpens == 1 && configRewinds == groups + 2);
   // The run shows the first of the findings that --check lists, and says so
   // when there are more.
   const std::string_view shown = checkFindings(errors, configLines);
@@ -236,9 +237,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view line = next();
         check(startsWith(line, a.prefix) && line.size() - a.prefix.size() <= a.most);
       }
+      // Local and read-only each at most once, local first.
       const std::string_view style = next();
-      check((startsWith(style, EchoStyle) && style.size() <= EchoStyle.size() + 16) ||
-            (startsWith(style, LocalStyle) && style.size() <= LocalStyle.size() + 16));
+      const std::string readOnly(tarvolin::ReadOnlyWord);
+      check(style == EchoStyle || style == std::string(EchoStyle) + readOnly ||
+            style == LocalStyle || style == std::string(LocalStyle) + " " + readOnly);
       check(next() == AreaEnd);
       check(next().empty());
       ++blocks;

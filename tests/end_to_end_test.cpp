@@ -311,7 +311,6 @@ TEST(EndToEnd, TerminalGetsClearAndBell) {
 
 const std::string PreviousControl = "the previous control file\r\n";
 // What a configuration without a ";Group" line gives.
-const std::string NoGroupControl = crlf({headerComment(), "", "MsgDivisionBegin  ", ""});
 
 // Root reads and writes files whatever their mode, so runs that need a mode
 // to count are made as the test user when the tests run as root; as any
@@ -366,9 +365,9 @@ TEST(BadInput, UnreadableConfigurationIsNotFound) {
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 
-// Binary garbage and a file of Ctrl-Z bytes hold no group: they give the
-// control file of no group, in place of the previous one.
-TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
+// Binary garbage and a file of Ctrl-Z bytes hold no group: the run says so,
+// fails, and leaves the previous control file as it was.
+TEST(BadInput, ConfigurationsWithoutAGroupWriteNothing) {
   ScratchDir dir;
   std::string garbage;
   uint32_t seed = 12345;
@@ -386,9 +385,10 @@ TEST(BadInput, GarbageConfigurationsGiveTheControlFileOfNoGroup) {
     writeFile(dir / c.name, c.bytes);
     writeFile(dir / "msgarea.ctl", PreviousControl);
     const ProgramResult r = run({dir / c.name, dir / "msgarea.ctl"});
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.out, successTranscript(dir / c.name, dir / "msgarea.ctl"));
-    EXPECT_EQ(readFile(dir / "msgarea.ctl"), NoGroupControl) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, transcriptUpToTheConversion(dir / c.name, dir / "msgarea.ctl") +
+                         crlf({(dir / c.name) + " defines no group: nothing was written. Aborting..."}));
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl) << c.name;
   }
   EXPECT_EQ(listDir(dir.path),
             (std::vector<std::string>{"ctrl_z.cfg", "garbage.cfg", "msgarea.ctl"}));

@@ -26,13 +26,6 @@ std::string_view cutEchoSpec(const BoundedString& line, AreaSpec& area) {
   return rest;
 }
 
-// "Echoarea", one skipped character, the line's own tag with its blank
-// (dropped), then the path up to and with its ending blank.
-void cutAreaPath(std::string_view rest, const BoundedString& line, AreaSpec& area) {
-  rest = dropFront(rest, 9);
-  rest = dropFront(rest, positionOf(' ', rest));
-  assignPart(area.path, line, front(rest, positionOf(' ', rest)));
-}
 
 }  // namespace
 
@@ -47,8 +40,14 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
   return true;
 }
 
+std::string_view areaPathIn(std::string_view areaText) {
+  std::string_view rest = dropFront(areaText, 9);
+  rest = dropFront(rest, positionOf(' ', rest));
+  return front(rest, positionOf(' ', rest));
+}
+
 void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec& area) {
-  cutAreaPath(areaText, line, area);
+  assignPart(area.path, line, areaPathIn(areaText));
 }
 
 std::optional<char> takeFlagLetter(BoundedString& flags) {
@@ -56,6 +55,24 @@ std::optional<char> takeFlagLetter(BoundedString& flags) {
   if (length(flags) >= 2) letter = charAt(flags, 2);
   assign(flags, dropFront(text(flags), 3));
   return letter;
+}
+
+bool isNodeAddress(std::string_view word) {
+  word = word.substr(0, word.find('@'));
+  bool digits = false;
+  // The parts in their order: zone and ':', net and '/', node, '.' and
+  // point; each separator at most once and after the ones before it.
+  std::string_view separators = ":/.";
+  for (const char c : word) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      continue;
+    }
+    const size_t at = separators.find(c);
+    if (at == std::string_view::npos) return false;
+    separators.remove_prefix(at + 1);
+  }
+  return digits;
 }
 
 }  // namespace tarvolin

@@ -41,6 +41,18 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
 /// `area.path` holds the path of an earlier area line.
 void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec& area);
 
+/// The path of an area line whose text from its keyword on is `areaText`:
+/// after the keyword, one skipped character and the line's own tag with its
+/// blank, the path up to and with its ending blank; empty when no blank
+/// ends it.
+std::string_view areaPathIn(std::string_view areaText);
+
+/// Whether `word`, a word of an area line after its path, is a node
+/// address to which the area's mail goes: zone:net/node.point with any of
+/// its leading parts left out (2:280/1, 280/1, 1, .2), and an optional
+/// @domain.
+bool isNodeAddress(std::string_view word);
+
 /// The letter of the next flag of `flags`, its second character (none when
 /// it holds fewer than two), and removes that flag: its first three
 /// characters, a flag being written as one character, its letter and a blank.

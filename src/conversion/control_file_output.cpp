@@ -17,9 +17,10 @@ constexpr int AreaNameCapacity = 5;
 
 // One line of the control file. A failure is placed at the caller's line.
 void writeLine(LineWriter& control, std::string_view first, std::string_view second = {},
-               const Where& where = Where::current()) {
+               std::string_view third = {}, const Where& where = Where::current()) {
   writeText(control, first, where);
   writeText(control, second, where);
+  writeText(control, third, where);
   writeLineEnd(control, where);
 }
 
@@ -52,7 +53,12 @@ void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupE
   writeLine(control, PathPrefix, text(state.area.path));
   writeLine(control, OriginPrefix, text(entry.origin));
   writeLine(control, TagPrefix, text(state.area.tag));
-  writeLine(control, state.isLocal ? LocalStyle : EchoStyle, text(state.styleExtra));
+  if (state.isLocal) {
+    writeLine(control, LocalStyle, state.isReadOnly ? " " : "",
+              state.isReadOnly ? ReadOnlyWord : "");
+  } else {
+    writeLine(control, EchoStyle, state.isReadOnly ? ReadOnlyWord : "");
+  }
   writeLine(control, AreaEndLine);
   writeLineEnd(control);
 }
@@ -66,16 +72,15 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
 }  // namespace
 
 void decodeFlags(AreaState& state) {
-  assign(state.styleExtra, "");
   state.isLocal = false;
+  state.isReadOnly = false;
   for (int i = 0; i < 2; ++i) {
     const std::optional<char> letter = takeFlagLetter(state.area.flags);
     if (!letter) continue;
     if (*letter == LocalFlag) {
-      assign(state.styleExtra, LocalWord);
       state.isLocal = true;
     } else if (*letter == ReadOnlyFlag) {
-      append(state.styleExtra, ReadOnlyWord);
+      state.isReadOnly = true;
     } else if (const std::optional<std::string_view> accessClass = accessClassOf(*letter)) {
       assign(state.accessLevel, *accessClass);
     }

@@ -21,14 +21,14 @@ struct AreaState {
   AreaSpec area;
   /// The access class of the ACS line. Changed only by an access flag.
   BoundedString accessLevel = boundedString(AccessClassCapacity);
-  /// The words that end the Style line of the area being written.
-  BoundedString styleExtra = boundedString(StyleExtraCapacity);
-  /// Whether the area being written is local.
+  /// Whether the area being written is local, and whether it is read-only.
   bool isLocal = false;
+  bool isReadOnly = false;
 };
 
-/// Decodes the next two flags of `state.area.flags` into the Style words,
-/// the local mark and the access class, and removes them from the flags.
+/// Decodes the next two flags of `state.area.flags` into the local and
+/// read-only marks and the access class, and removes them from the flags.
+/// Each mark counts once, whichever order the flags come in.
 void decodeFlags(AreaState& state);
 
 /// Writes the whole control file to `control`, with one area pass over

@@ -32,6 +32,33 @@ TEST(ControlFileOutput, MoreThanTwentyGroupsWriteNothing) {
   EXPECT_EQ(files.paths(), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
 
+// The Style line: local and read-only each at most once, local first, in
+// whichever order the flags come.
+TEST(ControlFileOutput, StyleLineTable) {
+  const struct {
+    std::string_view flags, style;
+  } rows[] = {
+      {"-n", "Squish Pub Echo "},
+      {"-n -r", "Squish Pub Echo ReadOnly"},
+      {"-r -r", "Squish Pub Echo ReadOnly"},
+      {"-o -n", "Squish Pub Local"},
+      {"-o -r", "Squish Pub Local ReadOnly"},
+      {"-r -o", "Squish Pub Local ReadOnly"},
+      {"-o -o", "Squish Pub Local"},
+  };
+  for (const auto& row : rows) {
+    MemoryFileSystem files;
+    files.setFile("in.cfg", ";Group \"A Normal . A\" . . O\r\n;EchoSpec T A \"D\" " +
+                                std::string(row.flags) + "\r\nEchoarea T p -z\r\n");
+    ASSERT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}).status, ExitSuccess);
+    const std::string out = files.fileContents("out.ctl").value_or("");
+    EXPECT_NE(out.find("\r\n        Style           " + std::string(row.style) + "\r\n"),
+              std::string::npos)
+        << row.flags << "\n"
+        << out;
+  }
+}
+
 TEST(ControlFileOutput, NumberingGoesOnPast32767AreasInAGroup) {
   MemoryFileSystem files;
   std::string cfg = ";Group \"A Many\" O\n;EchoSpec T A \"D\" -n\n";

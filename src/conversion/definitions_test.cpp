@@ -118,8 +118,8 @@ TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
 
 // Decodes `flags` once per entry of `expected` and checks each result.
 struct Decoded {
-  std::string_view styleExtra;
   bool isLocal;
+  bool isReadOnly;
   std::string_view accessLevel;
 };
 
@@ -128,31 +128,32 @@ TEST(ControlFileOutput, DecodeFlagsTable) {
     std::string_view flags;
     std::vector<Decoded> calls;
   } cases[] = {
-      {"-o -s", {{"Local", true, "Sysop"}, {"", false, "Sysop"}}},
-      {"-r", {{"ReadOnly", false, ""}}},
-      {"", {{"", false, ""}}},
-      {"-r -o", {{"Local", true, ""}}},
-      {"-o -r", {{"LocalReadOnly", true, ""}}},
-      {"-r -r", {{"ReadOnlyReadOnly", false, ""}}},
-      {"-O -S", {{"", false, ""}}},
-      {"-o -s -r", {{"Local", true, "Sysop"}, {"ReadOnly", false, "Sysop"}}},
-      {"-s -a", {{"", false, "Asstsysop"}}},
-      {"-c -e", {{"", false, "Extra"}}},
-      {"-f -p", {{"", false, "Privil"}}},
-      {"-w -n", {{"", false, "Normal"}}},
-      {"-l -d", {{"", false, "Demoted"}}},
-      {"-t", {{"", false, "Transient"}}},
-      {"-a -b -c", {{"", false, "Asstsysop"}, {"", false, "Clerk"}}},
-      {"ro", {{"Local", true, ""}}},
-      {"-s-o", {{"", false, "Sysop"}}},
+      {"-o -s", {{true, false, "Sysop"}, {false, false, "Sysop"}}},
+      {"-r", {{false, true, ""}}},
+      {"", {{false, false, ""}}},
+      {"-r -o", {{true, true, ""}}},
+      {"-o -r", {{true, true, ""}}},
+      {"-r -r", {{false, true, ""}}},
+      {"-o -o", {{true, false, ""}}},
+      {"-O -S", {{false, false, ""}}},
+      {"-o -s -r", {{true, false, "Sysop"}, {false, true, "Sysop"}}},
+      {"-s -a", {{false, false, "Asstsysop"}}},
+      {"-c -e", {{false, false, "Extra"}}},
+      {"-f -p", {{false, false, "Privil"}}},
+      {"-w -n", {{false, false, "Normal"}}},
+      {"-l -d", {{false, false, "Demoted"}}},
+      {"-t", {{false, false, "Transient"}}},
+      {"-a -b -c", {{false, false, "Asstsysop"}, {false, false, "Clerk"}}},
+      {"ro", {{true, false, ""}}},
+      {"-s-o", {{false, false, "Sysop"}}},
   };
   for (const auto& c : cases) {
     AreaState state;
     assign(state.area.flags, c.flags);
     for (const Decoded& d : c.calls) {
       decodeFlags(state);
-      EXPECT_EQ(text(state.styleExtra), d.styleExtra) << c.flags;
       EXPECT_EQ(state.isLocal, d.isLocal) << c.flags;
+      EXPECT_EQ(state.isReadOnly, d.isReadOnly) << c.flags;
       EXPECT_EQ(text(state.accessLevel), d.accessLevel) << c.flags;
     }
   }
@@ -165,7 +166,7 @@ TEST(ControlFileOutput, FlagLettersAreTheLettersThatDecode) {
     AreaState state;
     assign(state.area.flags, std::string{'-', static_cast<char>(c)});
     decodeFlags(state);
-    const bool decoded = length(state.accessLevel) > 0 || length(state.styleExtra) > 0;
+    const bool decoded = length(state.accessLevel) > 0 || state.isLocal || state.isReadOnly;
     EXPECT_EQ(decoded, isFlagLetter(static_cast<char>(c))) << c;
   }
 }

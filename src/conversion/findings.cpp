@@ -1,15 +1,19 @@
-// Findings: one read of the configuration in which every ";Group",
-// ";EchoSpec" and area line is cut as the passes cut it, into fields as wide
-// as a line, so that a field longer than the passes keep shows as such.
+// Findings: a survey read and an analysis read of the configuration, in
+// which every ";Group", ";EchoSpec" and area line is cut as the passes cut
+// it, into fields as wide as a line, so that a field longer than the passes
+// keep shows as such.
 #include "conversion/findings.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
 #include "conversion/host_syntax.h"
+#include "conversion/tag_registry.h"
+#include "text/text_view.h"
 #include "text/visible_text.h"
 
 namespace tarvolin {
@@ -37,14 +41,19 @@ Words firstWords(std::string_view s, int count) {
   return w;
 }
 
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowered(a[i]) != lowered(b[i])) return false;
-  }
-  return true;
+// Whether `a` becomes `b` by changing, adding or dropping one character, or
+// by swapping two neighbours, capitals ignored.
+bool oneLetterOff(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  size_t i = 0;
+  while (i < a.size() && lowerCase(a[i]) == lowerCase(b[i])) ++i;
+  if (i == a.size()) return a.size() != b.size();
+  if (a.size() < b.size()) return sameIgnoringCapitals(a.substr(i), b.substr(i + 1));
+  if (sameIgnoringCapitals(a.substr(i + 1), b.substr(i + 1))) return true;
+  return i + 1 < a.size() && lowerCase(a[i]) == lowerCase(b[i + 1]) &&
+         lowerCase(a[i + 1]) == lowerCase(b[i]) &&
+         sameIgnoringCapitals(a.substr(i + 2), b.substr(i + 2));
 }
 
 // "1st", "2nd", "3rd", "4th", ... "11th", "21st".
@@ -62,6 +71,8 @@ std::string ordinal(int n) {
 // A text from the configuration in single quotes, with what a terminal
 // would act on made visible.
 std::string quoted(std::string_view s) { return "'" + visibleText(s) + "'"; }
+
+std::string bytes(int n) { return std::to_string(n) + " bytes"; }
 
 // A tag as the user wrote it: without the blank that ends it on its line.
 std::string_view bareTag(std::string_view tag) {
@@ -85,6 +96,91 @@ AreaSpec wideAreaSpec() {
   return area;
 }
 
+// Whether a slot of the group table has `letter`, as the passes compare it;
+// gives the first such slot.
+std::optional<int> slotOf(const GroupTable& groups, std::string_view letter) {
+  for (int i = 0; i < groups.count; ++i) {
+    if (text(groups.entries[i].letter) == letter) return i;
+  }
+  return std::nullopt;
+}
+
+// The access class an area gets and the line of the area whose flag gave
+// it; no class before any area with an access flag is written.
+struct AccessFrom {
+  std::string_view accessClass;
+  uint64_t line = 0;
+};
+
+// An access class per group letter byte.
+using AccessByLetter = std::array<AccessFrom, 256>;
+
+size_t indexOf(std::string_view letter) {
+  return letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+}
+
+// What the flags of an area line that is written give, taken as the passes
+// take them: two flags from `flags`, which keeps the rest for the next area
+// line without an ";EchoSpec" line of its own.
+std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
+  std::optional<std::string_view> accessClass;
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<char> letter = takeFlagLetter(flags);
+    if (!letter) continue;
+    if (const std::optional<std::string_view> named = accessClassOf(*letter)) accessClass = named;
+  }
+  return accessClass;
+}
+
+// What an area pass needs to know of the areas it writes: the flags left for
+// the next area line, as the passes keep them.
+struct FlagsInPass {
+  AreaSpec area;
+  BoundedString flagsLeft = boundedString(FlagsCapacity);
+};
+
+// Takes one line as the passes take it; gives whether it is an area line
+// that a pass writes, and if so the access class its flags name, if any.
+bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable& groups,
+                     std::optional<std::string_view>& accessClass) {
+  const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
+  std::string_view areaText;
+  const bool isArea = parseAreaLineExceptPath(line, f.area, areaText);
+  if (isEchoSpec) assign(f.flagsLeft, text(f.area.flags));
+  if (!isArea || !slotOf(groups, text(f.area.group))) return false;
+  accessClass = takeAccessClass(f.flagsLeft);
+  return true;
+}
+
+// The survey read: for each slot of the group table, the access class that
+// its pass leaves for the pass after it. The passes carry the class of the
+// latest area with an access flag from pass to pass, so an area early in a
+// pass may take the class of an area further down the file.
+std::array<AccessFrom, MaxGroups> surveyAccessClasses(LineReader& config,
+                                                      const GroupTable& groups) {
+  AccessByLetter lastInPass{};
+  FlagsInPass f;
+  BoundedString line = configurationLine();
+  readAgain(config);
+  uint64_t lineNumber = 0;
+  while (!atEnd(config)) {
+    readLine(config, line);
+    lineNumber += 1;
+    std::optional<std::string_view> accessClass;
+    if (takeWrittenArea(f, line, groups, accessClass) && accessClass) {
+      lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
+    }
+  }
+  std::array<AccessFrom, MaxGroups> after{};
+  AccessFrom carried;
+  for (int slot = 0; slot < groups.count; ++slot) {
+    const AccessFrom& last = lastInPass[indexOf(text(groups.entries[slot].letter))];
+    if (last.line != 0) carried = last;
+    after[static_cast<size_t>(slot)] = carried;
+  }
+  return after;
+}
+
 // A ";Group" line already read: its letter and its line.
 struct GroupSeen {
   BoundedString letter = boundedString(1);
@@ -95,37 +191,47 @@ struct GroupSeen {
 struct Analysis {
   const GroupTable& groups;
   const FindingSink& sink;
+  std::string_view file;
+  std::array<AccessFrom, MaxGroups> afterPass{};
   uint64_t lineNumber = 0;
   /// The capacities that the passes give the area fields.
   AreaSpec narrow{};
   /// The area values, never cleared, as in the passes.
   AreaSpec area = wideAreaSpec();
+  /// The flags and the access classes as the passes take them.
+  FlagsInPass pass{};
+  AccessByLetter latestInPass{};
   /// The line of the latest ";EchoSpec" line; 0 before the first.
   uint64_t echoSpecLine = 0;
   /// Whether an area line has taken the latest ";EchoSpec" line already.
   bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
   int groupLines = 0;
+  TagRegistry tags{};
 };
 
-void report(const Analysis& a, const std::string& text) { a.sink(a.lineNumber, text); }
+void report(const Analysis& a, FindingKind kind, const std::string& text) {
+  a.sink(Finding{a.file, a.lineNumber, kind, text});
+}
 
 void reportLongLine(const Analysis& a) {
-  report(a, "line is longer than " + std::to_string(LineCapacity) +
-                " characters; the rest is not read");
+  report(a, FindingKind::LongLine,
+         "line is longer than " + bytes(LineCapacity) + "; the rest is not read");
 }
 
-// A "%" or ";" in a value: the host cuts the value there.
-void checkHostCut(const Analysis& a, std::string_view value, std::string_view what) {
-  const size_t at = value.find_first_of(CutSigns);
+// A sign of `signs` in a value: the host ends the value there.
+void checkHostCut(const Analysis& a, std::string_view value, std::string_view what,
+                  std::string_view signs = CutSigns) {
+  const size_t at = value.find_first_of(signs);
   if (at == std::string_view::npos) return;
-  report(a, std::string(what) + " holds " + quoted(value.substr(at, 1)) +
-                ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
+  report(a, FindingKind::CutSign,
+         std::string(what) + " holds " + quoted(value.substr(at, 1)) +
+             ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
 }
 
-// A first word that is one of the keywords in other capitals, or that stands
-// after blanks or tabs: the mail tool may read such a line, this program
-// does not.
+// A first word that is one of the keywords in other capitals, that stands
+// after blanks or tabs, or that is one letter off: the mail tool may read
+// such a line, this program does not.
 void checkKeywordSpelling(const Analysis& a, std::string_view line) {
   const struct {
     std::string_view keyword;
@@ -135,39 +241,94 @@ void checkKeywordSpelling(const Analysis& a, std::string_view line) {
                   {AreaKeyword, "an area line"}};
   const std::string_view word = firstWords(line, 1).word[0];
   for (const auto& k : keywords) {
-    if (!sameIgnoringCapitals(word, k.keyword) || startsWith(line, k.keyword)) continue;
-    std::string advice = "write " + quoted(k.keyword);
-    if (word != k.keyword) advice += " with these capitals";
-    if (!startsWith(line, word)) advice += " at the very start of the line";
-    report(a, quoted(word) + " is not read as " + std::string(k.kind) + ": " + advice);
+    if (startsWith(line, k.keyword)) continue;
+    if (sameIgnoringCapitals(word, k.keyword)) {
+      std::string advice = "write " + quoted(k.keyword);
+      if (word != k.keyword) advice += " with these capitals";
+      if (!startsWith(line, word)) advice += " at the very start of the line";
+      report(a, FindingKind::Keyword,
+             quoted(word) + " is not read as " + std::string(k.kind) + ": " + advice);
+    } else if (oneLetterOff(word, k.keyword)) {
+      report(a, FindingKind::Keyword,
+             quoted(word) + " looks like " + quoted(k.keyword) + ": the line is not read as " +
+                 std::string(k.kind));
+    }
   }
 }
 
 void checkGroupLetter(const Analysis& a, const BoundedString& letter) {
   const std::string_view where = "the letter is the 9th character of the line, after ';Group \"'";
   if (length(letter) == 0) {
-    report(a, "group letter is missing: " + std::string(where));
+    report(a, FindingKind::GroupLetter, "group letter is missing: " + std::string(where));
     return;
   }
   if (isWordSeparator(charAt(letter, 1))) {
-    report(a, "group letter is a blank: " + std::string(where));
+    report(a, FindingKind::GroupLetter, "group letter is a blank: " + std::string(where));
   } else if (charAt(letter, 1) == '.') {
-    report(a, "group letter '.' cannot be used: the host joins division and area names with '.'");
+    report(a, FindingKind::GroupLetter,
+           "group letter '.' cannot be used: the host joins division and area names with '.'");
   }
   for (int i = 0; i < a.groupLines - 1 && i < MaxGroups; ++i) {
     const GroupSeen& earlier = a.seen[i];
     if (text(earlier.letter) == text(letter)) {
-      report(a, "group " + quoted(text(letter)) + " is defined again (first on line " +
-                    std::to_string(earlier.line) + "): its areas are written in both divisions");
+      report(a, FindingKind::RepeatedGroup,
+             "group " + quoted(text(letter)) + " is defined again (first on line " +
+                 std::to_string(earlier.line) + "): its areas are written in both divisions");
       return;
     }
     if (sameIgnoringCapitals(text(earlier.letter), text(letter))) {
-      report(a, "group " + quoted(text(letter)) + " differs from group " +
-                    quoted(text(earlier.letter)) + " of line " + std::to_string(earlier.line) +
-                    " only in capitals: the host takes both as one division");
+      report(a, FindingKind::RepeatedGroup,
+             "group " + quoted(text(letter)) + " differs from group " +
+                 quoted(text(earlier.letter)) + " of line " + std::to_string(earlier.line) +
+                 " only in capitals: the host takes both as one division");
       return;
     }
   }
+}
+
+void checkDivisionText(const Analysis& a, std::string_view division) {
+  const Words words = firstWords(division, DivisionWords - 1);
+  if (words.count == 0) {
+    report(a, FindingKind::DivisionText,
+           "division text is empty: the host expects an access class, a display file and a "
+           "description there, such as 'Normal . Hobbies'");
+  } else if (words.count < DivisionWords) {
+    report(a, FindingKind::DivisionText,
+           "division text " + quoted(division) + " has fewer than three words: the host takes " +
+               quoted(words.word[0]) +
+               " as the access class; write an access class, a display file and a "
+               "description, such as " +
+               quoted("Normal . " + std::string(division)));
+  } else if (!isAccessClass(words.word[0])) {
+    report(a, FindingKind::DivisionText,
+           "division text begins with " + quoted(words.word[0]) +
+               ", which is not one of the host's access classes: the host takes it as the "
+               "access class and " +
+               quoted(words.word[1]) + " as the display file; begin it with one, such as " +
+               quoted("Normal . " + std::string(division)));
+  }
+  // Only a NUL byte ends the division line for the host.
+  checkHostCut(a, division, "division text", std::string_view("\0", 1));
+}
+
+void checkOrigin(const Analysis& a, std::string_view origin) {
+  const Words addresses = firstWords(origin, 2);
+  if (!isDotOrAddress(addresses.word[0]) || !isDotOrAddress(addresses.word[1])) {
+    report(a, FindingKind::OriginAddress,
+           "origin does not begin with two addresses: the host takes " +
+               quoted(addresses.word[0]) + " and " + quoted(addresses.word[1]) +
+               " as network addresses; begin it with '. .' or two addresses zone:net/node");
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      if (!addressNumberTooLarge(addresses.word[i])) continue;
+      report(a, FindingKind::OriginAddress,
+             "origin address " + quoted(addresses.word[i]) + " holds a number over " +
+                 std::to_string(MaxAddressNumber) +
+                 ": the host takes it as a smaller one, the number less a multiple of " +
+                 std::to_string(MaxAddressNumber + 1));
+    }
+  }
+  checkHostCut(a, origin, "origin");
 }
 
 void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
@@ -175,8 +336,9 @@ void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
   if (cut) reportLongLine(a);
   if (a.groupLines > MaxGroups) {
     if (a.groupLines == MaxGroups + 1) {
-      report(a, "a control file holds " + std::to_string(MaxGroups) +
-                    " groups: a run stops at this " + ordinal(MaxGroups + 1) + " ;Group line");
+      report(a, FindingKind::TooManyGroups,
+             "a control file holds " + std::to_string(MaxGroups) + " groups: a run stops at this " +
+                 ordinal(MaxGroups + 1) + " ;Group line");
     }
     return;
   }
@@ -189,44 +351,33 @@ void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
   checkGroupLetter(a, entry.letter);
 
   if (length(entry.division) > DivisionCapacity) {
-    report(a, "division text is cut to " + std::to_string(DivisionCapacity) + " characters");
+    report(a, FindingKind::Cut, "division text is cut to " + bytes(DivisionCapacity));
   }
-  const std::string_view division = kept(text(entry.division), DivisionCapacity);
-  const Words words = firstWords(division, DivisionWords - 1);
-  if (words.count == 0) {
-    report(a,
-           "division text is empty: the host expects an access class, a display file and a "
-           "description there, such as 'Normal . Hobbies'");
-  } else if (words.count < DivisionWords) {
-    report(a, "division text " + quoted(division) + " has fewer than three words: the host takes " +
-                  quoted(words.word[0]) +
-                  " as the access class; write an access class, a display file and a "
-                  "description, such as " +
-                  quoted("Normal . " + std::string(division)));
-  }
-  checkHostCut(a, division, "division text");
-
-  const std::string_view origin = text(entry.origin);
-  const Words addresses = firstWords(origin, 2);
-  if (!isDotOrAddress(addresses.word[0]) || !isDotOrAddress(addresses.word[1])) {
-    report(a, "origin does not begin with two addresses: the host takes " +
-                  quoted(addresses.word[0]) + " and " + quoted(addresses.word[1]) +
-                  " as network addresses; begin it with '. .' or two addresses zone:net/node");
-  }
-  checkHostCut(a, origin, "origin");
+  checkDivisionText(a, kept(text(entry.division), DivisionCapacity));
+  checkOrigin(a, text(entry.origin));
 }
 
-void checkEchoSpecLine(Analysis& a, bool cut) {
+void checkEchoSpecLine(Analysis& a, std::string_view line, bool cut) {
   if (cut) reportLongLine(a);
   const AreaSpec& area = a.area;
-  if (length(area.tag) > a.narrow.tag.capacity) {
-    report(a, "tag is cut to " + std::to_string(a.narrow.tag.capacity) +
-                  " characters, counting the blank after it: the control file gets " +
-                  quoted(kept(text(area.tag), a.narrow.tag.capacity)));
+  // The words before the description are cut at blanks only.
+  const std::string_view head = line.substr(0, line.find('"'));
+  if (head.find('\t') != std::string_view::npos) {
+    report(a, FindingKind::Separator,
+           "';EchoSpec' line separates its words with a tab: only a blank is read there, so the "
+           "tag is read as " +
+               quoted(bareTag(kept(text(area.tag), TagCapacity))) +
+               "; separate keyword, tag and group letter with one blank each");
   }
-  if (length(area.description) > a.narrow.description.capacity) {
-    report(a, "description is cut to " + std::to_string(a.narrow.description.capacity) +
-                  " characters");
+  if (length(area.tag) > TagCapacity) {
+    report(a, FindingKind::Cut,
+           "tag is cut to " + bytes(TagCapacity) +
+               ", counting the blank after it: the control file gets " +
+               quoted(kept(text(area.tag), TagCapacity)));
+  }
+  checkHostCut(a, bareTag(kept(text(area.tag), TagCapacity)), "tag");
+  if (length(area.description) > DescriptionCapacity) {
+    report(a, FindingKind::Cut, "description is cut to " + bytes(DescriptionCapacity));
   }
 
   // The two flags that count, taken as the passes take them.
@@ -235,8 +386,9 @@ void checkEchoSpecLine(Analysis& a, bool cut) {
   for (int i = 0; i < 2; ++i) {
     const std::optional<char> letter = takeFlagLetter(flags);
     if (!letter || isFlagLetter(*letter)) continue;
-    report(a, "flag letter " + quoted(std::string_view(&*letter, 1)) + " is not one of " +
-                  flagLetterList() + ": it is ignored");
+    report(a, FindingKind::UnknownFlag,
+           "flag letter " + quoted(std::string_view(&*letter, 1)) + " is not one of " +
+               flagLetterList() + ": it is ignored");
   }
   // Everything from the 7th character on (after two flags of three
   // characters and a blank), the part beyond the characters kept included.
@@ -245,36 +397,99 @@ void checkEchoSpecLine(Analysis& a, bool cut) {
   while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && isWordSeparator(rest.back())) rest.remove_suffix(1);
   if (!rest.empty()) {
-    report(a, "only two flags are read for an area: " + quoted(rest) + " is not read");
+    report(a, FindingKind::ExtraFlags,
+           "only two flags are read for an area: " + quoted(rest) + " is not read");
   }
-  checkHostCut(a, kept(text(area.description), a.narrow.description.capacity), "description");
+  checkHostCut(a, kept(text(area.description), DescriptionCapacity), "description");
   a.echoSpecLine = a.lineNumber;
   a.echoSpecTaken = false;
 }
 
-// Whether a slot of the group table has `letter`, as the passes compare it.
-bool groupDefined(const GroupTable& groups, std::string_view letter) {
-  for (int i = 0; i < groups.count; ++i) {
-    if (text(groups.entries[i].letter) == letter) return true;
+// The access class that a written area takes when its flags name none.
+void checkAccessClass(Analysis& a, std::optional<std::string_view> own) {
+  AccessFrom& latest = a.latestInPass[indexOf(text(a.pass.area.group))];
+  if (own) {
+    latest = {*own, a.lineNumber};
+    return;
+  }
+  AccessFrom from = latest;
+  if (from.line == 0) {
+    const int slot = *slotOf(a.groups, text(a.pass.area.group));
+    if (slot > 0) from = a.afterPass[static_cast<size_t>(slot - 1)];
+  }
+  if (from.line == 0) {
+    report(a, FindingKind::AccessClass,
+           "area has no access flag, and none is written before it: its ACS line is empty and "
+           "names no access class; give it one, such as -n");
+  } else {
+    report(a, FindingKind::AccessClass,
+           "area has no access flag: it takes the class " + quoted(from.accessClass) +
+               " of the area of line " + std::to_string(from.line) +
+               ", written before it; give it one, such as -n");
+  }
+}
+
+// The words of the area line as the mail tool reads them: its path is the
+// third word. The passes cut the path at the first blank after the tag, so
+// a tab, or more than one blank, gives them another path. Tells whether
+// that was reported.
+bool checkAreaWords(const Analysis& a, std::string_view areaText, bool cut) {
+  const std::string_view path = bareTag(areaPathIn(areaText));
+  const Words words = firstWords(areaText, 3);
+  const std::string_view meant = words.count >= 3 ? words.word[2] : std::string_view();
+  const std::string_view before =
+      areaText.substr(0, static_cast<size_t>(meant.data() - areaText.data()));
+  if (!meant.empty() && path != meant &&
+      (before.find('\t') != std::string_view::npos || before.find("  ") != std::string_view::npos)) {
+    report(a, FindingKind::Separator,
+           "area line's words are separated by a tab or by more than one blank: the path is read "
+           "as " +
+               quoted(path) + ", not " + quoted(meant) +
+               "; separate keyword, tag and path with one blank each");
+    return true;
+  }
+  if (path.empty()) return false;
+  // The words after the path: options and node addresses. The last word of
+  // a cut line may be cut itself.
+  std::string_view rest = areaText.substr(static_cast<size_t>(path.data() - areaText.data()) +
+                                          path.size());
+  while (!rest.empty()) {
+    while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
+    const size_t end = std::min(rest.size(), static_cast<size_t>(std::distance(
+                                                 rest.begin(), std::find_if(rest.begin(), rest.end(),
+                                                                            isWordSeparator))));
+    const std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end);
+    if (word.empty() || (cut && rest.empty())) break;
+    if (word.front() == '-' || isNodeAddress(word)) continue;
+    report(a, FindingKind::PathBlank,
+           "word " + quoted(word) +
+               " after the path is neither an option nor a node address: if the path holds a "
+               "blank, the host gets only " +
+               quoted(path));
+    return false;
   }
   return false;
 }
 
 void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   const AreaSpec& area = a.area;
+  bool emptyPathTold = false;
   if (a.echoSpecLine == 0) {
-    report(a,
+    report(a, FindingKind::NoEchoSpec,
            "area line comes before the first ;EchoSpec line: it has no tag, group or description "
            "of its own");
   } else {
-    if (a.echoSpecTaken) {
-      report(a,
+    const bool ownEchoSpec = !a.echoSpecTaken;
+    if (!ownEchoSpec) {
+      report(a, FindingKind::NoEchoSpec,
              "area line has no ;EchoSpec line of its own: it repeats the tag, group and "
-             "description of line " + std::to_string(a.echoSpecLine));
+             "description of line " +
+                 std::to_string(a.echoSpecLine));
     }
     a.echoSpecTaken = true;
     const std::string_view tag = bareTag(text(area.tag));
-    if (!groupDefined(a.groups, text(area.group))) {
+    if (!slotOf(a.groups, text(area.group))) {
       std::string message = "area " + quoted(tag) +
                             " is left out: no ;Group line defines its group " +
                             quoted(text(area.group));
@@ -285,58 +500,90 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
           break;
         }
       }
-      report(a, message);
+      report(a, FindingKind::UndefinedGroup, message);
     } else {
       // The area line's own tag: its second word, which the passes drop.
       std::string_view own = areaText.substr(std::min<size_t>(9, areaText.size()));
       own = own.substr(0, std::min(own.find(' '), own.find('\t')));
+      const std::string_view written = bareTag(kept(text(area.tag), TagCapacity));
       if (!sameIgnoringCapitals(own, tag)) {
-        const std::string written(bareTag(kept(text(area.tag), a.narrow.tag.capacity)));
-        report(a, "area line's tag " + quoted(own) + " differs from " + quoted(tag) +
-                      " of the ;EchoSpec line on line " + std::to_string(a.echoSpecLine) +
-                      ": the control file gets " + quoted(written) + ", so mail for " +
-                      quoted(own) + " never reaches the area in the host");
+        report(a, FindingKind::TagMismatch,
+               "area line's tag " + quoted(own) + " differs from " + quoted(tag) +
+                   " of the ;EchoSpec line on line " + std::to_string(a.echoSpecLine) +
+                   ": the control file gets " + quoted(written) + ", so mail for " +
+                   quoted(own) + " never reaches the area in the host");
       }
+      if (ownEchoSpec) {
+        if (const uint64_t first = noteTag(a.tags, written, a.lineNumber); first != 0) {
+          report(a, FindingKind::RepeatedTag,
+                 "tag " + quoted(written) + " is the tag of the area of line " +
+                     std::to_string(first) +
+                     " already: the host files the mail of both in one of them");
+        }
+      }
+      const std::string_view path = bareTag(kept(text(area.path), PathCapacity));
+      emptyPathTold = checkAreaWords(a, areaText, cut);
+      checkHostCut(a, path, "path");
     }
   }
 
   const std::string_view path = text(area.path);
-  if (length(area.path) > a.narrow.path.capacity) {
-    report(a, "path is cut to " + std::to_string(a.narrow.path.capacity) +
-                  " characters, counting the blank after it");
+  if (length(area.path) > PathCapacity) {
+    report(a, FindingKind::Cut,
+           "path is cut to " + bytes(PathCapacity) + ", counting the blank after it");
   }
-  if (path.find_first_not_of(' ') == std::string_view::npos) {
+  if (path.find_first_not_of(' ') == std::string_view::npos && !emptyPathTold) {
     if (cut) {
-      report(a, "path does not end within the first " + std::to_string(LineCapacity) +
-                    " characters of the line: the area gets an empty path");
+      report(a, FindingKind::EmptyPath,
+             "path does not end within the first " + bytes(LineCapacity) +
+                 " of the line: the area gets an empty path");
     } else {
-      report(a,
+      report(a, FindingKind::EmptyPath,
              "area gets an empty path (the path must follow the tag after one blank, and end in "
              "a blank): the host gives it no message base");
     }
   }
 }
 
+// The UTF-8 byte-order mark, which some editors put at the start of a file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-void findProblems(LineReader& config, const GroupTable& groups, const FindingSink& sink) {
-  Analysis a{.groups = groups, .sink = sink};
-  BoundedString line = boundedString(LineCapacity);
+void findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
+                  const FindingSink& sink) {
+  Analysis a{.groups = groups, .sink = sink, .file = path};
+  if (groups.count == 0) {
+    a.lineNumber = 1;
+    report(a, FindingKind::NoGroup,
+           "no ;Group line defines a group: a run writes no control file and keeps the old one");
+    a.lineNumber = 0;
+  }
+  a.afterPass = surveyAccessClasses(config, groups);
+  BoundedString line = configurationLine();
   readAgain(config);
   while (!atEnd(config)) {
     readLine(config, line);
     a.lineNumber += 1;
     const bool cut = config.lineCut;
+    if (a.lineNumber == 1 && startsWith(text(line), ByteOrderMark)) {
+      report(a, FindingKind::ByteOrderMark,
+             "the configuration begins with a byte-order mark (bytes EF BB BF), which hides the "
+             "keyword of its first line; save it without one");
+    }
     checkKeywordSpelling(a, text(line));
     if (startsWith(text(line), GroupKeyword)) checkGroupLine(a, line, cut);
     const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
     std::string_view areaText;
     const bool isArea = parseAreaLineExceptPath(line, a.area, areaText);
-    if (isEchoSpec) checkEchoSpecLine(a, cut);
+    if (isEchoSpec) checkEchoSpecLine(a, text(line), cut);
+    std::optional<std::string_view> accessClass;
+    const bool written = takeWrittenArea(a.pass, line, groups, accessClass);
     if (isArea) {
       takeAreaPath(line, areaText, a.area);
       checkAreaLine(a, areaText, cut);
     }
+    if (written) checkAccessClass(a, accessClass);
   }
 }
 

@@ -2,7 +2,10 @@
 #include "conversion/host_syntax.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+
+#include "text/text_view.h"
 
 namespace tarvolin {
 
@@ -49,6 +52,24 @@ bool isDotOrAddress(std::string_view w) {
   }
   return isDigits(w.substr(0, colon)) && isDigits(w.substr(colon + 1, slash - colon - 1)) &&
          isDigits(node);
+}
+
+bool isAccessClass(std::string_view word) {
+  return std::any_of(std::begin(AccessFlags), std::end(AccessFlags),
+                     [word](const AccessFlag& f) { return sameIgnoringCapitals(f.accessClass, word); });
+}
+
+bool addressNumberTooLarge(std::string_view address) {
+  uint64_t number = 0;
+  for (const char c : address) {
+    if (c < '0' || c > '9') {
+      number = 0;
+      continue;
+    }
+    number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(c - '0'), MaxAddressNumber + 1);
+    if (number > MaxAddressNumber) return true;
+  }
+  return false;
 }
 
 }  // namespace tarvolin

@@ -26,18 +26,16 @@ inline constexpr char OriginPrefix[] = "        Origin          ";
 inline constexpr char TagPrefix[] = "        Tag             ";
 inline constexpr char StylePrefix[] = "        Style           ";
 
-/// The Style line's words for an echo area and for a local one; the extra
-/// words of the area follow them.
+/// The Style line's words for an echo area and for a local one; the
+/// read-only word follows them.
 inline constexpr char EchoStyle[] = "        Style           Squish Pub Echo ";
-inline constexpr char LocalStyle[] = "        Style           Squish Pub ";
-/// The extra Style words.
-inline constexpr std::string_view LocalWord = "Local";
+inline constexpr char LocalStyle[] = "        Style           Squish Pub Local";
+/// The Style word of a read-only area, after EchoStyle and, with a blank
+/// before it, after LocalStyle.
 inline constexpr std::string_view ReadOnlyWord = "ReadOnly";
 
 /// The most characters of an ACS value: the longest access class.
 inline constexpr int AccessClassCapacity = 10;
-/// The most characters of the extra Style words.
-inline constexpr int StyleExtraCapacity = 30;
 
 /// An access class of the host and the ";EchoSpec" flag letter that names it.
 struct AccessFlag {
@@ -65,8 +63,13 @@ bool isFlagLetter(char letter);
 /// Every flag letter the conversion acts on, as "o, r, s, ..." for messages.
 std::string flagLetterList();
 
-/// The characters at which the host ends a value of an area block.
-inline constexpr std::string_view CutSigns = "%;";
+/// Whether `word` is one of the host's stock access classes, capitals
+/// ignored.
+bool isAccessClass(std::string_view word);
+
+/// The characters at which the host ends a value of an area block: "%",
+/// ";" and the NUL byte.
+inline constexpr std::string_view CutSigns = std::string_view("%;\0", 3);
 
 /// Whether the host takes `c` as the end of a word: a blank or a tab.
 inline bool isWordSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -74,6 +77,14 @@ inline bool isWordSeparator(char c) { return c == ' ' || c == '\t'; }
 /// Whether the host reads `word` as an address of an Origin line: "." for
 /// its own address, or zone:net/node with an optional .point.
 bool isDotOrAddress(std::string_view word);
+
+/// The largest number of an address part that the host keeps; a larger
+/// one wraps around silently.
+inline constexpr int MaxAddressNumber = 65535;
+
+/// Whether an address that isDotOrAddress accepts holds a number over
+/// MaxAddressNumber.
+bool addressNumberTooLarge(std::string_view address);
 
 /// The words the host expects in a division line's text, in order.
 inline constexpr int DivisionWords = 3;

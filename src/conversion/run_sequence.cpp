@@ -139,9 +139,11 @@ void showFindings(Console& console, LineReader& config, const GroupTable& groups
   const std::string name = visibleText(path);
   uint64_t count = 0;
   try {
-    findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
+    findProblems(config, path, groups, [&](const Finding& finding) {
       count += 1;
-      if (count <= MaxShownFindings) (void)console.writeError(findingLine(name, lineNumber, finding));
+      if (count <= MaxShownFindings) {
+        (void)console.writeError(findingLine(name, finding.line, finding.text));
+      }
     });
     closeReader(config);
   } catch (const IoFailure& failure) {
@@ -187,9 +189,9 @@ int checkConfiguration(Console& console, std::string_view path, FileSystem& file
   bool listed = true;
   try {
     const GroupTable groups = readGroups(reader);
-    findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
+    findProblems(reader, path, groups, [&](const Finding& finding) {
       count += 1;
-      listed = console.writeOut(findingLine(config, lineNumber, finding)) && listed;
+      listed = console.writeOut(findingLine(config, finding.line, finding.text)) && listed;
     });
   } catch (const IoFailure& failure) {
     showLine(console, config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
@@ -219,11 +221,17 @@ int cannotBeWritten(Console& console, std::string_view outputPath) {
 // Everything after both files are open: the passes and the replacement of
 // the old control file. Fills `groups` for the findings; the configuration
 // stays open for them.
-int convert(Console& console, LineReader& config, Replacement& replacement, LineEnd lineEnd,
-            GroupTable& groups) {
+int convert(Console& console, LineReader& config, std::string_view shownInput,
+            Replacement& replacement, LineEnd lineEnd, GroupTable& groups) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   groups = readGroups(config);
+  // A control file without a division would replace a good one with
+  // nothing the host can use.
+  if (groups.count == 0) {
+    showLine(console, shownInput, " defines no group: nothing was written. Aborting...");
+    return ExitFailure;
+  }
   if (groups.tooMany) {
     const std::string most = std::to_string(MaxGroups);
     showLine(console, "The configuration defines more than " + most + " groups; a control file holds ",
@@ -300,7 +308,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   GroupTable groups;
   int status;
   try {
-    status = convert(console, config, *replacement, lineEnd, groups);
+    status = convert(console, config, shownInput, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");

@@ -63,16 +63,20 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
 // Tags and paths reach the findings with every byte that a terminal would
 // act on made visible, in a run and under --check alike; valid UTF-8 stays.
 TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
+  // Each tag also gets the findings of its ";EchoSpec" line, if any.
   const struct {
-    std::string tag, shown;
+    std::string tag, shown, onItsLine;
   } rows[] = {
-      {"ESC\x1b]0;title", "ESC\\x1b]0;title"},
-      {"BEL\a", "BEL\\x07"},
-      {"BS\b\b", "BS\\x08\\x08"},
-      {std::string("NUL\0", 4), "NUL\\x00"},
-      {"TAB\tX", "TAB\\tX"},
-      {"FF\xff", "FF\\xff"},
-      {"M\xc3\xbcller", "M\xc3\xbcller"},
+      {"ESC\x1b]0Ttitle\x1b[2J", "ESC\\x1b]0Ttitle\\x1b[2J", ""},
+      {"BEL\a", "BEL\\x07", ""},
+      {"BS\b\b", "BS\\x08\\x08", ""},
+      {std::string("NUL\0", 4), "NUL\\x00",
+       "tag holds '\\x00': the host cuts it there and keeps 'NUL'"},
+      {"TAB\tX", "TAB\\tX",
+       "';EchoSpec' line separates its words with a tab: only a blank is read there, so the tag "
+       "is read as 'TAB\\tX'; separate keyword, tag and group letter with one blank each"},
+      {"FF\xff", "FF\\xff", ""},
+      {"M\xc3\xbcller", "M\xc3\xbcller", ""},
   };
   // A path with a carriage return, a line feed and an escape in it.
   const std::string in = "in\r\n\x1b.cfg", shownIn = "in\\r\\n\\x1b.cfg";
@@ -82,6 +86,9 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
   for (const auto& row : rows) {
     cfg += ";EchoSpec " + row.tag + " X \"D\" -n\r\nEchoarea T p -z\r\n";
     line += 2;
+    if (!row.onItsLine.empty()) {
+      findings += shownIn + ":" + std::to_string(line - 1) + ": warning: " + row.onItsLine + "\r\n";
+    }
     findings += shownIn + ":" + std::to_string(line) + ": warning: area '" + row.shown +
                 "' is left out: no ;Group line defines its group 'X'\r\n";
   }
@@ -92,7 +99,7 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
   EXPECT_EQ(run.console.errors, findings);
   EXPECT_NE(run.console.text.find("Reading " + shownIn + "\r\n"), std::string::npos);
   const InProcessRun check = runInProcess(files, {"--check", in});
-  EXPECT_EQ(check.console.text, findings + "7 warnings in " + shownIn + "\r\n");
+  EXPECT_EQ(check.console.text, findings + "9 warnings in " + shownIn + "\r\n");
 }
 
 // The control file's line ends: as in the file it replaces, CR LF when that
@@ -296,7 +303,7 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
   enum Outcome { Refused, FindingsDropped, Finished };
   const struct {
     const char* name;
-    int look;  // 1: the opening, 2 and 3: the area passes, 4: the commit, 5: the findings
+    int look;  // 1: the opening, 2 and 3: the area passes, 4: the commit, 5 and 6: the findings
     void (*change)(MemoryFileSystem& files, const std::string& in, const std::string& cfg);
     Outcome outcome;
   } rows[] = {
@@ -340,7 +347,7 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
     });
     RecordingConsole console;
     const int status = runInProcess(t.files, console, {t.in, t.out});
-    EXPECT_EQ(looks, row.outcome == Refused ? row.look : 5);
+    EXPECT_EQ(looks, row.outcome == Finished ? 6 : row.look);
     if (row.outcome == Refused) {
       EXPECT_EQ(status, ExitFailure);
       EXPECT_EQ(

@@ -28,4 +28,14 @@ inline int positionOf(char c, std::string_view s) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+/// `c` with A to Z made small; every other byte as it is.
+inline char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// Whether `a` and `b` hold the same bytes when A to Z count as a to z.
+inline bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+}
+
 }  // namespace tarvolin

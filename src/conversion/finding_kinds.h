@@ -1,0 +1,89 @@
+// The kinds of findings: each finding names one, so that a sysop can count
+// and silence them, and a script can tell them apart. The names are short,
+// stable and lower case; the manual page explains each in one line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+namespace tarvolin {
+
+enum class FindingKind : uint8_t {
+  LongLine,
+  Cut,
+  CutSign,
+  Keyword,
+  ByteOrderMark,
+  GroupLetter,
+  RepeatedGroup,
+  TooManyGroups,
+  NoGroup,
+  DivisionText,
+  OriginAddress,
+  UnknownFlag,
+  ExtraFlags,
+  AccessClass,
+  NoEchoSpec,
+  UndefinedGroup,
+  TagMismatch,
+  RepeatedTag,
+  EmptyPath,
+  Separator,
+  PathBlank,
+  NativeStatements,
+  PassThrough,
+  GroupOption,
+  UnclosedQuote,
+  IncludeDepth,
+};
+
+/// A kind's name and what it means, in one line.
+struct FindingKindInfo {
+  FindingKind kind;
+  std::string_view name;
+  std::string_view meaning;
+};
+
+/// Every kind, in the order of FindingKind.
+inline constexpr FindingKindInfo FindingKinds[] = {
+    {FindingKind::LongLine, "long-line", "a line is longer than the program reads; the rest is not read"},
+    {FindingKind::Cut, "cut", "a value is longer than the control file keeps, and is cut"},
+    {FindingKind::CutSign, "cut-sign", "a value holds '%', ';' or a NUL byte, where the host ends it"},
+    {FindingKind::Keyword, "keyword", "a keyword in other capitals, not at the start of its line, or one letter off"},
+    {FindingKind::ByteOrderMark, "byte-order-mark", "the configuration begins with a byte-order mark, which hides its first keyword"},
+    {FindingKind::GroupLetter, "group-letter", "a group letter is missing, a blank, or '.'"},
+    {FindingKind::RepeatedGroup, "repeated-group", "a group letter is defined again, or differs from another only in capitals"},
+    {FindingKind::TooManyGroups, "too-many-groups", "more groups than a control file holds"},
+    {FindingKind::NoGroup, "no-group", "no ;Group line at all: a run writes no control file"},
+    {FindingKind::DivisionText, "division-text", "a division text that the host reads otherwise than as class, display file and description"},
+    {FindingKind::OriginAddress, "origin-address", "an origin that does not begin with two addresses the host reads as meant"},
+    {FindingKind::UnknownFlag, "unknown-flag", "a flag letter that is not read"},
+    {FindingKind::ExtraFlags, "extra-flags", "more than the two flags that are read for an area"},
+    {FindingKind::AccessClass, "access-class", "an area without an access flag: an empty ACS, or the class of another area"},
+    {FindingKind::NoEchoSpec, "no-echospec", "an area line without an ;EchoSpec line of its own"},
+    {FindingKind::UndefinedGroup, "undefined-group", "an area of a group that no ;Group line defines"},
+    {FindingKind::TagMismatch, "tag-mismatch", "an area line's tag differs from the tag the control file gets"},
+    {FindingKind::RepeatedTag, "repeated-tag", "a tag given to a second area"},
+    {FindingKind::EmptyPath, "empty-path", "an area without a path: the host gives it no message base"},
+    {FindingKind::Separator, "separator", "words separated by a tab or by more than one blank where one blank is read"},
+    {FindingKind::PathBlank, "path-blank", "a word after the path that is neither an option nor an address: a blank in the path"},
+    {FindingKind::NativeStatements, "native-statements", "area statements that only --native reads"},
+    {FindingKind::PassThrough, "pass-through", "pass-through areas, whose mail is not kept here, are left out"},
+    {FindingKind::GroupOption, "group-option", "a -$g option without a letter A to Z after it"},
+    {FindingKind::UnclosedQuote, "unclosed-quote", "a -$n description whose double quote is not closed"},
+    {FindingKind::IncludeDepth, "include-depth", "an Include nested deeper than the mail tool reads"},
+};
+
+/// The name of `kind`.
+std::string_view nameOf(FindingKind kind);
+
+/// The kind called `name`, if there is one.
+std::optional<FindingKind> findingKindNamed(std::string_view name);
+
+/// How many kinds there are.
+inline constexpr size_t FindingKindCount = std::size(FindingKinds);
+
+}  // namespace tarvolin

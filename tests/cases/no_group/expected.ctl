@@ -1,4 +1,0 @@
-;  Created by Tarvolin 0.3
-
-MsgDivisionBegin  
-
