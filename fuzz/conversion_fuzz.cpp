@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/area_definitions.h"
+#include "conversion/finding_kinds.h"
 #include "conversion/configuration_line.h"
 #include "conversion/group_definitions.h"
 #include "conversion/host_syntax.h"
@@ -59,36 +60,55 @@ constexpr struct {
     {tarvolin::TagPrefix, tarvolin::TagCapacity},
 };
 
-// Checks the findings that a run wrote on standard error against the form
-// `config:line: warning: text`, in line order, for lines that exist, and at
-// most MaxShownFindings of them before the line that says how many more.
-// Gives the finding lines.
-std::string_view checkFindings(std::string_view errors, size_t lines) {
-  const std::string head = InputName + ":";
-  uint64_t previous = 1;
+// The findings of a run or of --check, cut into their parts.
+struct FindingLines {
+  std::string_view findings;  // the finding lines, each ending in LF
   size_t count = 0;
-  for (size_t at = 0; at < errors.size();) {
-    const size_t end = errors.find("\r\n", at);
+  std::string_view notes;  // the summary's lines after them
+};
+
+// Checks findings against the form `config:line: warning: text [kind]`, in
+// line order, for lines that exist, with a kind that exists, each line
+// ending in LF; then the summary's note lines, the last of which gives the
+// totals.
+FindingLines checkFindings(std::string_view text, size_t lines) {
+  const std::string head = InputName + ":";
+  const std::string note = InputName + ": note: ";
+  FindingLines f;
+  uint64_t previous = 1;
+  size_t at = 0;
+  while (at < text.size() && !startsWith(text.substr(at), note)) {
+    const size_t end = text.find('\n', at);
     check(end != std::string_view::npos);
-    const std::string_view line = errors.substr(at, end - at);
-    check(startsWith(line, head));
+    const std::string_view line = text.substr(at, end - at);
+    check(startsWith(line, head) && line.find('\r') == std::string_view::npos);
     const std::string_view rest = line.substr(head.size());
-    if (startsWith(rest, " note: ")) {
-      check(count == tarvolin::MaxShownFindings && end + 2 == errors.size());
-      return errors.substr(0, at);
-    }
     uint64_t number = 0;
     const std::from_chars_result digits = std::from_chars(rest.data(), rest.data() + rest.size(), number);
     check(digits.ec == std::errc());
     check(number >= previous && number <= std::max<size_t>(lines, 1));
     check(startsWith(std::string_view(digits.ptr, static_cast<size_t>(rest.data() + rest.size() - digits.ptr)),
                      ": warning: "));
+    const size_t open = line.rfind(" [");
+    check(open != std::string_view::npos && line.back() == ']');
+    check(tarvolin::findingKindNamed(line.substr(open + 2, line.size() - open - 3)).has_value());
     previous = number;
-    ++count;
-    at = end + 2;
+    ++f.count;
+    at = end + 1;
   }
-  check(count <= tarvolin::MaxShownFindings);
-  return errors;
+  f.findings = text.substr(0, at);
+  f.notes = text.substr(at);
+  if (f.count == 0) return f;
+  check(f.notes.ends_with("\n"));
+  std::string_view lastNote;
+  for (size_t n = 0; n < f.notes.size();) {
+    const size_t end = f.notes.find('\n', n);
+    lastNote = f.notes.substr(n, end - n);
+    check(startsWith(lastNote, note));
+    n = end + 1;
+  }
+  check(lastNote.find(" written in ") != std::string_view::npos);
+  return f;
 }
 
 // The longest area block: its head with the longest name, every value at
@@ -177,19 +197,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int checkStatus = runInProcess(files, checkConsole, {"--check", InputName});
   check(files.configOpens == 1 && files.configRewinds == 2);
   check(files.memory.fileContents(OutputName) == out);
-  size_t listedCount = 0;
-  size_t summaryAt = 0;
-  for (size_t at = checkConsole.text.find("\r\n"); at != std::string::npos; at = checkConsole.text.find("\r\n", at + 2)) {
-    if (at + 2 == checkConsole.text.size()) break;
-    ++listedCount;
-    summaryAt = at + 2;
-  }
-  const std::string_view listed = std::string_view(checkConsole.text).substr(0, summaryAt);
-  const std::string_view summary = std::string_view(checkConsole.text).substr(summaryAt);
-  check(summary == (listedCount == 0 ? "No warnings in " + InputName + "\r\n"
-                                     : std::to_string(listedCount) +
-                                           (listedCount == 1 ? " warning in " : " warnings in ") +
-                                           InputName + "\r\n"));
+  // The line with the number of findings ends what --check writes.
+  const std::string_view checkText = checkConsole.text;
+  check(checkText.ends_with("\n"));
+  const size_t totalAt = checkText.rfind('\n', checkText.size() - 2) + 1;
+  const FindingLines listed = checkFindings(checkText.substr(0, totalAt), configLines);
+  const size_t listedCount = listed.count;
+  check(checkText.substr(totalAt) ==
+        (listedCount == 0 ? "No warnings in " + InputName + "\n"
+                          : std::to_string(listedCount) +
+                                (listedCount == 1 ? " warning in " : " warnings in ") + InputName +
+                                "\n"));
   check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
 
   if (groups == 0 || groups > tarvolin::MaxGroups) {
@@ -204,11 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // group (at most 21 in all), and two for the findings, each from its
   // first byte.
   check(configOpens == 1 && configRewinds == groups + 2);
-  // The run shows the first of the findings that --check lists, and says so
-  // when there are more.
-  const std::string_view shown = checkFindings(errors, configLines);
-  check(listed.substr(0, shown.size()) == shown);
-  check(shown.size() == listed.size() ? shown == errors : shown.size() < errors.size());
+  // The run shows the first of the findings that --check lists, at most
+  // MaxShownFindings, and says so when there are more; a clean run writes
+  // nothing on standard error.
+  const FindingLines shown = checkFindings(errors, configLines);
+  check(shown.count == std::min<size_t>(listedCount, tarvolin::MaxShownFindings));
+  check(listed.findings.substr(0, shown.findings.size()) == shown.findings);
+  check(listedCount > 0 || errors.empty());
+  check((listedCount > tarvolin::MaxShownFindings) ==
+        (shown.notes.find(" more warnings are not shown") != std::string_view::npos));
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
   const std::string_view text = out;

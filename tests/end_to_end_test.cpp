@@ -587,33 +587,42 @@ TEST(Options, CommandLineTable) {
   writeFile(dir / "-dash.cfg", config);
   const std::vector<std::string> inputs{"-dash.cfg", "in.cfg"};
   const std::string run = crlf({Banner, ""});
+  const std::string CleanCheck =
+      "in.cfg: note: 4 areas would be written in 2 divisions; 0 left out\nNo warnings in in.cfg\n";
   const struct {
     std::vector<std::string> args;
     int status;
     std::string out;  // standard output, or how it begins when `whole` is false
     bool whole;
+    std::string err;  // standard error
     std::string written;  // the control file made, if any
     bool lf;
   } rows[] = {
-      {{"--help"}, 0, crlf({Banner, "", "Correct syntax is:"}), false, "", false},
-      {{"--version"}, 0, crlf({Banner}), true, "", false},
-      {{"--line-end=lf", "in.cfg", "out.ctl"}, 0, run, false, "out.ctl", true},
-      {{"in.cfg", "out.ctl", "--line-end=crlf"}, 0, run, false, "out.ctl", false},
-      {{"--check", "in.cfg"}, 0, crlf({"No warnings in in.cfg"}), true, "", false},
-      {{"in.cfg", "--check", "out.ctl"}, 0, crlf({"No warnings in in.cfg"}), true, "", false},
-      {{"--check", "missing.cfg"}, 1,
-       crlf({"missing.cfg: error: cannot be opened: it is missing, is no regular file, or may not "
-             "be read"}),
-       true, "", false},
-      {{"--check"}, 2, crlf({"--check needs the path of the configuration."}) + Usage, true, "", false},
-      {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "--out.ctl", false},
-      {{"-dash.cfg", "out.ctl"}, 0, run, false, "out.ctl", false},
-      {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false, "", false},
-      {{"--frobnicate", "in.cfg", "out.ctl"}, 2, crlf({"Unknown option: --frobnicate"}) + Usage, true,
+      {{"--help"}, 0, crlf({Banner, "", "Correct syntax is:"}), false, "", "", false},
+      {{"--version"}, 0, crlf({Banner}), true, "", "", false},
+      {{"--line-end=lf", "in.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", true},
+      {{"in.cfg", "out.ctl", "--line-end=crlf"}, 0, run, false, "", "out.ctl", false},
+      {{"--check", "in.cfg"}, 0, CleanCheck, true, "", "", false},
+      {{"in.cfg", "--check", "out.ctl"}, 0, CleanCheck, true, "", "", false},
+      {{"--check", "missing.cfg"}, 1, "", true,
+       "missing.cfg: error: cannot be opened: it is missing, is no regular file, or may not be "
+       "read\n",
        "", false},
+      {{"--check"}, 2, "", true,
+       "--check needs the path of the configuration; tarvolin --help tells more\n", "", false},
+      {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "", "--out.ctl", false},
+      {{"-dash.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", false},
+      {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false, "", "", false},
+      {{"--frobnicate", "in.cfg", "out.ctl"}, 2, crlf({"Unknown option: --frobnicate"}) + Usage, true,
+       "", "", false},
       {{"in.cfg", "out.ctl", "--line-end=cr"}, 2,
        crlf({"Unknown line end in --line-end=cr: give --line-end=lf or --line-end=crlf"}) + Usage,
-       true, "", false},
+       true, "", "", false},
+      {{"--no-warn=cut,frobs", "in.cfg", "out.ctl"}, 2,
+       crlf({"Unknown kind of finding in --no-warn=cut,frobs: man tarvolin lists the kinds"}) +
+           Usage,
+       true, "", "", false},
+      {{"--strict", "--no-warn=cut", "in.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", false},
   };
   for (const auto& row : rows) {
     std::string shown;
@@ -625,7 +634,7 @@ TEST(Options, CommandLineTable) {
     const ProgramResult r = collect(start(row.args, nullptr, enterChildDirectory));
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(row.whole ? r.out : r.out.substr(0, row.out.size()), row.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, row.err);
     std::vector<std::string> expected = inputs;
     if (!row.written.empty()) {
       expected.push_back(row.written);
@@ -645,8 +654,10 @@ TEST(Findings, FollowFinishedOnStandardError) {
   EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + Example, "", ".....", "",
                          "Writing " + (dir / "msgarea.ctl"), "", ".....", "", "Finished!"}));
   EXPECT_TRUE(r.err.starts_with(Example + ":2: warning: division text 'Hobbies'"));
-  EXPECT_TRUE(r.err.ends_with(Example + ":11: warning: area 'OLDNEWS' is left out: no ;Group line "
-                                        "defines its group 'X'\r\n"));
+  EXPECT_NE(r.err.find(Example + ":11: warning: area 'OLDNEWS' is left out: no ;Group line "
+                                   "defines its group 'X' [undefined-group]\n"),
+            std::string::npos);
+  EXPECT_TRUE(r.err.ends_with(Example + ": note: 4 areas written in 2 divisions; 1 left out\n"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
 }
 

@@ -150,9 +150,12 @@ TEST(WindowsEndToEnd, WorkedExampleGivesItsTranscriptAndControlFile) {
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(r.out, successTranscript(Example, control));
     EXPECT_TRUE(r.err.starts_with(Example + ":2: warning: division text 'Hobbies'")) << r.err;
-    EXPECT_TRUE(r.err.ends_with(Example +
-                                ":11: warning: area 'OLDNEWS' is left out: no ;Group line "
-                                "defines its group 'X'\r\n"))
+    EXPECT_NE(r.err.find(Example +
+                         ":11: warning: area 'OLDNEWS' is left out: no ;Group line defines its "
+                         "group 'X' [undefined-group]\r\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(Example + ": note: 4 areas written in 2 divisions; 1 left out\r\n"))
         << r.err;
     EXPECT_EQ(r.err.find("\r\r"), std::string::npos);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));

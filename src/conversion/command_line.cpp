@@ -2,9 +2,26 @@
 // after the two paths that holds a redirection sign.
 #include "conversion/command_line.h"
 
+#include <optional>
+
 namespace tarvolin {
 
 namespace {
+
+constexpr std::string_view NoWarnOption = "--no-warn=";
+
+// Takes the kinds named, separated by commas, into `silenced`; false when a
+// name is no kind.
+bool takeSilencedKinds(std::string_view names, uint64_t& silenced) {
+  while (true) {
+    const size_t comma = names.find(',');
+    const std::optional<FindingKind> kind = findingKindNamed(names.substr(0, comma));
+    if (!kind) return false;
+    silenced |= kindBit(*kind);
+    if (comma == std::string_view::npos) return true;
+    names.remove_prefix(comma + 1);
+  }
+}
 
 // Takes one option word into `cl`; false when it is not known.
 bool takeOption(std::string_view word, CommandLine& cl) {
@@ -14,6 +31,10 @@ bool takeOption(std::string_view word, CommandLine& cl) {
     cl.version = true;
   } else if (word == "--check") {
     cl.check = true;
+  } else if (word == "--strict") {
+    cl.strict = true;
+  } else if (word.starts_with(NoWarnOption)) {
+    return takeSilencedKinds(word.substr(NoWarnOption.size()), cl.silenced);
   } else if (word == "--line-end=lf" || word == "--line-end=crlf") {
     cl.lineEndGiven = true;
     cl.lineEnd = word == "--line-end=lf" ? LineEnd::Lf : LineEnd::CrLf;

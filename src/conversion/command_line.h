@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "conversion/finding_kinds.h"
 #include "text/bounded_string.h"
 #include "text/line_writer.h"
 
@@ -28,6 +29,10 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool check = false;
+  /// Set by --strict: findings keep the control file from being replaced.
+  bool strict = false;
+  /// The kinds that --no-warn= silences, one kindBit each.
+  uint64_t silenced = 0;
   /// Set by --line-end=; otherwise the line end follows the old control file.
   bool lineEndGiven = false;
   LineEnd lineEnd = LineEnd::CrLf;

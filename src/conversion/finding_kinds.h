@@ -85,5 +85,11 @@ std::optional<FindingKind> findingKindNamed(std::string_view name);
 
 /// How many kinds there are.
 inline constexpr size_t FindingKindCount = std::size(FindingKinds);
+static_assert(FindingKindCount <= 64, "a set of kinds is one 64-bit word");
+
+/// The bit of `kind` in a set of kinds.
+inline constexpr uint64_t kindBit(FindingKind kind) {
+  return uint64_t{1} << static_cast<unsigned>(kind);
+}
 
 }  // namespace tarvolin

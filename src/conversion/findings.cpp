@@ -137,6 +137,8 @@ std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
 struct FlagsInPass {
   AreaSpec area;
   BoundedString flagsLeft = boundedString(FlagsCapacity);
+  /// Whether the latest line taken was an area line, written or not.
+  bool isArea = false;
 };
 
 // Takes one line as the passes take it; gives whether it is an area line
@@ -145,19 +147,30 @@ bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable
                      std::optional<std::string_view>& accessClass) {
   const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
   std::string_view areaText;
-  const bool isArea = parseAreaLineExceptPath(line, f.area, areaText);
+  f.isArea = parseAreaLineExceptPath(line, f.area, areaText);
   if (isEchoSpec) assign(f.flagsLeft, text(f.area.flags));
-  if (!isArea || !slotOf(groups, text(f.area.group))) return false;
+  if (!f.isArea || !slotOf(groups, text(f.area.group))) return false;
   accessClass = takeAccessClass(f.flagsLeft);
   return true;
 }
 
-// The survey read: for each slot of the group table, the access class that
-// its pass leaves for the pass after it. The passes carry the class of the
-// latest area with an access flag from pass to pass, so an area early in a
-// pass may take the class of an area further down the file.
-std::array<AccessFrom, MaxGroups> surveyAccessClasses(LineReader& config,
-                                                      const GroupTable& groups) {
+// What the survey read learns: for each slot of the group table, the access
+// class that its pass leaves for the pass after it, and the totals of the
+// conversion. The passes carry the class of the latest area with an access
+// flag from pass to pass, so an area early in a pass may take the class of
+// an area further down the file.
+struct Survey {
+  std::array<AccessFrom, MaxGroups> afterPass{};
+  ConversionTotals totals;
+};
+
+Survey surveyPasses(LineReader& config, const GroupTable& groups) {
+  // How many slots, and so passes, each letter byte has.
+  std::array<uint8_t, 256> passesOf{};
+  for (int slot = 0; slot < groups.count; ++slot) {
+    passesOf[indexOf(text(groups.entries[slot].letter))] += 1;
+  }
+  Survey survey;
   AccessByLetter lastInPass{};
   FlagsInPass f;
   BoundedString line = configurationLine();
@@ -167,18 +180,23 @@ std::array<AccessFrom, MaxGroups> surveyAccessClasses(LineReader& config,
     readLine(config, line);
     lineNumber += 1;
     std::optional<std::string_view> accessClass;
-    if (takeWrittenArea(f, line, groups, accessClass) && accessClass) {
-      lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
+    if (takeWrittenArea(f, line, groups, accessClass)) {
+      survey.totals.areas += passesOf[indexOf(text(f.area.group))];
+      if (accessClass) lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
+    } else if (f.isArea) {
+      survey.totals.leftOut += 1;
     }
   }
-  std::array<AccessFrom, MaxGroups> after{};
   AccessFrom carried;
   for (int slot = 0; slot < groups.count; ++slot) {
     const AccessFrom& last = lastInPass[indexOf(text(groups.entries[slot].letter))];
     if (last.line != 0) carried = last;
-    after[static_cast<size_t>(slot)] = carried;
+    survey.afterPass[static_cast<size_t>(slot)] = carried;
+    // The first division line always stands; a later slot without a letter
+    // gets none of its own.
+    if (slot == 0 || length(groups.entries[slot].letter) > 0) survey.totals.divisions += 1;
   }
-  return after;
+  return survey;
 }
 
 // A ";Group" line already read: its letter and its line.
@@ -550,8 +568,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-void findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
-                  const FindingSink& sink) {
+ConversionTotals findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
+                              const FindingSink& sink) {
   Analysis a{.groups = groups, .sink = sink, .file = path};
   if (groups.count == 0) {
     a.lineNumber = 1;
@@ -559,7 +577,8 @@ void findProblems(LineReader& config, std::string_view path, const GroupTable& g
            "no ;Group line defines a group: a run writes no control file and keeps the old one");
     a.lineNumber = 0;
   }
-  a.afterPass = surveyAccessClasses(config, groups);
+  const Survey survey = surveyPasses(config, groups);
+  a.afterPass = survey.afterPass;
   BoundedString line = configurationLine();
   readAgain(config);
   while (!atEnd(config)) {
@@ -585,6 +604,7 @@ void findProblems(LineReader& config, std::string_view path, const GroupTable& g
     }
     if (written) checkAccessClass(a, accessClass);
   }
+  return survey.totals;
 }
 
 }  // namespace tarvolin

@@ -27,13 +27,22 @@ struct Finding {
 /// Receives one finding.
 using FindingSink = std::function<void(const Finding& finding)>;
 
+/// What the conversion of a configuration writes: its areas and divisions,
+/// and the areas it leaves out.
+struct ConversionTotals {
+  uint64_t areas = 0;
+  uint64_t divisions = 0;
+  uint64_t leftOut = 0;
+};
+
 /// Reads the open `config`, the file at `path`, again from its first line
 /// to its end and hands each finding to `sink` as soon as it is found, in
 /// line order. `groups` is the table that the group pass filled from the
 /// same file. Keeps nothing that grows with the file but a few bytes per
 /// area (for repeated tags), and leaves `config` open. A failing file
 /// operation throws IoFailure, as does a file changed since it was opened.
-void findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
-                  const FindingSink& sink);
+/// Gives the totals of the conversion of the same file.
+ConversionTotals findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
+                              const FindingSink& sink);
 
 }  // namespace tarvolin

@@ -9,6 +9,7 @@
 #include "conversion/area_definitions.h"
 #include "conversion/command_line.h"
 #include "conversion/control_file_output.h"
+#include "conversion/finding_report.h"
 #include "conversion/findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
@@ -86,6 +87,9 @@ void showHelp(Console& console) {
   showLine(console, "Options:");
   showLine(console, "  --check          list what a run would leave out or cut and what the host");
   showLine(console, "                   would misread; write nothing");
+  showLine(console, "  --strict         replace the control file only when there are no findings");
+  showLine(console, "  --no-warn=KIND[,KIND...]");
+  showLine(console, "                   leave out findings of these kinds (man tarvolin lists them)");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
   showLine(console, "                   the control file replaced (CR LF for a new one)");
@@ -93,23 +97,23 @@ void showHelp(Console& console) {
   showLine(console, "  --version        show the version");
   showLine(console, "  --               end the options: the words after it are paths");
   showLine(console);
+  showLine(console, "Exit status: 0 done (findings or not, unless --strict), --check found");
+  showLine(console, "nothing; 1 failed, --strict stopped by findings, or --check found some;");
+  showLine(console, "2 the command line cannot be used.");
+  showLine(console);
   showLine(console, "The manual page tells more: man tarvolin");
 }
 
 void refuseOption(Console& console, std::string_view option) {
   if (option.starts_with("--line-end=")) {
     showLine(console, "Unknown line end in ", visibleText(option) + ": give --line-end=lf or --line-end=crlf");
+  } else if (option.starts_with("--no-warn=")) {
+    showLine(console, "Unknown kind of finding in ",
+             visibleText(option) + ": man tarvolin lists the kinds");
   } else {
     showLine(console, "Unknown option: ", visibleText(option));
   }
   showUsage(console);
-}
-
-// One finding as a compiler writes a warning: the configuration's path as
-// given, the line number, and the text.
-std::string findingLine(std::string_view config, uint64_t lineNumber, std::string_view text) {
-  return std::string(config) + ":" + std::to_string(lineNumber) + ": warning: " +
-         std::string(text) + "\r\n";
 }
 
 // Whether the parameter numbered `number` cannot be taken as a path; if so,
@@ -131,84 +135,117 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
   return false;
 }
 
+// A new report of findings for the configuration at `path`, with the
+// kinds that the command line silences.
+FindingReport reportFor(const Console& console, std::string_view path, const CommandLine& params) {
+  FindingReport report;
+  report.config = std::string(path);
+  report.lineEnd = console.textLineEnd();
+  report.silenced = params.silenced;
+  return report;
+}
+
+// Before the replacement, with --strict: the findings and their summary on
+// standard error, at most MaxShownFindings of them. Gives how many there
+// are. A failing read throws, and nothing is replaced.
+uint64_t showFindingsBeforeCommit(Console& console, LineReader& config, const GroupTable& groups,
+                                  std::string_view path, const CommandLine& params) {
+  FindingReport report = reportFor(console, path, params);
+  report.shownAtMost = MaxShownFindings;
+  const ConversionTotals totals = findProblems(config, path, groups, [&](const Finding& finding) {
+    (void)console.writeError(takeFinding(report, finding));
+  });
+  if (report.count > 0) (void)console.writeError(summaryOf(report, totals, true));
+  return report.count;
+}
+
 // After "Finished!": the findings on standard error, at most
-// MaxShownFindings of them, and then how many more there are. Then the
-// configuration is closed.
-void showFindings(Console& console, LineReader& config, const GroupTable& groups,
-                  std::string_view path) {
+// MaxShownFindings of them, and their summary. Then the configuration is
+// closed. A failure here cuts only the findings short: the control file is
+// in place.
+void showFindingsAfterRun(Console& console, LineReader& config, const GroupTable& groups,
+                          std::string_view path, const CommandLine& params) {
+  FindingReport report = reportFor(console, path, params);
+  report.shownAtMost = MaxShownFindings;
   const std::string name = visibleText(path);
-  uint64_t count = 0;
+  const std::string end(console.textLineEnd());
   try {
-    findProblems(config, path, groups, [&](const Finding& finding) {
-      count += 1;
-      if (count <= MaxShownFindings) {
-        (void)console.writeError(findingLine(name, finding.line, finding.text));
-      }
+    const ConversionTotals totals = findProblems(config, path, groups, [&](const Finding& finding) {
+      (void)console.writeError(takeFinding(report, finding));
     });
     closeReader(config);
+    if (report.count > 0) (void)console.writeError(summaryOf(report, totals, false));
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
     (void)console.writeError(failure.code == ConfigurationChanged
-                          ? ": warning: the configuration changed after it was converted; its "
-                            "findings are not shown\r\n"
-                          : ": warning: the configuration could not be read again for its "
-                            "findings; they are not complete\r\n");
-    return;
+                                 ? ": warning: the configuration changed after it was converted; "
+                                   "its findings are not shown"
+                                 : ": warning: the configuration could not be read again for its "
+                                   "findings; they are not complete");
+    (void)console.writeError(end);
   } catch (const std::bad_alloc&) {
-    // The control file is in place; only the findings are cut short. The
-    // text is written in pieces, which need no memory.
+    // The text is written in pieces, which need no memory.
     (void)console.writeError(name);
-    (void)console.writeError(": warning: not enough memory for the findings; they are not complete\r\n");
-    return;
-  }
-  if (count > MaxShownFindings) {
-    (void)console.writeError(name + ": note: " + std::to_string(count - MaxShownFindings) +
-                      " more warnings are not shown; tarvolin --check " + name +
-                      " lists them all\r\n");
+    (void)console.writeError(": warning: not enough memory for the findings; they are not complete");
+    (void)console.writeError(end);
   }
 }
 
-// --check: the findings of the configuration on standard output, then one
-// summary line. Nothing but the configuration is opened.
-int checkConfiguration(Console& console, std::string_view path, FileSystem& files) {
+// An error of --check, on standard error.
+void showCheckError(Console& console, std::string_view text) {
+  (void)console.writeError(text);
+  (void)console.writeError(console.textLineEnd());
+}
+
+// --check: the findings of the configuration on standard output, their
+// summary and one line with their number; its errors on standard error.
+// Nothing but the configuration is opened.
+int checkConfiguration(Console& console, const CommandLine& params, FileSystem& files) {
+  const std::string_view path = params.first;
   if (path.empty()) {
-    showLine(console, "--check needs the path of the configuration.");
-    showUsage(console);
+    showCheckError(console, "--check needs the path of the configuration; tarvolin --help tells more");
     return ExitUsage;
   }
-  if (refuseParameter(console, "1", path)) return ExitUsage;
   const std::string config = visibleText(path);
+  if (path.size() > MaxParameterLength || holdsRedirectionSign(path)) {
+    showCheckError(console, config + ": error: no path may be longer than " +
+                                std::to_string(MaxParameterLength) +
+                                " characters or hold \"|\", \"<\" or \">\"");
+    return ExitUsage;
+  }
   LineReader reader;
   if (openForReading(reader, files, path) != 0) {
-    showLine(console, config, ": error: cannot be opened: it is missing, is no regular file, or may not be read");
+    showCheckError(console, config + ": error: cannot be opened: it is missing, is no regular file, "
+                                     "or may not be read");
     return ExitFailure;
   }
-  uint64_t count = 0;
+  FindingReport report = reportFor(console, path, params);
+  const std::string end(report.lineEnd);
   // The findings are what --check gives: standard output that does not
   // take them all is a failure.
   bool listed = true;
   try {
     const GroupTable groups = readGroups(reader);
-    findProblems(reader, path, groups, [&](const Finding& finding) {
-      count += 1;
-      listed = console.writeOut(findingLine(config, finding.line, finding.text)) && listed;
+    const ConversionTotals totals = findProblems(reader, path, groups, [&](const Finding& finding) {
+      listed = console.writeOut(takeFinding(report, finding)) && listed;
     });
+    listed = console.writeOut(summaryOf(report, totals, true)) && listed;
   } catch (const IoFailure& failure) {
-    showLine(console, config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
-                                                      : ": error: reading it failed");
+    showCheckError(console, config + (failure.code == ConfigurationChanged
+                                          ? ": error: it changed while it was read"
+                                          : ": error: reading it failed"));
     return ExitFailure;
   }
-  listed = (count == 0 ? showLine(console, "No warnings in ", config)
-                        : showLine(console,
-                                   std::to_string(count) +
-                                       (count == 1 ? " warning in " : " warnings in "),
-                                   config)) &&
-           listed;
+  const std::string total =
+      report.count == 0 ? "No warnings in " + config
+                        : std::to_string(report.count) +
+                              (report.count == 1 ? " warning in " : " warnings in ") + config;
+  listed = console.writeOut(total + end) && listed;
   if (!listed) {
-    (void)console.writeError(config + ": error: the findings could not be written\r\n");
+    showCheckError(console, config + ": error: the findings could not be written");
     return ExitFailure;
   }
-  return count == 0 ? ExitSuccess : ExitFailure;
+  return report.count == 0 ? ExitSuccess : ExitFailure;
 }
 
 int cannotBeWritten(Console& console, std::string_view outputPath) {
@@ -219,10 +256,12 @@ int cannotBeWritten(Console& console, std::string_view outputPath) {
 }
 
 // Everything after both files are open: the passes and the replacement of
-// the old control file. Fills `groups` for the findings; the configuration
-// stays open for them.
-int convert(Console& console, LineReader& config, std::string_view shownInput,
-            Replacement& replacement, LineEnd lineEnd, GroupTable& groups) {
+// the old control file, which with --strict only a conversion without
+// findings gets. Fills `groups` for the findings; the configuration stays
+// open for them.
+int convert(Console& console, LineReader& config, const CommandLine& params,
+            std::string_view shownInput, Replacement& replacement, LineEnd lineEnd,
+            GroupTable& groups) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   groups = readGroups(config);
@@ -242,6 +281,14 @@ int convert(Console& console, LineReader& config, std::string_view shownInput,
   writeControlFile(config, control, groups, state);
   // The last pass, too, read the file as it was opened.
   checkUnchanged(config);
+  if (params.strict) {
+    if (const uint64_t found = showFindingsBeforeCommit(console, config, groups, params.first, params);
+        found > 0) {
+      showLine(console, std::to_string(found) + (found == 1 ? " finding" : " findings") +
+                            " and --strict: nothing was written. Aborting...");
+      return ExitFailure;
+    }
+  }
   // The commit looks once more whether the control file has become the
   // configuration since the two were compared by name.
   commitControlFile(control, replacement, config.file.get());
@@ -264,7 +311,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
     showLine(console, Banner);
     return ExitSuccess;
   }
-  if (params.check) return checkConfiguration(console, params.first, files);
+  if (params.check) return checkConfiguration(console, params, files);
 
   if (params.signAfterPaths) console.tone(1000, 1000);
   console.clear();
@@ -308,7 +355,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   GroupTable groups;
   int status;
   try {
-    status = convert(console, config, shownInput, *replacement, lineEnd, groups);
+    status = convert(console, config, params, shownInput, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
@@ -320,7 +367,9 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
     }
     return reportFailure(console, failure);
   }
-  if (status == ExitSuccess) showFindings(console, config, groups, inputPath);
+  if (status == ExitSuccess && !params.strict) {
+    showFindingsAfterRun(console, config, groups, inputPath, params);
+  }
   return status;
 }
 

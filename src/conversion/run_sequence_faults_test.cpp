@@ -107,7 +107,7 @@ void checkRun(Outcome outcome, int status, const RecordingConsole& console,
       EXPECT_EQ(console.text, successTranscript(In, Out));
       EXPECT_TRUE(console.errors.ends_with(
           In + ": warning: the configuration could not be read again for its findings; they are "
-               "not complete\r\n"));
+               "not complete\n"));
       break;
     case Outcome::NotFound:
       EXPECT_EQ(status, ExitFailure);
@@ -213,13 +213,13 @@ TEST(RunSequenceFaults, FailingConsoleWritesChangeNothingButCheck) {
     RecordingConsole console;
     console.failingWrite = k;
     EXPECT_EQ(runInProcess(files, console, {"--check", In}), ExitFailure) << k;
-    EXPECT_EQ(console.errors, In + ": error: the findings could not be written\r\n") << k;
+    EXPECT_EQ(console.errors, In + ": error: the findings could not be written\n") << k;
   }
   files.setFile(In, "; nothing to find\r\n");
   RecordingConsole console;
   console.outputFails = true;
   EXPECT_EQ(runInProcess(files, console, {"--check", In}), ExitFailure);
-  EXPECT_EQ(console.errors, In + ": error: the findings could not be written\r\n");
+  EXPECT_EQ(console.errors, In + ": error: the findings could not be written\n");
 }
 
 }  // namespace

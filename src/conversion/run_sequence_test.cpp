@@ -20,8 +20,9 @@ namespace {
 const std::string Cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
 
 // A run shows its findings on standard error after "Finished!", at most 100
-// and then how many more there are; --check shows all of them on standard
-// output, sums them up and touches no second path.
+// and then how many more there are, and a summary; --check shows all of
+// them on standard output, the same summary, and touches no second path.
+// Their lines end in the line end of the system's text files.
 TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
   MemoryFileSystem files;
   const std::string in = "in.cfg", out = "out.ctl";
@@ -32,31 +33,95 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
       const std::string tag = "T" + std::to_string(i);
       cfg += ";EchoSpec " + tag + " X \"D\" -n\r\nEchoarea " + tag + " p -z\r\n";
       findings += in + ":" + std::to_string(2 * i + 1) + ": warning: area '" + tag +
-                  "' is left out: no ;Group line defines its group 'X'\r\n";
+                  "' is left out: no ;Group line defines its group 'X' [undefined-group]\n";
     }
     files.setFile(in, cfg);
     SCOPED_TRACE(std::to_string(areas) + " areas");
+    const std::string kinds = in + ": note: " + std::to_string(areas) +
+                              " warnings [undefined-group], from line 3 to line " +
+                              std::to_string(2 * areas + 1) + "\n";
+    const std::string totals = " written in 1 division; " + std::to_string(areas) + " left out\n";
 
     RecordingConsole console;
     EXPECT_EQ(runInProcess(files, console, {in, out}), ExitSuccess);
     EXPECT_EQ(console.text, successTranscript(in, out));
     const size_t shown = findings.find(in + ":" + std::to_string(2 * 101 + 1) + ":");
-    if (areas <= 100) {
-      EXPECT_EQ(console.errors, findings);
-    } else {
-      EXPECT_EQ(console.errors, findings.substr(0, shown) + in + ": note: " +
-                                   std::to_string(areas - 100) +
-                                   " more warnings are not shown; tarvolin --check " + in +
-                                   " lists them all\r\n");
-    }
+    const std::string more = areas <= 100 ? ""
+                                          : in + ": note: " + std::to_string(areas - 100) +
+                                                " more warnings are not shown; tarvolin --check " +
+                                                in + " lists them all\n";
+    EXPECT_EQ(console.errors,
+              findings.substr(0, shown) + more + kinds + in + ": note: 0 areas" + totals);
 
     files.setFile(out, "keep");
     RecordingConsole checkConsole;
+    checkConsole.lineEnd = "\r\n";
     EXPECT_EQ(runInProcess(files, checkConsole, {"--check", in, out}), ExitFailure);
-    EXPECT_EQ(checkConsole.text, findings + std::to_string(areas) + " warnings in " + in + "\r\n");
+    std::string crlfFindings = findings + kinds + in + ": note: 0 areas would be" + totals +
+                               std::to_string(areas) + " warnings in " + in + "\n";
+    for (size_t at = crlfFindings.find('\n'); at != std::string::npos;
+         at = crlfFindings.find('\n', at + 2)) {
+      crlfFindings.insert(at, "\r");
+    }
+    EXPECT_EQ(checkConsole.text, crlfFindings);
     EXPECT_EQ(checkConsole.errors, "");
     EXPECT_TRUE(checkConsole.tones.empty());
     EXPECT_EQ(files.fileContents(out), "keep");
+  }
+}
+
+// --strict keeps the old control file when findings are left after
+// --no-warn; --no-warn silences kinds in a run and under --check, and an
+// unknown kind is a command-line error that opens nothing.
+TEST(RunSequence, StrictAndNoWarnTable) {
+  const std::string in = "in.cfg", out = "out.ctl", old = "the old control file\r\n";
+  const std::string cfg =
+      ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"Sale; 50%\" -n\r\n"
+      "Echoarea T p -z\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
+  const std::string stopped = "2 findings and --strict: nothing was written. Aborting...\r\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool replaced;
+    std::string endOfOutput;
+  } rows[] = {
+      {{in, out}, ExitSuccess, true, "Finished!\r\n"},
+      {{"--strict", in, out}, ExitFailure, false, stopped},
+      {{"--strict", "--no-warn=undefined-group", in, out}, ExitFailure, false,
+       "1 finding and --strict: nothing was written. Aborting...\r\n"},
+      {{"--strict", "--no-warn=undefined-group,cut-sign", in, out}, ExitSuccess, true,
+       "Finished!\r\n"},
+      {{"--no-warn=cut-sign", "--strict", "--no-warn=undefined-group", in, out}, ExitSuccess, true,
+       "Finished!\r\n"},
+      {{"--no-warn=cut-sign,frobs", "--strict", in, out}, ExitUsage, false, ""},
+      {{"--no-warn=", in, out}, ExitUsage, false, ""},
+      {{"--check", "--no-warn=undefined-group,cut-sign", in}, ExitSuccess, false,
+       "No warnings in in.cfg\n"},
+      {{"--check", "--no-warn=cut-sign", in}, ExitFailure, false, "1 warning in in.cfg\n"},
+  };
+  for (const auto& row : rows) {
+    std::string shown;
+    for (const std::string& a : row.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    MemoryFileSystem files;
+    files.setFile(in, cfg);
+    files.setFile(out, old);
+    files.clearCalls();
+    const InProcessRun run = runInProcess(files, row.args);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(files.fileContents(out) != old, row.replaced);
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out}));
+    if (row.status == ExitUsage) {
+      EXPECT_TRUE(files.calls().empty());
+      EXPECT_TRUE(run.console.text.starts_with("Unknown kind of finding in --no-warn="));
+    } else {
+      EXPECT_TRUE(run.console.text.ends_with(row.endOfOutput)) << run.console.text;
+    }
+    if (row.endOfOutput == stopped) {
+      EXPECT_TRUE(run.console.errors.ends_with(
+          "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"))
+          << run.console.errors;
+    }
   }
 }
 
@@ -71,10 +136,11 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
       {"BEL\a", "BEL\\x07", ""},
       {"BS\b\b", "BS\\x08\\x08", ""},
       {std::string("NUL\0", 4), "NUL\\x00",
-       "tag holds '\\x00': the host cuts it there and keeps 'NUL'"},
+       "tag holds '\\x00': the host cuts it there and keeps 'NUL' [cut-sign]"},
       {"TAB\tX", "TAB\\tX",
        "';EchoSpec' line separates its words with a tab: only a blank is read there, so the tag "
-       "is read as 'TAB\\tX'; separate keyword, tag and group letter with one blank each"},
+       "is read as 'TAB\\tX'; separate keyword, tag and group letter with one blank each "
+       "[separator]"},
       {"FF\xff", "FF\\xff", ""},
       {"M\xc3\xbcller", "M\xc3\xbcller", ""},
   };
@@ -87,19 +153,22 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
     cfg += ";EchoSpec " + row.tag + " X \"D\" -n\r\nEchoarea T p -z\r\n";
     line += 2;
     if (!row.onItsLine.empty()) {
-      findings += shownIn + ":" + std::to_string(line - 1) + ": warning: " + row.onItsLine + "\r\n";
+      findings += shownIn + ":" + std::to_string(line - 1) + ": warning: " + row.onItsLine + "\n";
     }
     findings += shownIn + ":" + std::to_string(line) + ": warning: area '" + row.shown +
-                "' is left out: no ;Group line defines its group 'X'\r\n";
+                "' is left out: no ;Group line defines its group 'X' [undefined-group]\n";
   }
   MemoryFileSystem files;
   files.setFile(in, cfg);
   const InProcessRun run = runInProcess(files, {in, "out.ctl"});
   EXPECT_EQ(run.status, ExitSuccess);
-  EXPECT_EQ(run.console.errors, findings);
+  EXPECT_TRUE(run.console.errors.starts_with(findings)) << run.console.errors;
+  EXPECT_EQ(run.console.errors.find('\x1b'), std::string::npos);
   EXPECT_NE(run.console.text.find("Reading " + shownIn + "\r\n"), std::string::npos);
   const InProcessRun check = runInProcess(files, {"--check", in});
-  EXPECT_EQ(check.console.text, findings + "9 warnings in " + shownIn + "\r\n");
+  EXPECT_TRUE(check.console.text.starts_with(findings)) << check.console.text;
+  EXPECT_TRUE(check.console.text.ends_with("9 warnings in " + shownIn + "\n"));
+  EXPECT_EQ(check.console.text.find('\x1b'), std::string::npos);
 }
 
 // The control file's line ends: as in the file it replaces, CR LF when that
@@ -363,7 +432,7 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
                                    ? ""
                                    : t.in +
                                          ": warning: the configuration changed after it was "
-                                         "converted; its findings are not shown\r\n");
+                                         "converted; its findings are not shown\n");
     }
   }
 }
@@ -404,7 +473,7 @@ TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
       EXPECT_EQ(status, ExitSuccess);
       EXPECT_EQ(console.text, successTranscript(t.in, t.out));
       EXPECT_EQ(console.errors,
-                t.in + ": warning: not enough memory for the findings; they are not complete\r\n");
+                t.in + ": warning: not enough memory for the findings; they are not complete\n");
       EXPECT_EQ(t.files.fileContents(t.out), t.expected);
     } else {
       EXPECT_EQ(status, ExitFailure);

@@ -51,6 +51,8 @@ class PosixConsole final : public Console {
 
   void readLine() override { skipInputLine(); }
 
+  std::string_view textLineEnd() const override { return "\n"; }
+
  private:
   bool terminal_ = false;
   bool smartTerminal_ = false;

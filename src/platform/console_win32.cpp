@@ -80,6 +80,8 @@ class WindowsConsole final : public Console {
 
   void readLine() override { skipInputLine(); }
 
+  std::string_view textLineEnd() const override { return "\r\n"; }
+
  private:
   bool console_;
 };

@@ -25,6 +25,11 @@ class Console {
   virtual bool writeError(std::string_view text) = 0;
   /// Waits until the user ends a line, or standard input ends.
   virtual void readLine() = 0;
+  /// The line end of the system's own text files, which the lines meant for
+  /// shell tools, mail and logs end with (the findings, their summary):
+  /// LF on POSIX systems, CR LF on Windows. The dialogue ends its lines with
+  /// CR LF everywhere.
+  virtual std::string_view textLineEnd() const = 0;
 };
 
 }  // namespace tarvolin

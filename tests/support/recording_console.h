@@ -26,6 +26,8 @@ struct RecordingConsole final : tarvolin::Console {
   int failingWrite = 0;
   /// When set, every write to that stream is refused and recorded nowhere.
   bool outputFails = false;
+  /// The line end of the findings, as on a POSIX system unless set.
+  std::string_view lineEnd = "\n";
 
   void clear() override { ++clears; }
   void tone(int hz, int ms) override { tones.emplace_back(hz, ms); }
@@ -43,4 +45,5 @@ struct RecordingConsole final : tarvolin::Console {
   /// Counts a write and tells whether it is the one to refuse.
   bool refuses() { return ++writes == failingWrite; }
   void readLine() override { ++linesRead; }
+  std::string_view textLineEnd() const override { return lineEnd; }
 };
