@@ -70,7 +70,12 @@ std::string ordinal(int n) {
 
 // A text from the configuration in single quotes, with what a terminal
 // would act on made visible.
-std::string quoted(std::string_view s) { return "'" + visibleText(s) + "'"; }
+std::string quoted(std::string_view s) {
+  std::string q(1, '\'');
+  q += visibleText(s);
+  q += '\'';
+  return q;
+}
 
 std::string bytes(int n) { return std::to_string(n) + " bytes"; }
 
