@@ -29,17 +29,15 @@ struct ProgramRun {
   long peakKiB = -1;
 };
 
-// Runs the program through peak_memory on `config`, with the control file
-// written to /dev/null: the figure is the same as for a file on the disk,
-// and the disk holds only the configurations.
-ProgramRun runProgram(const std::string& config) {
+// Runs the program through peak_memory on `config`, writing `control`.
+ProgramRun runProgram(const std::string& config, const std::string& control) {
   int err[2];
   if (pipe(err) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(err[1], 2);
     close(err[0]);
-    execl(PEAK_MEMORY, PEAK_MEMORY, TARVOLIN_BINARY, config.c_str(), "/dev/null",
+    execl(PEAK_MEMORY, PEAK_MEMORY, TARVOLIN_BINARY, config.c_str(), control.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -64,10 +62,11 @@ TEST(Memory, PeakResidentMemoryDoesNotGrowWithTheConfiguration) {
 #endif
   ScratchDir dir;
   ASSERT_TRUE(writeConfiguration(dir / "small.cfg", uint64_t{1} << 20));
-  const ProgramRun small = runProgram(dir / "small.cfg");
+  const ProgramRun small = runProgram(dir / "small.cfg", dir / "msgarea.ctl");
   std::remove((dir / "small.cfg").c_str());
   ASSERT_TRUE(writeConfiguration(dir / "large.cfg", uint64_t{200} << 20));
-  const ProgramRun large = runProgram(dir / "large.cfg");
+  const ProgramRun large = runProgram(dir / "large.cfg", dir / "msgarea.ctl");
+  std::remove((dir / "msgarea.ctl").c_str());
 
   ASSERT_EQ(small.status, 0);
   ASSERT_EQ(large.status, 0);

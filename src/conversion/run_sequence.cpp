@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "conversion/area_definitions.h"
 #include "conversion/command_line.h"
@@ -164,6 +165,22 @@ int checkConfiguration(std::string_view path, FileSystem& files) {
   return ExitFailure;
 }
 
+// The most leftover temporary files that the warning names one by one.
+constexpr size_t MaxNamedLeftovers = 10;
+
+// One warning line on standard error that names the temporary files that
+// earlier runs left beside the control file; they are never removed.
+void warnOfLeftovers(std::string_view outputPath, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text =
+      "Warning: temporary files left by an earlier run beside " + std::string(outputPath) + ":";
+  for (size_t i = 0; i < names.size() && i < MaxNamedLeftovers; ++i) text += " " + names[i];
+  if (names.size() > MaxNamedLeftovers) {
+    text += " and " + std::to_string(names.size() - MaxNamedLeftovers) + " more";
+  }
+  consoleWriteError(text + "\r\n");
+}
+
 int cannotBeWritten(std::string_view outputPath) {
   soundAlarm(30);
   line(outputPath, " cannot be written. Aborting...");
@@ -220,6 +237,11 @@ int reportFailure(const IoFailure& failure) {
   return ExitFailure;
 }
 
+int reportNotEnoughMemory() {
+  line("Not enough memory; nothing was written. Aborting...");
+  return ExitFailure;
+}
+
 namespace {
 
 // The run from the command line to the findings.
@@ -269,10 +291,23 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
   line("Writing ", outputPath);
   line();
   std::unique_ptr<Replacement> replacement;
-  if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(outputPath);
+  if (const ErrorCode code = files.createReplacement(outputPath, replacement); code != 0) {
+    if (code == NotRegularFile) {
+      line(outputPath, " is not a regular file. Aborting...");
+      return ExitFailure;
+    }
+    return cannotBeWritten(outputPath);
+  }
+  std::vector<std::string> leftovers;
+  replacement->findLeftovers(leftovers);
+  warnOfLeftovers(outputPath, leftovers);
   // The line end of the old control file, unless an option gives it.
-  const LineEnd lineEnd =
-      params.lineEndGiven ? params.lineEnd : lineEndOfOldFile(files, outputPath);
+  LineEnd lineEnd = params.lineEnd;
+  if (!params.lineEndGiven && !lineEndOfOldFile(*replacement, lineEnd)) {
+    line(outputPath,
+         " cannot be read for its line ends; give --line-end=lf or --line-end=crlf. Aborting...");
+    return ExitFailure;
+  }
   showProgress();
 
   GroupTable groups;
@@ -301,10 +336,8 @@ int run(int argc, const char* const* argv, FileSystem& files) {
     return runToTheEnd(argc, argv, files);
   } catch (const std::bad_alloc&) {
     // On the way here every file of the run was closed, and the temporary
-    // file removed; after "Finished!" the findings catch their own. The
-    // text needs no memory.
-    line("Not enough memory; nothing was written. Aborting...");
-    return ExitFailure;
+    // file removed; after "Finished!" the findings catch their own.
+    return reportNotEnoughMemory();
   }
 }
 

@@ -37,4 +37,9 @@ void soundAlarm(int hz);
 /// exit status of the run.
 int reportFailure(const IoFailure& failure);
 
+/// Writes the report of memory that ran out and returns the exit status of
+/// the run; for main too, where memory runs out before the run begins. The
+/// text needs no memory.
+int reportNotEnoughMemory();
+
 }  // namespace tarvolin
