@@ -10,7 +10,7 @@
 namespace tarvolin {
 
 /// How many bytes at the start of the old control file are looked at.
-inline constexpr size_t LineEndSampleSize = 65536;
+inline constexpr size_t LineEndSampleSize = OldStartSize;
 
 /// The line end of a file that begins with `firstBytes`: LF when its first
 /// line feed is not directly preceded by a carriage return, else CR LF (also

@@ -150,7 +150,7 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
     got = 0;
     if (const ErrorCode e = fs_.enter("readOldStart", target_, loggedTarget_)) return e;
     if (old_ == nullptr) return 0;
-    got = std::min(n, old_->bytes.size());
+    got = std::min({n, OldStartSize, old_->bytes.size()});
     std::memcpy(buffer, old_->bytes.data(), got);
     return 0;
   }

@@ -442,6 +442,7 @@ class PosixReplacement final : public Replacement {
     got = 0;
     if (!hadOld_) return 0;
     if (!old_.isOpen()) return EBADF;
+    n = std::min(n, OldStartSize);
     size_t filled = 0;
     while (filled < n) {
       ssize_t r;

@@ -32,6 +32,10 @@ inline constexpr ErrorCode ConfigurationChanged = 0xFFFF0002u;
 /// regular file: a directory, a FIFO, a socket or a device.
 inline constexpr ErrorCode NotRegularFile = 0xFFFF0003u;
 
+/// The most bytes of the old control file's start that a replacement reads
+/// for its caller: enough to learn its line ends.
+inline constexpr size_t OldStartSize = 65536;
+
 /// What a path names, with symbolic links followed.
 enum class FileKind { Missing, Regular, Directory, Other };
 
@@ -87,10 +91,11 @@ class Replacement {
   /// The open file that receives the new text.
   virtual File& file() = 0;
   /// Reads the first bytes of the old control file into `buffer`, up to
-  /// `n` of them, from the file held open since the creation; `got` is set
-  /// to the number read, fewer than `n` only at the end of the file, and 0
-  /// when there was no old control file. A failure (the old file was open
-  /// for writing only, or reading it failed) leaves `got` at 0.
+  /// `n` of them and at most OldStartSize, from the file opened on it at
+  /// the creation; `got` is set to the number read, fewer than that only at
+  /// the end of the file, and 0 when there was no old control file. A
+  /// failure (the old file was open for writing only, or reading it
+  /// failed) leaves `got` at 0.
   virtual ErrorCode readOldStart(char* buffer, size_t n, size_t& got) = 0;
   /// Appends to `names` the file names of temporary files that earlier
   /// replacements left in the control file's directory and that no

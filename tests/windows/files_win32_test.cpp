@@ -272,16 +272,44 @@ TEST(WindowsFiles, ControlFileThatCannotBeWrittenIsRefused) {
   }
 }
 
-TEST(WindowsFiles, DeviceControlFileIsWrittenStraightInto) {
+// A device or a folder as the control file is refused as no regular file,
+// before anything is made beside it.
+TEST(WindowsFiles, DeviceOrFolderAsControlFileIsRefused) {
   ScratchDir dir;
   const InDirectory inside(dir.path);
+  ASSERT_NE(CreateDirectoryW(L"folder", nullptr), 0);
+  auto files = makeWindowsFileSystem();
+  for (const std::string path : {"NUL", "folder"}) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<Replacement> replacement;
+    EXPECT_EQ(files->createReplacement(path, replacement), NotRegularFile);
+    EXPECT_EQ(replacement, nullptr);
+  }
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"folder"});
+}
+
+// The old control file's first bytes come from the handle held since the
+// creation, whatever the name leads to afterwards; leftover temporary files
+// beside it are named and kept.
+TEST(WindowsFiles, OldStartAndLeftoversComeFromTheReplacement) {
+  ScratchDir dir;
+  const InDirectory inside(dir.path);
+  writeFile("msgarea.ctl", "old\n");
+  writeFile(".tarvolin-abcd1234.tmp", "left");
   auto files = makeWindowsFileSystem();
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(files->createReplacement("NUL", replacement), 0u);
-  EXPECT_EQ(writeAll(replacement->file(), "discarded\r\n"), 0u);
-  EXPECT_EQ(replacement->file().sync(), 0u);
-  EXPECT_EQ(replacement->commit(nullptr), 0u);
-  EXPECT_TRUE(listDir(dir.path).empty()) << "no temporary file beside a device";
+  ASSERT_EQ(files->createReplacement("msgarea.ctl", replacement), 0u);
+  ASSERT_NE(MoveFileExW(L"msgarea.ctl", L"moved.ctl", 0), 0);
+  writeFile("msgarea.ctl", "swapped\r\n");
+  char buffer[64];
+  size_t got = 0;
+  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "old\n");
+  std::vector<std::string> names;
+  replacement->findLeftovers(names);
+  EXPECT_EQ(names, std::vector<std::string>{".tarvolin-abcd1234.tmp"});
+  replacement.reset();
+  EXPECT_EQ(readFile(".tarvolin-abcd1234.tmp"), "left");
 }
 
 TEST(WindowsFiles, SameFileSeesThroughOtherSpellings) {
