@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 #include "config_generator.h"
 #include "conversion/configuration_line.h"
 #include "conversion/run_sequence.h"
-#include "platform/files_memory.h"
 #include "platform/files_posix.h"
 #include "support/in_process_run.h"
 #include "text/line_reader.h"
@@ -80,31 +80,68 @@ void readLines(LineReader& reader, FileSystem& files) {
   }
 }
 
+// The control file's stand-in: a file that takes every byte and keeps none.
+class SinkFile final : public File {
+ public:
+  ErrorCode read(char*, size_t, size_t& got) override {
+    got = 0;
+    return EBADF;
+  }
+  ErrorCode write(const char*, size_t n, size_t& put) override {
+    put = n;
+    return 0;
+  }
+  ErrorCode size(uint64_t& bytes) override {
+    bytes = 0;
+    return 0;
+  }
+  ErrorCode rewind() override { return EBADF; }
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {};
+    return 0;
+  }
+  ErrorCode sync() override { return 0; }
+  ErrorCode close() override { return 0; }
+};
+
+// A first control file, written into the sink; its commit only closes it.
+class SinkReplacement final : public Replacement {
+ public:
+  File& file() override { return file_; }
+  ErrorCode readOldStart(char*, size_t, size_t& got) override {
+    got = 0;
+    return 0;
+  }
+  void findLeftovers(std::vector<std::string>&) override {}
+  ErrorCode commit(const File*) override { return file_.close(); }
+
+ private:
+  SinkFile file_;
+};
+
 // The configuration is read from the disk's cache as the program reads it;
-// the control file goes to a device in memory that takes every byte and
-// keeps none, so that what is measured is the conversion and not the
-// disk's write-back or the growth of a copy of the file.
+// the control file goes to a sink that takes every byte and keeps none, so
+// that what is measured is the conversion and not the disk's write-back or
+// the growth of a copy of the file.
 class BenchFiles final : public FileSystem {
  public:
-  explicit BenchFiles(const std::string& control) { memory_.makeDevice(control); }
-
   ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     return disk_->openForReading(path, file);
   }
-  ErrorCode createReplacement(std::string_view path,
+  ErrorCode createReplacement(std::string_view /*path*/,
                               std::unique_ptr<Replacement>& replacement) override {
-    return memory_.createReplacement(path, replacement);
+    replacement = std::make_unique<SinkReplacement>();
+    return 0;
   }
   FileKind kindOf(std::string_view path) override { return disk_->kindOf(path); }
   bool sameFile(std::string_view a, std::string_view b) override { return disk_->sameFile(a, b); }
 
  private:
   std::unique_ptr<FileSystem> disk_ = makePosixFileSystem();
-  MemoryFileSystem memory_;
 };
 
 void convert() {
-  static BenchFiles& files = *new BenchFiles(TheSetup.control);
+  static BenchFiles& files = *new BenchFiles();
   if (runInProcess(files, {TheSetup.config, TheSetup.control}).status != ExitSuccess) std::abort();
 }
 

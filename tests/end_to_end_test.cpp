@@ -258,18 +258,24 @@ TEST(EndToEnd, ConsoleThatCannotBeWrittenLeavesTheControlFileRight) {
   }
 }
 
-// A FIFO as the control file is written straight into; without a reader
-// the run does not wait for one, but says at once that it cannot be written.
-TEST(EndToEnd, FifoWithoutAReaderIsRefusedAtOnce) {
-  ScratchDir dir;
-  ASSERT_EQ(mkfifo((dir / "msgarea.ctl").c_str(), 0644), 0);
-  const auto begin = std::chrono::steady_clock::now();
-  // A run that waits after all is ended after 10 s.
-  const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] { alarm(10); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+// A FIFO as the control file is refused at once as no regular file, never
+// opened: neither a FIFO without a reader nor one whose reader holds it open
+// without reading holds the run up.
+TEST(EndToEnd, FifoIsRefusedAtOnce) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held open by a reader that never reads" : "without a reader");
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "msgarea.ctl").c_str(), 0644), 0);
+    const int reader =
+        held ? open((dir / "msgarea.ctl").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // A run that waits after all is ended after 10 s.
+    const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] { alarm(10); }));
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, notRegularFileTranscript(Example, dir / "msgarea.ctl"));
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  }
 }
 
 // On a terminal the screen is cleared and the tones ring the bell; through
@@ -415,7 +421,7 @@ TEST(BadInput, ControlFileThatIsADirectoryIsNotWritten) {
   writeFile(dir / "msgarea.ctl/inside", "kept");
   const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "msgarea.ctl"));
+  EXPECT_EQ(r.out, notRegularFileTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl/inside"), "kept");
   EXPECT_EQ(listDir(dir / "msgarea.ctl"), std::vector<std::string>{"inside"});
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -468,6 +474,21 @@ TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
   EXPECT_EQ(readFile(dir / "in.cfg"), readFile(Example));
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
+
+// `s` without its carriage returns: CR LF line ends become LF.
+std::string withoutCr(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// An old control file with LF line ends.
+const std::string PreviousControlLf = "the previous control file\n";
+
+// The descriptor limit that a child sets before the program starts.
+rlim_t DescriptorLimit = 0;
 
 // A shared system: root replaces control files that other users own and
 // may write, in directories where they may place links.
@@ -523,37 +544,141 @@ TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
 
 // In a sticky directory that anyone may write, as /tmp, root follows a link
 // only when it belongs to root or to the directory's owner, as the kernel's
-// protected-symlinks rule would: another user's link, to a file or to none,
-// makes the control file "cannot be written", and its target is neither
-// written nor made.
+// protected-symlinks rule would, whether the link is the control file or a
+// directory on its path: another user's link, to a file or to none, makes
+// the control file "cannot be written", and its target is neither written
+// nor made.
 TEST(SharedSystem, AnotherUsersLinkInAStickyDirectoryIsRefused) {
   TestUser user;
   std::string why;
   if (!findTestUser(user, why)) SKIP_BECAUSE(why);
-  for (const bool targetExists : {true, false}) {
-    SCOPED_TRACE(targetExists ? "link to root's file" : "dangling link");
+  const struct {
+    const char* name;
+    bool targetExists;
+    // pub/bbs -> the user's directory d, whose msgarea.ctl links to root's
+    // file; the control file is pub/bbs/msgarea.ctl.
+    bool directoryLink;
+  } rows[] = {
+      {"link to root's file", true, false},
+      {"dangling link", false, false},
+      {"link to a directory whose link leads to root's file", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     ScratchDir dir;
     const std::string shared = dir / "shared";
     const std::string target = dir / "private.ctl";
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    if (targetExists) {
+    if (row.targetExists) {
       writeFile(target, "secret");
       ASSERT_EQ(chmod(target.c_str(), 0600), 0);
     }
-    const std::string link = shared + "/msgarea.ctl";
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    std::string link = shared + "/msgarea.ctl";
+    std::string control = link;
+    if (row.directoryLink) {
+      const std::string userDir = dir / "d";
+      ASSERT_EQ(mkdir(userDir.c_str(), 0755), 0);
+      ASSERT_EQ(chown(userDir.c_str(), user.uid, user.gid), 0);
+      link = shared + "/bbs";
+      control = link + "/msgarea.ctl";
+      ASSERT_EQ(symlink(target.c_str(), (userDir + "/msgarea.ctl").c_str()), 0);
+      ASSERT_EQ(lchown((userDir + "/msgarea.ctl").c_str(), user.uid, user.gid), 0);
+      ASSERT_EQ(symlink(userDir.c_str(), link.c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    }
     ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
 
-    const ProgramResult r = run({Example, link});
+    const ProgramResult r = run({Example, control});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, link));
-    EXPECT_EQ(fileExists(target), targetExists);
-    if (targetExists) {
+    EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, control));
+    EXPECT_EQ(fileExists(target), row.targetExists);
+    if (row.targetExists) {
       EXPECT_EQ(readFile(target), "secret");
     }
-    EXPECT_EQ(listDir(shared), std::vector<std::string>{"msgarea.ctl"});
+    EXPECT_EQ(listDir(shared), std::vector<std::string>{row.directoryLink ? "bbs" : "msgarea.ctl"});
+    if (row.directoryLink) {
+      EXPECT_EQ(listDir(dir / "d"), std::vector<std::string>{"msgarea.ctl"});
+    }
   }
+}
+
+// A descriptor limit so low that the run cannot open what it needs stops
+// it with the old control file kept; no limit lets it finish with line ends
+// other than the old file's: the old file's first bytes come from the one
+// descriptor held on it, never from a second opening.
+TEST(SharedSystem, DescriptorLimitNeverChangesTheLineEnd) {
+  const std::string lf = withoutCr(readFile(ExampleControl));
+  int finished = 0;
+  for (rlim_t limit = 3; limit <= 12; ++limit) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    ScratchDir dir;
+    writeFile(dir / "msgarea.ctl", PreviousControlLf);
+    DescriptorLimit = limit;
+    const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, [] {
+      const rlimit fewer{DescriptorLimit, DescriptorLimit};
+      setrlimit(RLIMIT_NOFILE, &fewer);
+    }));
+    EXPECT_EQ(r.signal, 0);
+    // Too few for the system to load the program at all.
+    if (r.status == CannotStart) continue;
+    if (r.status == 0) {
+      ++finished;
+      EXPECT_EQ(readFile(dir / "msgarea.ctl"), lf);
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControlLf);
+    }
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  }
+  EXPECT_GT(finished, 0);
+}
+
+// The configuration edited in place during the run, at the same size and
+// with its modification time put back (`touch -d`), is a change all the
+// same: its change time moved. Nothing is written.
+TEST(SharedSystem, EditWithItsTimePutBackIsAChange) {
+  ScratchDir configDir;
+  const std::string config = configDir / "in.cfg";
+  writeFile(config, readFile(Example));
+  struct stat original {};
+  ASSERT_EQ(stat(config.c_str(), &original), 0);
+  ScratchDir dir;
+  writeFile(dir / "msgarea.ctl", "previous");
+  const Child child = start({config, dir / "msgarea.ctl"});
+  // The configuration is open once the temporary file is there.
+  ASSERT_TRUE(temporaryFileAppears(dir));
+  const int fd = open(config.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, ";", 1, 0), 1);
+  close(fd);
+  const timespec times[2] = {original.st_atim, original.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, config.c_str(), times, 0), 0);
+  const ProgramResult r = collect(child);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, transcriptUpToTheConversion(config, dir / "msgarea.ctl") +
+                       crlf({config + " changed during the conversion; nothing was written. "
+                                      "Aborting..."}));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// A temporary file that a killed run left is named in one warning line on
+// standard error, and left where it is.
+TEST(SharedSystem, LeftoverTemporaryFileIsNamedAndKept) {
+  ScratchDir dir;
+  writeFile(dir / ".tarvolin-Ab12Cd", "partial");
+  ASSERT_EQ(chmod((dir / ".tarvolin-Ab12Cd").c_str(), 0600), 0);
+  const ProgramResult r = run({Example, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
+  // The findings follow it.
+  EXPECT_TRUE(r.err.starts_with("Warning: temporary files left by an earlier run beside " +
+                                (dir / "msgarea.ctl") + ": .tarvolin-Ab12Cd\n"))
+      << r.err;
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "partial");
 }
 
 // Options and paths, run in a directory of their own: exit statuses, what
@@ -564,14 +689,6 @@ std::string ChildDirectory;
 
 void enterChildDirectory() {
   if (chdir(ChildDirectory.c_str()) != 0) _exit(CannotStart);
-}
-
-std::string withoutCr(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    if (c != '\r') out += c;
-  }
-  return out;
 }
 
 const std::string Usage = crlf({Banner, "", "Error reading command line parameters! Correct syntax is:", "",

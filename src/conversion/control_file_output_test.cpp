@@ -88,9 +88,8 @@ class Sink final : public File {
     return 0;
   }
   ErrorCode rewind() override { return 0; }
-  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
-    bytes = 0;
-    modified = 0;
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {};
     return 0;
   }
   ErrorCode sync() override { return 0; }
@@ -98,8 +97,8 @@ class Sink final : public File {
 };
 
 // The area passes read the file that the group pass read, never one opened
-// by name again: a name removed or given to another file leaves them
-// reading it, and a change of the file itself stops them.
+// by name again, and a change of that file stops them: of its bytes, and of
+// its names too, which moves its change time.
 TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
   const std::string cfg = ";Group \"A Alpha\" O\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
   std::string sameSize = cfg;
@@ -109,13 +108,13 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     std::function<void(MemoryFileSystem&)> change;
     bool refused;
   } cases[] = {
-      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in.cfg"); }, false},
+      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in.cfg"); }, true},
       {"name given to another file",
        [](MemoryFileSystem& fs) {
          fs.removeFile("in.cfg");
          fs.setFile("in.cfg", ";Group \"B Beta\" O\r\n");
        },
-       false},
+       true},
       {"appended to", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg + "; more\r\n"); },
        true},
       {"cut short", [&](MemoryFileSystem& fs) { fs.setFile("in.cfg", cfg.substr(0, 20)); }, true},

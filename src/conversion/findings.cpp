@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
@@ -142,8 +143,14 @@ std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
 struct FlagsInPass {
   AreaSpec area;
   BoundedString flagsLeft = boundedString(FlagsCapacity);
-  /// Whether the latest line taken was an area line, written or not.
+  /// Whether the latest line taken was an area line, written or not, and
+  /// whether it had an ";EchoSpec" line of its own.
   bool isArea = false;
+  bool ownEchoSpec = false;
+  /// Whether an ";EchoSpec" line was met, and an area line has taken the
+  /// latest one already.
+  bool echoSpecSeen = false;
+  bool echoSpecTaken = false;
 };
 
 // Takes one line as the passes take it; gives whether it is an area line
@@ -153,7 +160,15 @@ bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable
   const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
   std::string_view areaText;
   f.isArea = parseAreaLineExceptPath(line, f.area, areaText);
-  if (isEchoSpec) assign(f.flagsLeft, text(f.area.flags));
+  if (isEchoSpec) {
+    assign(f.flagsLeft, text(f.area.flags));
+    f.echoSpecSeen = true;
+    f.echoSpecTaken = false;
+  }
+  if (f.isArea) {
+    f.ownEchoSpec = f.echoSpecSeen && !f.echoSpecTaken;
+    f.echoSpecTaken = f.echoSpecSeen;
+  }
   if (!f.isArea || !slotOf(groups, text(f.area.group))) return false;
   accessClass = takeAccessClass(f.flagsLeft);
   return true;
@@ -167,6 +182,8 @@ bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable
 struct Survey {
   std::array<AccessFrom, MaxGroups> afterPass{};
   ConversionTotals totals;
+  /// The tags of the areas written with an ";EchoSpec" line of their own.
+  RepeatedTags tags;
 };
 
 Survey surveyPasses(LineReader& config, const GroupTable& groups) {
@@ -187,6 +204,7 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
     std::optional<std::string_view> accessClass;
     if (takeWrittenArea(f, line, groups, accessClass)) {
       survey.totals.areas += passesOf[indexOf(text(f.area.group))];
+      if (f.ownEchoSpec) noteTag(survey.tags, bareTag(text(f.area.tag)));
       if (accessClass) lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
     } else if (f.isArea) {
       survey.totals.leftOut += 1;
@@ -230,7 +248,7 @@ struct Analysis {
   bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
   int groupLines = 0;
-  TagRegistry tags{};
+  RepeatedTags tags{};
 };
 
 void report(const Analysis& a, FindingKind kind, const std::string& text) {
@@ -537,7 +555,7 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
                    quoted(own) + " never reaches the area in the host");
       }
       if (ownEchoSpec) {
-        if (const uint64_t first = noteTag(a.tags, written, a.lineNumber); first != 0) {
+        if (const uint64_t first = earlierPlaceOf(a.tags, written, a.lineNumber); first != 0) {
           report(a, FindingKind::RepeatedTag,
                  "tag " + quoted(written) + " is the tag of the area of line " +
                      std::to_string(first) +
@@ -582,8 +600,9 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
            "no ;Group line defines a group: a run writes no control file and keeps the old one");
     a.lineNumber = 0;
   }
-  const Survey survey = surveyPasses(config, groups);
+  Survey survey = surveyPasses(config, groups);
   a.afterPass = survey.afterPass;
+  a.tags = std::move(survey.tags);
   BoundedString line = configurationLine();
   readAgain(config);
   while (!atEnd(config)) {

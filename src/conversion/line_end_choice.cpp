@@ -1,7 +1,6 @@
 // Choosing the control file's line end from the file it replaces.
 #include "conversion/line_end_choice.h"
 
-#include <memory>
 #include <vector>
 
 namespace tarvolin {
@@ -12,25 +11,12 @@ LineEnd lineEndOf(std::string_view firstBytes) {
   return lf > 0 && firstBytes[lf - 1] == '\r' ? LineEnd::CrLf : LineEnd::Lf;
 }
 
-LineEnd lineEndOfOldFile(FileSystem& files, std::string_view path) {
-  // A device or a FIFO is never read from; opening for reading refuses
-  // anything but a regular file as well, should one take the file's place.
-  if (files.kindOf(path) != FileKind::Regular) return LineEnd::CrLf;
-  std::unique_ptr<File> file;
-  if (files.openForReading(path, file) != 0) return LineEnd::CrLf;
+bool lineEndOfOldFile(Replacement& replacement, LineEnd& lineEnd) {
   std::vector<char> sample(LineEndSampleSize);
-  size_t filled = 0;
-  while (filled < sample.size()) {
-    size_t got = 0;
-    if (file->read(sample.data() + filled, sample.size() - filled, got) != 0) {
-      return LineEnd::CrLf;
-    }
-    if (got == 0) break;
-    filled += got;
-  }
-  // Only read from: a failure to close changes nothing.
-  (void)file->close();
-  return lineEndOf(std::string_view(sample.data(), filled));
+  size_t got = 0;
+  if (replacement.readOldStart(sample.data(), sample.size(), got) != 0) return false;
+  lineEnd = lineEndOf(std::string_view(sample.data(), got));
+  return true;
 }
 
 }  // namespace tarvolin

@@ -10,16 +10,18 @@
 namespace tarvolin {
 
 /// How many bytes at the start of the old control file are looked at.
-inline constexpr size_t LineEndSampleSize = 65536;
+inline constexpr size_t LineEndSampleSize = OldStartSize;
 
 /// The line end of a file that begins with `firstBytes`: LF when its first
 /// line feed is not directly preceded by a carriage return, else CR LF (also
 /// when it holds no line feed at all).
 LineEnd lineEndOf(std::string_view firstBytes);
 
-/// The line end of the old control file at `path`, from its first
-/// LineEndSampleSize bytes. CR LF when there is no file, when it cannot be
-/// read, or when it is not a regular file, which is then never read from.
-LineEnd lineEndOfOldFile(FileSystem& files, std::string_view path);
+/// Sets `lineEnd` to the line end of the old control file that
+/// `replacement` replaces, from its first LineEndSampleSize bytes as the
+/// replacement reads them from the file it holds open; CR LF when there is
+/// no old file. False, with `lineEnd` unchanged, when the old file's first
+/// bytes cannot be read: its line end is then unknown.
+bool lineEndOfOldFile(Replacement& replacement, LineEnd& lineEnd);
 
 }  // namespace tarvolin

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "conversion/area_definitions.h"
 #include "conversion/command_line.h"
@@ -248,6 +249,28 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   return report.count == 0 ? ExitSuccess : ExitFailure;
 }
 
+// The most leftover temporary files that the warning names one by one.
+constexpr size_t MaxNamedLeftovers = 10;
+
+// One warning line on standard error that names the temporary files that
+// earlier runs left beside the control file; they are never removed.
+void warnOfLeftovers(Console& console, std::string_view outputPath,
+                     const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text = "Warning: temporary files left by an earlier run beside ";
+  text += visibleText(outputPath);
+  text += ':';
+  for (size_t i = 0; i < names.size() && i < MaxNamedLeftovers; ++i) {
+    text += ' ';
+    text += visibleText(names[i]);
+  }
+  if (names.size() > MaxNamedLeftovers) {
+    text += " and " + std::to_string(names.size() - MaxNamedLeftovers) + " more";
+  }
+  text += console.textLineEnd();
+  (void)console.writeError(text);
+}
+
 int cannotBeWritten(Console& console, std::string_view outputPath) {
   soundAlarm(console, 30);
   showLine(console, visibleText(outputPath), " cannot be written. Aborting...");
@@ -292,6 +315,9 @@ int convert(Console& console, LineReader& config, const CommandLine& params,
   // The commit looks once more whether the control file has become the
   // configuration since the two were compared by name.
   commitControlFile(control, replacement, config.file.get());
+  if (const std::string warning = replacement.ownerWarning(); !warning.empty()) {
+    (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
+  }
   showLine(console, "Finished!");
   return ExitSuccess;
 }
@@ -346,10 +372,24 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   showLine(console, "Writing ", shownOutput);
   showLine(console);
   std::unique_ptr<Replacement> replacement;
-  if (files.createReplacement(outputPath, replacement) != 0) return cannotBeWritten(console, outputPath);
+  if (const ErrorCode code = files.createReplacement(outputPath, replacement); code != 0) {
+    if (code == NotRegularFile) {
+      showLine(console, shownOutput, " is not a regular file. Aborting...");
+      return ExitFailure;
+    }
+    return cannotBeWritten(console, outputPath);
+  }
+  std::vector<std::string> leftovers;
+  replacement->findLeftovers(leftovers);
+  warnOfLeftovers(console, outputPath, leftovers);
   // The line end of the old control file, unless an option gives it.
-  const LineEnd lineEnd =
-      params.lineEndGiven ? params.lineEnd : lineEndOfOldFile(files, outputPath);
+  LineEnd lineEnd = params.lineEnd;
+  if (!params.lineEndGiven && !lineEndOfOldFile(*replacement, lineEnd)) {
+    showLine(console, shownOutput,
+             " cannot be read for its line ends; give --line-end=lf or --line-end=crlf. "
+             "Aborting...");
+    return ExitFailure;
+  }
   showProgress(console);
 
   GroupTable groups;
@@ -375,15 +415,18 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
 
 }  // namespace
 
+int reportNotEnoughMemory(Console& console) {
+  showLine(console, "Not enough memory; nothing was written. Aborting...");
+  return ExitFailure;
+}
+
 int run(int argc, const char* const* argv, FileSystem& files, Console& console) {
   try {
     return runToTheEnd(argc, argv, files, console);
   } catch (const std::bad_alloc&) {
     // On the way here every file of the run was closed, and the temporary
-    // file removed; after "Finished!" the findings catch their own. The
-    // text needs no memory.
-    showLine(console, "Not enough memory; nothing was written. Aborting...");
-    return ExitFailure;
+    // file removed; after "Finished!" the findings catch their own.
+    return reportNotEnoughMemory(console);
   }
 }
 

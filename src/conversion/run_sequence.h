@@ -28,4 +28,9 @@ inline constexpr uint64_t MaxShownFindings = 100;
 /// of those ways.
 int run(int argc, const char* const* argv, FileSystem& files, Console& console);
 
+/// Writes the report of memory that ran out and returns the exit status of
+/// the run; for main too, where memory runs out before the run begins. The
+/// text needs no memory.
+int reportNotEnoughMemory(Console& console);
+
 }  // namespace tarvolin

@@ -1,9 +1,10 @@
 // Whole runs with the files failing: every call of a conversion through the
 // file system is made to fail in turn, and the run must end through the
 // path that the failing operation belongs to, keep the previous control file
-// and leave no temporary file. Calls that only look (the old control file's
-// line end, the findings after the new file is in place) must not change
-// the control file.
+// and leave no temporary file. Calls that only look (the leftover temporary
+// files, the findings after the new file is in place) must not change the
+// control file; an old control file whose line end cannot be read stops the
+// run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,7 +43,14 @@ const std::string PreviousControl = "the previous control file\r\n";
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
 
-enum class Outcome { Finished, FindingsIncomplete, NotFound, CannotBeWritten, ReportInOut };
+enum class Outcome {
+  Finished,
+  FindingsIncomplete,
+  NotFound,
+  CannotBeWritten,
+  LineEndUnknown,
+  ReportInOut
+};
 
 const char* nameOf(Outcome o) {
   switch (o) {
@@ -50,6 +58,7 @@ const char* nameOf(Outcome o) {
     case Outcome::FindingsIncomplete: return "Finished, findings incomplete";
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
+    case Outcome::LineEndUnknown: return "line end unknown";
     case Outcome::ReportInOut: return "report EInOutError";
   }
   return "";
@@ -74,9 +83,10 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   }
   if (k < replacementAt) return Outcome::NotFound;
   if (k == replacementAt) return Outcome::CannotBeWritten;
-  // Reading the previous control file for its line end: a file that cannot
-  // be read gives CR LF, which the previous file has as well.
-  if (call.path == Out && call.operation != "commit") return Outcome::Finished;
+  // Looking for leftover temporary files: none are found.
+  if (call.operation == "findLeftovers") return Outcome::Finished;
+  // Reading the previous control file for its line end.
+  if (call.operation == "readOldStart") return Outcome::LineEndUnknown;
   // Reading the configuration once more for the findings, after the commit.
   size_t commitAt = 0;
   while (commitAt < calls.size() && calls[commitAt].operation != "commit") ++commitAt;
@@ -118,6 +128,11 @@ void checkRun(Outcome outcome, int status, const RecordingConsole& console,
       EXPECT_EQ(status, ExitFailure);
       EXPECT_EQ(console.text, writing + crlf({Out + " cannot be written. Aborting..."}));
       EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
+      break;
+    case Outcome::LineEndUnknown:
+      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(console.text, lineEndUnknownTranscript(In, Out));
+      EXPECT_TRUE(console.tones.empty());
       break;
     case Outcome::ReportInOut: {
       EXPECT_EQ(status, ExitFailure);

@@ -3,8 +3,13 @@
 // user's files.
 #include "conversion/run_sequence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,8 +84,7 @@ TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
 TEST(RunSequence, ControlFileThatCannotBeWritten) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  mkdir((dir / "sub").c_str(), 0755);
-  for (const std::string output : {"missing/out.ctl", "sub", "in.cfg/out.ctl"}) {
+  for (const std::string output : {"missing/out.ctl", "in.cfg/out.ctl"}) {
     RecordingConsole console;
     EXPECT_EQ(run(console, {dir / "in.cfg", dir / output}), tarvolin::ExitFailure);
     EXPECT_EQ(console.text, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "", Dots, "",
@@ -89,7 +93,7 @@ TEST(RunSequence, ControlFileThatCannotBeWritten) {
     EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
     EXPECT_EQ(console.linesRead, 1);
   }
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "sub"}));
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg"}));
 }
 
 // The shell has done every redirection: a "|", "<" or ">" inside one of the
@@ -200,26 +204,65 @@ TEST(RunSequence, ReplacedControlFileKeepsItsModeAndItsLink) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A write that fails: files may not grow past their first byte while the
+// run writes, and the write fails with EFBIG instead of ending the process
+// with SIGXFSZ.
 TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
+  writeFile(dir / "out.ctl", "old");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const rlimit oneByte{1, saved.rlim_max};
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oneByte), 0);
   RecordingConsole console;
-  EXPECT_EQ(run(console, {dir / "in.cfg", "/dev/full"}), tarvolin::ExitFailure);
-  const std::string head = transcriptUpToTheConversion(dir / "in.cfg", "/dev/full");
+  const int status = run(console, {dir / "in.cfg", dir / "out.ctl"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(status, tarvolin::ExitFailure);
+  const std::string head = transcriptUpToTheConversion(dir / "in.cfg", dir / "out.ctl");
   ASSERT_EQ(console.text.substr(0, head.size()), head);
   const std::string report = console.text.substr(head.size());
   EXPECT_EQ(report.substr(0, 56), "Exception occured: Input/Output error (EInOutError) at $");
   EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", 56), 64u);
   EXPECT_EQ(report.substr(64), "\r\nProgram is terminated.\r\n");
+  EXPECT_EQ(readFile(dir / "out.ctl"), "old");
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
 
-TEST(RunSequence, DevNullIsWrittenStraightInto) {
+// A control file that is no regular file is refused before anything is
+// made, and never opened: a device, a directory, a FIFO that a reader holds
+// open without reading, a socket.
+TEST(RunSequence, ControlFileThatIsNoRegularFileIsRefused) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  EXPECT_EQ(run({dir / "in.cfg", "/dev/null"}), tarvolin::ExitSuccess);
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  for (const std::string& out : {std::string("/dev/null"), dir / "sub", dir / "fifo", socketPath}) {
+    SCOPED_TRACE(out);
+    RecordingConsole console;
+    EXPECT_EQ(run(console, {dir / "in.cfg", out}), tarvolin::ExitFailure);
+    EXPECT_EQ(console.text, notRegularFileTranscript(dir / "in.cfg", out));
+  }
+  close(listener);
+  close(reader);
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"fifo", "in.cfg", "socket", "sub"}));
+  EXPECT_TRUE(listDir(dir / "sub").empty());
 }
 
 }  // namespace

@@ -171,8 +171,10 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
   EXPECT_EQ(check.console.text.find('\x1b'), std::string::npos);
 }
 
-// The control file's line ends: as in the file it replaces, CR LF when that
-// cannot tell, and as an option says whatever the old file holds.
+// The control file's line ends: as in the file it replaces, read from the
+// file held open since the replacement began, CR LF when that holds no line
+// feed, and as an option says whatever the old file holds. An old file that
+// cannot be read stops the run, unless an option gives the line end.
 TEST(RunSequence, LineEndFollowsTheOldControlFile) {
   MemoryFileSystem files;
   const std::string in = "in.cfg", out = "out.ctl";
@@ -185,7 +187,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
   }
   ASSERT_NE(withLf, withCrLf);
 
-  enum Old { None, Readable, Unreadable };
+  enum Old { None, Readable, Unreadable, Swapped };
   const struct {
     std::string name;
     Old old;
@@ -200,6 +202,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
       {"no LF in 65,536 bytes", Readable, std::string(65536, 'x') + "\n", false},
       {"empty", Readable, "", false},
       {"LF, but cannot be read", Unreadable, "old\n", false},
+      {"LF, swapped for CR LF once held", Swapped, "old\n", true},
   };
   const struct {
     std::vector<std::string> options;
@@ -213,23 +216,29 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
       args.push_back(out);
       files.removeFile(out);
       if (c.old != None) files.setFile(out, c.bytes);
-      if (c.old == Unreadable) {
-        // Fail the opening of the old file, which the run makes only when
-        // no option gives the line end.
-        files.clearCalls();
-        (void)runInProcess(files, args);
-        size_t k = 0;
-        const std::vector<MemoryCall>& calls = files.calls();
-        while (k < calls.size() && !(calls[k].operation == "openForReading" && calls[k].path == out)) ++k;
-        const bool opened = k < calls.size();
-        ASSERT_EQ(opened, o.forced < 0);
-        files.setFile(out, c.bytes);
-        files.clearCalls();
-        files.failCall(opened ? k + 1 : 0, 5);
-      }
+      bool sampled = false;
+      files.onCall([&](std::string_view operation, std::string_view) {
+        if (operation != "readOldStart") return;
+        sampled = true;
+        if (c.old == Unreadable) files.failCall(files.callCount() + 1, 5);
+        if (c.old == Swapped) {
+          files.removeFile(out);
+          files.setFile(out, "swapped\r\n");
+        }
+      });
       RecordingConsole console;
-      EXPECT_EQ(runInProcess(files, console, args), ExitSuccess);
+      const int status = runInProcess(files, console, args);
+      files.onCall({});
       files.failCall(0, 5);
+      EXPECT_EQ(sampled, o.forced < 0);
+      if (c.old == Unreadable && o.forced < 0) {
+        EXPECT_EQ(status, ExitFailure);
+        EXPECT_EQ(console.text, lineEndUnknownTranscript(in, out));
+        EXPECT_EQ(files.fileContents(out), c.bytes);
+        EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out, "reference.ctl"}));
+        continue;
+      }
+      EXPECT_EQ(status, ExitSuccess);
       const bool lf = o.forced < 0 ? c.lf : o.forced == 1;
       EXPECT_EQ(files.fileContents(out), lf ? withLf : withCrLf);
       EXPECT_TRUE(console.text.ends_with("Finished!\r\n"));
@@ -237,17 +246,18 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
   }
 }
 
-// A control file that is no regular file is written straight into and never
-// read from.
-TEST(RunSequence, DeviceAsControlFileIsNeverRead) {
+// A control file that is no regular file is refused before anything is
+// made, and never opened.
+TEST(RunSequence, DeviceOrDirectoryAsControlFileIsRefused) {
   MemoryFileSystem files;
   files.setFile("in.cfg", Cfg);
   files.makeDevice("device.ctl");
-  files.clearCalls();
-  EXPECT_EQ(runInProcess(files, {"in.cfg", "device.ctl"}).status, ExitSuccess);
-  EXPECT_GT(files.deviceBytesWritten("device.ctl"), 0u);
-  for (const MemoryCall& call : files.calls()) {
-    EXPECT_FALSE(call.operation == "openForReading" && call.path == "device.ctl");
+  files.makeDirectory("directory.ctl");
+  for (const std::string out : {"device.ctl", "directory.ctl"}) {
+    const InProcessRun run = runInProcess(files, {"in.cfg", out});
+    EXPECT_EQ(run.status, ExitFailure);
+    EXPECT_EQ(run.console.text, notRegularFileTranscript("in.cfg", out));
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{"device.ctl", "directory.ctl", "in.cfg"}));
   }
 }
 
@@ -311,11 +321,12 @@ struct TwoGroups {
   }
 };
 
-// Once the temporary file exists nothing is opened by name but the old
-// control file, which is read for its line ends: the configuration was
-// opened once before, and every pass reads that open file; the new text
-// goes only to the temporary file's own handle. The configuration's name
-// given to another file meanwhile changes nothing.
+// Once the temporary file exists nothing is opened by name: the
+// configuration was opened once before, and every pass reads that open
+// file; the old control file's line ends come from the replacement, which
+// holds it open; the new text goes only to the temporary file's own handle.
+// (A name of the configuration given to another file meanwhile is a change
+// of the open file too, as its change time moves.)
 TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
   TwoGroups t;
   size_t createdAt = 0;
@@ -323,8 +334,6 @@ TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
   t.files.onTemporaryCreated([&](std::string_view path) {
     createdAt = t.files.calls().size();
     temporary = path;
-    t.files.removeFile(t.in);
-    t.files.setFile(t.in, ";Group \"X Normal . Other\" . . Elsewhere\r\n");
   });
   EXPECT_EQ(runInProcess(t.files, {t.in, t.out}).status, ExitSuccess);
   EXPECT_EQ(t.files.fileContents(t.out), t.expected);
@@ -337,7 +346,7 @@ TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
     if (k < createdAt) continue;
     SCOPED_TRACE("call " + std::to_string(k + 1) + ": " + std::string(call.operation) + " " +
                  std::string(call.path));
-    EXPECT_TRUE(call.operation != "openForReading" || call.path == t.out);
+    EXPECT_NE(call.operation, "openForReading");
     if (call.path == temporary) {
       EXPECT_TRUE(call.operation == "write" || call.operation == "sync");
     }
@@ -346,10 +355,12 @@ TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
 }
 
 // The run compares the two paths before it opens anything; the control file
-// may become the configuration after that, and the commit looks again.
+// may become the configuration after that, even after the last look at the
+// configuration's stamp, and the commit looks again.
 TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
   TwoGroups t;
-  t.files.onTemporaryCreated([&](std::string_view) {
+  t.files.onCall([&](std::string_view operation, std::string_view) {
+    if (operation != "commit") return;
     t.files.removeFile(t.out);
     t.files.link(t.in, t.out);
   });
@@ -364,10 +375,12 @@ TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
   EXPECT_EQ(t.files.paths(), (std::vector<std::string>{t.in, t.out}));
 }
 
-// The configuration's size and modification time are looked at when it is
-// opened, before each later pass and before the commit. A change stops the
-// run with nothing written; after the commit it only drops the findings. A
-// name given to another file is no change: the passes read the open file.
+// The configuration's size, modification time and change time are looked
+// at when it is opened, before each later pass and before the commit. A
+// change stops the run with nothing written; after the commit it only drops
+// the findings. The change time catches an edit whose modification time was
+// put back, and a name taken from the file (its link count changes), even
+// though the passes read the open file whatever its name leads to.
 TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
   enum Outcome { Refused, FindingsDropped, Finished };
   const struct {
@@ -398,12 +411,21 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
          f.setFile(in, cfg + "; more\r\n");
        },
        FindingsDropped},
+      {"rewritten at the same size with its time put back", 3,
+       [](MemoryFileSystem& f, const std::string& in, const std::string& cfg) {
+         const int64_t before = f.modifiedTime(in);
+         std::string same = cfg;
+         same[same.find("Echoarea T p")] = 'e';
+         f.setFile(in, same);
+         f.setModifiedTime(in, before);
+       },
+       Refused},
       {"name given to another file", 2,
        [](MemoryFileSystem& f, const std::string& in, const std::string&) {
          f.removeFile(in);
          f.setFile(in, "; another file\r\n");
        },
-       Finished},
+       Refused},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -447,7 +469,7 @@ TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
     const char* path;
     bool written;
   } rows[] = {
-      {"openForReading", false, "out.ctl", false},  // the old control file's line ends
+      {"readOldStart", false, "out.ctl", false},  // the old control file's line ends
       {"stamp", false, "in.cfg", false},
       {"write", true, "", false},
       {"commit", false, "out.ctl", false},

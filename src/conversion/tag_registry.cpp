@@ -1,4 +1,4 @@
-// A table of tag hashes with open addressing.
+// A Bloom filter of tag hashes, and the candidates it lets through.
 #include "conversion/tag_registry.h"
 
 #include "text/text_view.h"
@@ -7,11 +7,15 @@ namespace tarvolin {
 
 namespace {
 
-constexpr size_t FirstSize = 1024;
+/// The filter's size in 64-bit words: 4 MiB, of which only the pages that
+/// a tag touches take memory. With a million tags about one in four
+/// thousand is a candidate that was never met before.
+constexpr size_t FilterWords = size_t{1} << 19;
+/// Bits set and tested per tag.
+constexpr int FilterProbes = 4;
 
 // FNV-1a over the tag with capitals ignored, then the finalizer of
-// SplitMix64, so that every bit of the hash depends on every byte and the
-// low bits can index the table.
+// SplitMix64, so that every bit of the hash depends on every byte.
 uint64_t hashOf(std::string_view tag) {
   uint64_t h = 0xcbf29ce484222325u;
   for (const char c : tag) {
@@ -26,33 +30,33 @@ uint64_t hashOf(std::string_view tag) {
   return h;
 }
 
-// The slot that holds `hash`, or the free slot where it belongs.
-TagRegistry::Slot& slotFor(std::vector<TagRegistry::Slot>& slots, uint64_t hash) {
-  const size_t mask = slots.size() - 1;
-  size_t at = static_cast<size_t>(hash) & mask;
-  while (slots[at].place != 0 && slots[at].hash != hash) at = (at + 1) & mask;
-  return slots[at];
-}
-
-void grow(TagRegistry& registry) {
-  std::vector<TagRegistry::Slot> bigger(registry.slots.empty() ? FirstSize
-                                                               : registry.slots.size() * 2);
-  for (const TagRegistry::Slot& slot : registry.slots) {
-    if (slot.place != 0) slotFor(bigger, slot.hash) = slot;
-  }
-  registry.slots.swap(bigger);
-}
-
 }  // namespace
 
-uint64_t noteTag(TagRegistry& registry, std::string_view tag, uint64_t place) {
-  if ((registry.used + 1) * 2 > registry.slots.size()) grow(registry);
+void noteTag(RepeatedTags& tags, std::string_view tag) {
+  if (tags.filter.empty()) tags.filter.assign(FilterWords, 0);
   const uint64_t hash = hashOf(tag);
-  TagRegistry::Slot& slot = slotFor(registry.slots, hash);
-  if (slot.place != 0) return slot.place;
-  slot = {hash, place};
-  registry.used += 1;
-  return 0;
+  // The probes step through the filter by the hash's upper half, as in
+  // double hashing.
+  const uint64_t step = (hash >> 32) | 1;
+  bool seenBefore = true;
+  for (int i = 0; i < FilterProbes; ++i) {
+    const uint64_t bit = (hash + static_cast<uint64_t>(i) * step) % (FilterWords * 64);
+    uint64_t& word = tags.filter[bit / 64];
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    seenBefore = seenBefore && (word & mask) != 0;
+    word |= mask;
+  }
+  if (seenBefore) tags.candidates.emplace(hash, 0);
+}
+
+uint64_t earlierPlaceOf(RepeatedTags& tags, std::string_view tag, uint64_t place) {
+  const auto candidate = tags.candidates.find(hashOf(tag));
+  if (candidate == tags.candidates.end()) return 0;
+  if (candidate->second == 0) {
+    candidate->second = place;
+    return 0;
+  }
+  return candidate->second;
 }
 
 }  // namespace tarvolin

@@ -1,29 +1,32 @@
-// The tags of the areas met so far, to find a tag given to a second area.
-// Each tag is kept as a 64-bit hash of its text with capitals ignored,
-// beside a place the caller chooses (the line of its first area): sixteen
-// bytes a tag, in a table that doubles when half full. Two different tags
-// share a hash with a chance of about n*n / 2^65 for n tags: for a million
-// tags, less than one in thirty million.
+// Tags given to more than one area, found in two reads of the
+// configuration in memory that does not grow with it: the first read notes
+// each tag in a filter of fixed size (a Bloom filter) and keeps, as
+// candidates, the few tags that it may have met before; the second read
+// finds, of each candidate, the first area and every later one. Tags are
+// compared with capitals ignored, as 64-bit hashes: two different tags
+// share one with a chance of about n*n / 2^65 for n tags.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvolin {
 
-struct TagRegistry {
-  struct Slot {
-    uint64_t hash = 0;
-    uint64_t place = 0;  // 0: the slot is free
-  };
-  std::vector<Slot> slots;
-  size_t used = 0;
+struct RepeatedTags {
+  /// The filter's bits; empty until the first tag is noted.
+  std::vector<uint64_t> filter;
+  /// The hashes of the candidates, each with the place of its first area
+  /// in the second read (0 until it is met there).
+  std::unordered_map<uint64_t, uint64_t> candidates;
 };
 
-/// Notes `tag` at `place` (not 0). When a tag equal to it, capitals
-/// ignored, was noted before, keeps that one and gives its place; else
-/// gives 0.
-uint64_t noteTag(TagRegistry& registry, std::string_view tag, uint64_t place);
+/// The first read: notes `tag`.
+void noteTag(RepeatedTags& tags, std::string_view tag);
+
+/// The second read, in the same order: `tag` stands at `place` (not 0).
+/// Gives the place of an earlier area with the same tag, or 0 for the first.
+uint64_t earlierPlaceOf(RepeatedTags& tags, std::string_view tag, uint64_t place);
 
 }  // namespace tarvolin

@@ -22,44 +22,35 @@ void sleepMs(int ms) {
   }
 }
 
-class PosixConsole final : public Console {
- public:
-  PosixConsole() {
-    const char* term = getenv("TERM");
-    terminal_ = isatty(STDOUT_FILENO) == 1;
-    smartTerminal_ = terminal_ && (term == nullptr || strcmp(term, "dumb") != 0);
-  }
-
-  void clear() override {
-    /* 2J - erase the entire display, H - cursor to the top-left corner */
-    if (smartTerminal_) (void)writeOut("\x1b[2J\x1b[H");
-  }
-
-  void tone(int /*hz*/, int ms) override {
-    // A terminal offers one sound, the bell (BEL, byte 7), whatever the
-    // frequency; the run waits for the tone's length either way.
-    if (terminal_) (void)writeOut("\a");
-    sleepMs(ms);
-  }
-
-  void pause(int ms) override { sleepMs(ms); }
-
-  // Each write is shown at once, so that progress dots appear one by one.
-  bool writeOut(std::string_view text) override { return writeStream(stdout, text, true); }
-
-  bool writeError(std::string_view text) override { return writeStream(stderr, text, false); }
-
-  void readLine() override { skipInputLine(); }
-
-  std::string_view textLineEnd() const override { return "\n"; }
-
- private:
-  bool terminal_ = false;
-  bool smartTerminal_ = false;
-};
-
 }  // namespace
 
-std::unique_ptr<Console> makePosixConsole() { return std::make_unique<PosixConsole>(); }
+PosixConsole::PosixConsole() {
+  const char* term = getenv("TERM");
+  terminal_ = isatty(STDOUT_FILENO) == 1;
+  smartTerminal_ = terminal_ && (term == nullptr || strcmp(term, "dumb") != 0);
+}
+
+void PosixConsole::clear() {
+  /* 2J - erase the entire display, H - cursor to the top-left corner */
+  if (smartTerminal_) (void)writeOut("\x1b[2J\x1b[H");
+}
+
+void PosixConsole::tone(int /*hz*/, int ms) {
+  // A terminal offers one sound, the bell (BEL, byte 7), whatever the
+  // frequency; the run waits for the tone's length either way.
+  if (terminal_) (void)writeOut("\a");
+  sleepMs(ms);
+}
+
+void PosixConsole::pause(int ms) { sleepMs(ms); }
+
+// Each write is shown at once, so that progress dots appear one by one.
+bool PosixConsole::writeOut(std::string_view text) { return writeStream(stdout, text, true); }
+
+bool PosixConsole::writeError(std::string_view text) { return writeStream(stderr, text, false); }
+
+void PosixConsole::readLine() { skipInputLine(); }
+
+std::string_view PosixConsole::textLineEnd() const { return "\n"; }
 
 }  // namespace tarvolin

@@ -37,57 +37,51 @@ bool prepareStreams() {
   return true;
 }
 
-class WindowsConsole final : public Console {
- public:
-  WindowsConsole() : console_(prepareStreams()) {}
-
-  void clear() override {
-    if (!console_) return;
-    // The console's own calls rather than control sequences, which a
-    // console understands only from Windows 10 on and only when asked to.
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(out, &info) == 0) return;
-    const COORD home{0, 0};
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    DWORD done = 0;
-    (void)FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
-    (void)FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
-    (void)SetConsoleCursorPosition(out, home);
-  }
-
-  void tone(int hz, int ms) override {
-    if (ms < 0) ms = 0;
-    const ULONGLONG start = GetTickCount64();
-    if (console_) {
-      (void)Beep(hz < static_cast<int>(LowestBeepHz) ? LowestBeepHz : static_cast<DWORD>(hz),
-                 static_cast<DWORD>(ms));
-    }
-    // Beep returns at once where there is no sound device; the run waits
-    // for the tone's length either way.
-    const ULONGLONG elapsed = GetTickCount64() - start;
-    if (elapsed < static_cast<ULONGLONG>(ms)) Sleep(static_cast<DWORD>(ms - elapsed));
-  }
-
-  void pause(int ms) override {
-    if (ms > 0) Sleep(static_cast<DWORD>(ms));
-  }
-
-  // Each write is shown at once, so that progress dots appear one by one.
-  bool writeOut(std::string_view text) override { return writeStream(stdout, text, true); }
-
-  bool writeError(std::string_view text) override { return writeStream(stderr, text, false); }
-
-  void readLine() override { skipInputLine(); }
-
-  std::string_view textLineEnd() const override { return "\r\n"; }
-
- private:
-  bool console_;
-};
-
 }  // namespace
 
-std::unique_ptr<Console> makeWindowsConsole() { return std::make_unique<WindowsConsole>(); }
+WindowsConsole::WindowsConsole() : console_(prepareStreams()) {}
+
+void WindowsConsole::clear() {
+  if (!console_) return;
+  // The console's own calls rather than control sequences, which a console
+  // understands only from Windows 10 on and only when asked to.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info) == 0) return;
+  const COORD home{0, 0};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done = 0;
+  (void)FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+  (void)FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+  (void)SetConsoleCursorPosition(out, home);
+}
+
+void WindowsConsole::tone(int hz, int ms) {
+  if (ms < 0) ms = 0;
+  const ULONGLONG start = GetTickCount64();
+  if (console_) {
+    (void)Beep(hz < static_cast<int>(LowestBeepHz) ? LowestBeepHz : static_cast<DWORD>(hz),
+               static_cast<DWORD>(ms));
+  }
+  // Beep returns at once where there is no sound device; the run waits for
+  // the tone's length either way.
+  const ULONGLONG elapsed = GetTickCount64() - start;
+  if (elapsed < static_cast<ULONGLONG>(ms)) Sleep(static_cast<DWORD>(ms - elapsed));
+}
+
+void WindowsConsole::pause(int ms) {
+  if (ms > 0) Sleep(static_cast<DWORD>(ms));
+}
+
+// Each write is shown at once, so that progress dots appear one by one.
+bool WindowsConsole::writeOut(std::string_view text) { return writeStream(stdout, text, true); }
+
+bool WindowsConsole::writeError(std::string_view text) {
+  return writeStream(stderr, text, false);
+}
+
+void WindowsConsole::readLine() { skipInputLine(); }
+
+std::string_view WindowsConsole::textLineEnd() const { return "\r\n"; }
 
 }  // namespace tarvolin

@@ -35,11 +35,14 @@ struct MemoryFileSystem::Node {
   FileKind kind;
   /// The bytes of a regular file.
   std::string bytes;
-  /// The number of bytes written into a device.
-  uint64_t deviceBytes = 0;
   /// Counts the changes of a regular file's bytes: its modification time.
   int64_t changes = 0;
+  /// Counts every change of the file, to its bytes, its times, its names
+  /// or its marks: its change time.
+  int64_t statusChanges = 0;
   bool readOnly = false;
+  /// Set while the file is the temporary file of a replacement in progress.
+  bool beingWritten = false;
 };
 
 class MemoryFileSystem::MemoryFile final : public File {
@@ -66,12 +69,9 @@ class MemoryFileSystem::MemoryFile final : public File {
     if (const ErrorCode e = enter("write")) return e;
     if (!open_ || mode_ != Mode::Writing) return BadFile;
     put = fs_.limited(n);
-    if (node_->kind == FileKind::Regular) {
-      node_->bytes.append(buffer, put);
-      node_->changes += 1;
-    } else {
-      node_->deviceBytes += put;
-    }
+    node_->bytes.append(buffer, put);
+    node_->changes += 1;
+    node_->statusChanges += 1;
     return 0;
   }
 
@@ -82,13 +82,11 @@ class MemoryFileSystem::MemoryFile final : public File {
     return 0;
   }
 
-  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
-    bytes = 0;
-    modified = 0;
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {};
     if (const ErrorCode e = enter("stamp")) return e;
     if (!open_) return BadFile;
-    bytes = node_->bytes.size();
-    modified = node_->changes;
+    stamp = {node_->bytes.size(), node_->changes, node_->statusChanges};
     return 0;
   }
 
@@ -122,14 +120,14 @@ class MemoryFileSystem::MemoryFile final : public File {
 
 class MemoryFileSystem::MemoryReplacement final : public Replacement {
  public:
-  // `temporary` is empty when the file at `target` is written straight into.
+  // `old` is the old control file, or null when there is none.
   MemoryReplacement(MemoryFileSystem& fs, std::string_view target, std::string temporary,
-                    std::shared_ptr<Node> node)
+                    std::shared_ptr<Node> node, std::shared_ptr<Node> old)
       : fs_(fs),
         target_(target),
         temporary_(std::move(temporary)),
-        file_(fs, std::move(node), temporary_.empty() ? target_ : temporary_,
-              MemoryFile::Mode::Writing) {}
+        file_(fs, std::move(node), temporary_, MemoryFile::Mode::Writing),
+        old_(std::move(old)) {}
 
   ~MemoryReplacement() override {
     if (!done_) discard();
@@ -140,17 +138,37 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
   File& file() override { return file_; }
 
+  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (const ErrorCode e = fs_.enter("readOldStart", target_, loggedTarget_)) return e;
+    if (old_ == nullptr) return 0;
+    got = std::min({n, OldStartSize, old_->bytes.size()});
+    std::memcpy(buffer, old_->bytes.data(), got);
+    return 0;
+  }
+
+  void findLeftovers(std::vector<std::string>& names) override {
+    if (fs_.enter("findLeftovers", target_, loggedTarget_) != 0) return;
+    const std::string_view directory = directoryOf(target_);
+    const std::string prefix = directory.empty() ? std::string() : std::string(directory) + '/';
+    for (auto it = fs_.entries_.lower_bound(prefix + std::string(TemporaryPrefix));
+         it != fs_.entries_.end() && it->first.starts_with(prefix + std::string(TemporaryPrefix));
+         ++it) {
+      const std::string_view name = std::string_view(it->first).substr(prefix.size());
+      if (name.size() == TemporaryPrefix.size() + TemporaryDigits &&
+          name.find('/') == std::string_view::npos && it->second->kind == FileKind::Regular &&
+          !it->second->beingWritten) {
+        names.emplace_back(name);
+      }
+    }
+  }
+
   ErrorCode commit(const File* configuration) override {
     if (const ErrorCode e = fs_.enter("commit", target_, loggedTarget_)) {
       if (!done_) discard();
       return e;
     }
     if (done_) return BadFile;
-    if (temporary_.empty()) {
-      file_.closeQuietly();
-      done_ = true;
-      return 0;
-    }
     if (const ErrorCode refused = check(configuration)) {
       discard();
       return refused;
@@ -162,6 +180,7 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
     auto temporary = fs_.entries_.find(temporary_);
     std::shared_ptr<Node> node = std::move(temporary->second);
     fs_.entries_.erase(temporary);
+    node->beingWritten = false;
     const Node* old = fs_.find(target_);
     node->readOnly = old != nullptr && old->readOnly;
     fs_.entries_.insert_or_assign(target_, std::move(node));
@@ -185,7 +204,7 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
   void discard() {
     file_.closeQuietly();
-    if (!temporary_.empty()) fs_.removeIfStill(temporary_, file_.node());
+    fs_.removeIfStill(temporary_, file_.node());
     done_ = true;
   }
 
@@ -194,6 +213,7 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
   std::string_view loggedTarget_;
   std::string temporary_;
   MemoryFile file_;
+  std::shared_ptr<Node> old_;
   bool done_ = false;
 };
 
@@ -221,23 +241,20 @@ ErrorCode MemoryFileSystem::createReplacement(std::string_view path,
   const Node* directory = find(directoryPath);
   if (directory == nullptr) return NoSuchFile;
   if (directory->kind != FileKind::Directory) return NotDirectory;
-  const auto target = entries_.find(path);
-  if (target != entries_.end()) {
-    const Node& old = *target->second;
-    if (old.kind == FileKind::Directory) return IsDirectory;
-    if (old.readOnly) return NotPermitted;
-    if (old.kind == FileKind::Other) {
-      replacement = std::make_unique<MemoryReplacement>(*this, path, std::string(), target->second);
-      return 0;
-    }
+  std::shared_ptr<Node> old;
+  if (const auto target = entries_.find(path); target != entries_.end()) {
+    if (target->second->kind != FileKind::Regular) return NotRegularFile;
+    if (target->second->readOnly) return NotPermitted;
+    old = target->second;
   }
   if (directory->readOnly) return NotPermitted;
   std::string temporary = newTemporaryPath(directoryPath);
   auto node = std::make_shared<Node>(FileKind::Regular);
+  node->beingWritten = true;
   entries_.emplace(temporary, node);
   try {
     if (temporaryHook_) temporaryHook_(temporary);
-    replacement = std::make_unique<MemoryReplacement>(*this, path, temporary, node);
+    replacement = std::make_unique<MemoryReplacement>(*this, path, temporary, node, std::move(old));
   } catch (...) {
     // A hook that throws, or memory that runs out, leaves no temporary file.
     removeIfStill(temporary, node.get());
@@ -264,6 +281,7 @@ void MemoryFileSystem::setFile(std::string_view path, std::string bytes) {
   if (it != entries_.end() && it->second->kind == FileKind::Regular) {
     it->second->bytes = std::move(bytes);
     it->second->changes += 1;
+    it->second->statusChanges += 1;
     return;
   }
   makeParents(path);
@@ -295,6 +313,7 @@ bool MemoryFileSystem::link(std::string_view existing, std::string_view newPath)
     return false;
   }
   makeParents(newPath);
+  it->second->statusChanges += 1;
   entries_.emplace(newPath, it->second);
   return true;
 }
@@ -303,13 +322,28 @@ bool MemoryFileSystem::setReadOnly(std::string_view path, bool readOnly) {
   Node* node = find(path);
   if (node == nullptr) return false;
   node->readOnly = readOnly;
+  node->statusChanges += 1;
   return true;
 }
 
 bool MemoryFileSystem::removeFile(std::string_view path) {
   const auto it = entries_.find(path);
   if (it == entries_.end() || it->second->kind == FileKind::Directory) return false;
+  it->second->statusChanges += 1;
   entries_.erase(it);
+  return true;
+}
+
+int64_t MemoryFileSystem::modifiedTime(std::string_view path) const {
+  const Node* node = find(path);
+  return node == nullptr || node->kind != FileKind::Regular ? 0 : node->changes;
+}
+
+bool MemoryFileSystem::setModifiedTime(std::string_view path, int64_t modified) {
+  Node* node = find(path);
+  if (node == nullptr || node->kind != FileKind::Regular) return false;
+  node->changes = modified;
+  node->statusChanges += 1;
   return true;
 }
 
@@ -322,11 +356,6 @@ std::vector<std::string> MemoryFileSystem::paths() const {
     if (!path.empty()) all.push_back(path);
   }
   return all;
-}
-
-uint64_t MemoryFileSystem::deviceBytesWritten(std::string_view path) const {
-  const Node* node = find(path);
-  return node == nullptr ? 0 : node->deviceBytes;
 }
 
 void MemoryFileSystem::failCall(uint64_t k, ErrorCode code) {

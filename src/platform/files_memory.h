@@ -20,10 +20,11 @@ namespace tarvolin {
 
 /// One call through the seam: the operation ("openForReading",
 /// "createReplacement", "kindOf", "sameFile", "read", "write", "size",
-/// "rewind", "stamp", "sync", "close", "commit") and the path it worked on. A file's calls name
-/// the path it was opened at, and a replacement's file the temporary file
-/// (or the device written into); createReplacement and commit name the
-/// control file; sameFile names its first path. Replacement::file() is no
+/// "rewind", "stamp", "sync", "close", "readOldStart", "findLeftovers",
+/// "commit") and the path it worked on. A file's calls name the path it was
+/// opened at, and a replacement's file the temporary file; createReplacement
+/// and a replacement's own calls name the control file; sameFile names its
+/// first path. Replacement::file() is no
 /// call through the seam: it cannot fail. The views stay valid as long as
 /// the file system lives.
 struct MemoryCall {
@@ -41,7 +42,9 @@ struct MemoryCall {
 /// as they are at the time of each read, so a file changed by the test while
 /// it is open shows the change. A file's modification time, as its stamp
 /// tells it, is the number of times its bytes were changed (by setFile or a
-/// write); a name removed or added changes nothing in the file.
+/// write) unless setModifiedTime put another; its change time counts every
+/// change of its bytes, its times, its names and its read-only mark, as a
+/// real file's change time moves with its link count.
 ///
 /// A replacement's temporary file is `<directory>/.tarvolin-NNNNNN` (or
 /// `.tarvolin-NNNNNN` in the current directory), and its file writes only to
@@ -50,7 +53,11 @@ struct MemoryCall {
 /// now names the open configuration (WouldReplaceConfiguration) or a
 /// directory, when the directory is gone or read-only, or when the temporary
 /// name no longer names the file written (NoSuchFile). A replacement over a
-/// device writes into the device and its commit only closes the file.
+/// directory or a device is refused with NotRegularFile. A replacement holds
+/// the old control file as it was at the creation: readOldStart reads that
+/// file, whatever is done to its name meanwhile. Leftover temporary files
+/// are the files with a temporary file's name in the control file's
+/// directory that no replacement is writing (there are no owners or times).
 /// Failures give the <cerrno> codes: NoSuchFile for a path that is missing
 /// or names no regular file to read, EACCES, EISDIR, ENOTDIR, and EBADF for
 /// a call on a closed file or one in the wrong direction (a write to a file
@@ -92,8 +99,8 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<std::string> fileContents(std::string_view path) const;
   /// Makes a directory at `path`, and the missing ones on the way to it.
   void makeDirectory(std::string_view path);
-  /// Makes a device at `path`: it cannot be opened for reading, and a
-  /// replacement over it writes straight into it and discards the bytes.
+  /// Makes a device at `path`: it can be neither opened for reading nor
+  /// replaced.
   void makeDevice(std::string_view path);
   /// Gives the file or device at `existing` the second name `newPath`, as a
   /// hard link does. False when `existing` is missing or a directory, or
@@ -103,6 +110,13 @@ class MemoryFileSystem final : public FileSystem {
   /// file or device cannot be replaced, and no file can be created in a
   /// read-only directory. False when `path` names nothing.
   bool setReadOnly(std::string_view path, bool readOnly);
+  /// The modification time of the regular file at `path`, as its stamp
+  /// tells it; 0 when `path` names no regular file.
+  int64_t modifiedTime(std::string_view path) const;
+  /// Sets the modification time of the regular file at `path`, as `touch
+  /// -d` does; its change time moves on. False when `path` names no regular
+  /// file.
+  bool setModifiedTime(std::string_view path, int64_t modified);
   /// Removes the name `path` of a file or device; other names of the same
   /// file and files open on it keep it. False when `path` names no file or
   /// device.
@@ -112,8 +126,6 @@ class MemoryFileSystem final : public FileSystem {
   /// Every path that names something, sorted, directories included and the
   /// current directory left out.
   std::vector<std::string> paths() const;
-  /// The number of bytes written into the device at `path` so far.
-  uint64_t deviceBytesWritten(std::string_view path) const;
 
   // Faults and the log of calls.
 

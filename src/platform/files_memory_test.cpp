@@ -18,7 +18,6 @@ using Paths = std::vector<std::string>;
 // A code that no call gives by itself.
 constexpr ErrorCode Injected = 0x4242;
 constexpr ErrorCode Access = EACCES;
-constexpr ErrorCode IsDirectory = EISDIR;
 constexpr ErrorCode NotDirectory = ENOTDIR;
 constexpr ErrorCode BadFile = EBADF;
 
@@ -68,9 +67,8 @@ std::string readRest(File& file, size_t limit = 0) {
 ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
   std::unique_ptr<File> in;
   if (const ErrorCode e = fs.openForReading(from, in)) return e;
-  uint64_t size = 0;
-  int64_t modified = 0;
-  if (const ErrorCode e = in->stamp(size, modified)) return e;
+  FileStamp stamp;
+  if (const ErrorCode e = in->stamp(stamp)) return e;
   std::string text;
   char buffer[16];
   size_t got = 0;
@@ -103,10 +101,9 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
     ASSERT_EQ(out->commit(nullptr), 0u);
     std::unique_ptr<File> in;
     ASSERT_EQ(fs.openForReading("d/out", in), 0u);
-    uint64_t size = 0;
-    int64_t modified = 0;
-    EXPECT_EQ(in->stamp(size, modified), 0u);
-    EXPECT_EQ(size, bytes.size());
+    FileStamp stamp;
+    EXPECT_EQ(in->stamp(stamp), 0u);
+    EXPECT_EQ(stamp.size, bytes.size());
     EXPECT_EQ(readRest(*in, limit), bytes);
     EXPECT_EQ(fs.paths(), (Paths{"d", "d/out"}));
   }
@@ -114,34 +111,33 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
 
 // A file open for reading sees the stored bytes as they are at each call,
 // so a configuration that changes between passes shows it, in its bytes and
-// in its stamp; a name removed changes neither.
+// in its stamp; a name removed changes its change time alone.
 TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
   MemoryFileSystem fs;
   fs.setFile("cfg", "abcdef");
   ASSERT_TRUE(fs.link("cfg", "alias"));
   std::unique_ptr<File> in;
   ASSERT_EQ(fs.openForReading("cfg", in), 0u);
-  uint64_t size = 0;
-  int64_t first = 0, now = 0;
-  ASSERT_EQ(in->stamp(size, first), 0u);
-  EXPECT_EQ(size, 6u);
+  FileStamp first, now;
+  ASSERT_EQ(in->stamp(first), 0u);
+  EXPECT_EQ(first.size, 6u);
   char buffer[3];
   size_t got = 0;
   ASSERT_EQ(in->read(buffer, 3, got), 0u);
   EXPECT_EQ(std::string(buffer, got), "abc");
   ASSERT_TRUE(fs.removeFile("cfg"));
-  ASSERT_EQ(in->stamp(size, now), 0u);
-  EXPECT_EQ(now, first);
+  ASSERT_EQ(in->stamp(now), 0u);
+  EXPECT_EQ(now.modified, first.modified);
+  EXPECT_NE(now.changed, first.changed);
   fs.setFile("alias", "abcdefgh");
-  EXPECT_EQ(in->stamp(size, now), 0u);
-  EXPECT_EQ(size, 8u);
-  ASSERT_EQ(in->stamp(size, now), 0u);
-  EXPECT_NE(now, first);
+  ASSERT_EQ(in->stamp(now), 0u);
+  EXPECT_EQ(now.size, 8u);
+  EXPECT_NE(now.modified, first.modified);
   EXPECT_EQ(readRest(*in), "defgh");
   fs.setFile("alias", "ab");
   EXPECT_EQ(readRest(*in), "");
-  EXPECT_EQ(in->stamp(size, now), 0u);
-  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(in->stamp(now), 0u);
+  EXPECT_EQ(now.size, 2u);
   ASSERT_EQ(in->rewind(), 0u);
   EXPECT_EQ(readRest(*in), "ab");
 }
@@ -348,15 +344,16 @@ TEST(MemoryFiles, ReplacementRefusedWhereItCannotBeWritten) {
   fs.setFile("readonly", "kept");
   fs.setReadOnly("readonly", true);
   fs.makeDirectory("dir");
+  fs.makeDevice("dev");
   fs.setFile("plain", "");
   const Paths before = fs.paths();
   const struct {
     const char* path;
     ErrorCode expected;
   } cases[] = {
-      {"missing/out", NoSuchFile}, {"locked/new", Access}, {"locked/old", Access},
-      {"readonly", Access},        {"dir", IsDirectory},   {"", IsDirectory},
-      {"plain/out", NotDirectory},
+      {"missing/out", NoSuchFile}, {"locked/new", Access},      {"locked/old", Access},
+      {"readonly", Access},        {"dir", NotRegularFile},     {"", NotRegularFile},
+      {"dev", NotRegularFile},     {"plain/out", NotDirectory},
   };
   for (const auto& c : cases) {
     std::unique_ptr<Replacement> out;
@@ -386,12 +383,10 @@ TEST(MemoryFiles, KindOfNamesWhatThePathHolds) {
   for (const auto& c : cases) EXPECT_EQ(fs.kindOf(c.path), c.kind) << c.path;
 }
 
-// A device is written straight into, even in a read-only directory, and
-// never read; its bytes are counted and dropped.
-TEST(MemoryFiles, DeviceIsWrittenStraightInto) {
+// A device is neither read nor replaced: nothing is made for it.
+TEST(MemoryFiles, DeviceIsNeitherReadNorReplaced) {
   MemoryFileSystem fs;
   fs.makeDevice("dev/null");
-  fs.setReadOnly("dev", true);
   std::unique_ptr<File> in;
   EXPECT_EQ(fs.openForReading("dev/null", in), NoSuchFile);
   EXPECT_EQ(in, nullptr);
@@ -399,14 +394,100 @@ TEST(MemoryFiles, DeviceIsWrittenStraightInto) {
   bool hookRan = false;
   fs.onTemporaryCreated([&](std::string_view) { hookRan = true; });
   std::unique_ptr<Replacement> out;
-  ASSERT_EQ(fs.createReplacement("dev/null", out), 0u);
-  EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
-  ASSERT_EQ(writeAll(out->file(), payload(1000)), 0u);
-  EXPECT_EQ(fs.deviceBytesWritten("dev/null"), 1000u);
-  ASSERT_EQ(out->commit(nullptr), 0u);
+  EXPECT_EQ(fs.createReplacement("dev/null", out), NotRegularFile);
+  EXPECT_EQ(out, nullptr);
   EXPECT_EQ(fs.kindOf("dev/null"), FileKind::Other);
   EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
   EXPECT_FALSE(hookRan);
+}
+
+// The old control file's first bytes come from the file the replacement
+// holds since its creation, whatever is put under its name afterwards.
+TEST(MemoryFiles, OldStartComesFromTheFileHeldSinceTheCreation) {
+  const struct {
+    const char* name;
+    const char* old;  // null: no old control file
+    size_t asked;
+    std::string expected;
+  } cases[] = {
+      {"no old file", nullptr, 10, ""},
+      {"whole file", "old\n", 10, "old\n"},
+      {"first bytes", "old\n", 2, "ol"},
+      {"empty file", "", 10, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.makeDirectory("d");
+    if (c.old != nullptr) fs.setFile("d/out", c.old);
+    std::unique_ptr<Replacement> out;
+    ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+    fs.removeFile("d/out");
+    fs.setFile("d/out", "swapped in\r\n");
+    char buffer[10];
+    size_t got = 99;
+    EXPECT_EQ(out->readOldStart(buffer, c.asked, got), 0u);
+    EXPECT_EQ(std::string(buffer, got), c.expected);
+    failNextCall(fs);
+    EXPECT_EQ(out->readOldStart(buffer, c.asked, got), Injected);
+    EXPECT_EQ(got, 0u);
+  }
+}
+
+// Temporary files beside the control file that no replacement writes are
+// left over; those of live replacements, other names and other directories
+// are not.
+TEST(MemoryFiles, LeftoversAreTemporaryFilesThatNoReplacementWrites) {
+  MemoryFileSystem fs;
+  fs.setFile("d/.tarvolin-000007", "left");
+  fs.setFile("d/.tarvolin-7", "another name");
+  fs.setFile("d/sub/.tarvolin-000008", "another directory");
+  fs.setFile(".tarvolin-000009", "another directory");
+  fs.makeDirectory("d/.tarvolin-000010");
+  std::unique_ptr<Replacement> first, second;
+  ASSERT_EQ(fs.createReplacement("d/out", first), 0u);
+  ASSERT_EQ(fs.createReplacement("d/other", second), 0u);
+  std::vector<std::string> names;
+  first->findLeftovers(names);
+  EXPECT_EQ(names, Paths{".tarvolin-000007"});
+  EXPECT_TRUE(fs.exists("d/.tarvolin-000007"));
+
+  names.clear();
+  failNextCall(fs);
+  second->findLeftovers(names);
+  EXPECT_TRUE(names.empty());
+}
+
+// The change time moves with every change of the file, the modification
+// time only with its bytes or when it is set.
+TEST(MemoryFiles, StampTellsEveryChange) {
+  const struct {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> change;
+  } cases[] = {
+      {"bytes", [](MemoryFileSystem& fs) { fs.setFile("f", "other"); }},
+      {"time put back",
+       [](MemoryFileSystem& fs) {
+         fs.setFile("f", "bytes");
+         fs.setModifiedTime("f", 1);
+       }},
+      {"name added", [](MemoryFileSystem& fs) { fs.link("f", "g"); }},
+      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("f"); }},
+      {"marked read-only", [](MemoryFileSystem& fs) { fs.setReadOnly("f", true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.setFile("f", "bytes");
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs.openForReading("f", file), 0u);
+    FileStamp before, after;
+    ASSERT_EQ(file->stamp(before), 0u);
+    c.change(fs);
+    ASSERT_EQ(file->stamp(after), 0u);
+    EXPECT_EQ(after.size, 5u);
+    EXPECT_NE(after.changed, before.changed);
+  }
 }
 
 TEST(MemoryFiles, HookRunsBetweenCreationAndFirstWrite) {

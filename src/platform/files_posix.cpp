@@ -2,21 +2,27 @@
 // replacement through a temporary file and a rename.
 #include "platform/files_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/xattr.h>
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +35,12 @@ namespace {
 // Longest chain of symbolic links that is followed.
 constexpr int MaxLinkHops = 40;
 
-// The temporary file's name in the control file's directory; mkostemp
-// puts random characters in place of the X's.
+// The temporary file's name in the control file's directory; random
+// letters and digits take the place of the X's.
 constexpr char TempName[] = ".tarvolin-XXXXXX";
+
+// Names tried for the temporary file before the create gives up.
+constexpr int TemporaryNameTries = 100;
 
 // The extended attribute that holds a file's POSIX access ACL on Linux.
 [[maybe_unused]] constexpr char AclAttribute[] = "system.posix_acl_access";
@@ -76,11 +85,11 @@ bool toPath(std::string_view path, std::string& out) {
   return true;
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// Nanoseconds since the epoch; only equality counts, so a wrap in the far
+// future does no harm.
+int64_t nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(static_cast<uint64_t>(time.tv_sec) * 1000000000u +
+                              static_cast<uint64_t>(time.tv_nsec));
 }
 
 class PosixFile final : public File {
@@ -121,17 +130,16 @@ class PosixFile final : public File {
     return 0;
   }
 
-  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
-    bytes = 0;
-    modified = 0;
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {};
     struct stat st;
     if (!fd_.isOpen()) return EBADF;
     if (fstat(fd_.get(), &st) != 0) return lastError();
-    bytes = static_cast<uint64_t>(st.st_size);
-    // Nanoseconds since the epoch; only equality counts, so a wrap in the
-    // far future does no harm.
-    modified = static_cast<int64_t>(static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-                                    static_cast<uint64_t>(st.st_mtim.tv_nsec));
+    // The change time moves with every change of the file, and no user can
+    // set it back, as the modification time can be with touch. Where the
+    // file system keeps whole seconds only, a change in the same second as
+    // the opening shows in neither time.
+    stamp = {static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     return 0;
   }
 
@@ -167,41 +175,164 @@ class PosixFile final : public File {
   bool regular_;
 };
 
-// Follows symbolic links from `path` to the name they end at, which may
-// not exist yet; `exists` and `st` tell what is there. A link in a sticky
-// directory that anyone may write (/tmp) is followed only when it belongs
-// to the running user or to the directory's owner, as the kernel's
-// protected-symlinks rule would have it; another user's link there is
-// refused with EACCES. That rule is applied here because the program, not
-// the kernel, follows the links: the rename must replace the file at the
-// end of the chain and leave the links as they are.
-ErrorCode followLinks(std::string& path, struct stat& st, bool& exists) {
-  exists = false;
-  for (int hops = 0; hops <= MaxLinkHops; ++hops) {
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : lastError();
+// The control file's place: the directory that holds it, open, and its
+// name there, once every symbolic link on the way has been followed.
+struct ControlPlace {
+  // AT_FDCWD, for the current directory, is a negative number that the
+  // descriptor never closes; the program never changes its directory.
+  Descriptor directory{AT_FDCWD};
+  std::string name;
+  bool exists = false;
+  // What `name` is, when it exists.
+  struct stat st {};
+};
+
+// Puts the parts of `path` on `pending`, a stack whose next part is at its
+// back. A path that ends in '/' names a directory: it gets a last part ".".
+void pushParts(std::string_view path, std::vector<std::string>& pending) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (!path.empty() && path.back() == '/') parts.emplace_back(".");
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+// Reads the symbolic link `name` in `directory`, which `st` describes. In a
+// sticky directory that anyone may write (/tmp) a link is followed only
+// when it belongs to the running user or to the directory's owner, as the
+// kernel's protected-symlinks rule would have it; another user's link
+// there is refused with EACCES. The rule is applied here, at every part of
+// the path, because the program, not the kernel, follows the links: the
+// rename must replace the file at the end of the chain and leave the links
+// as they are, and systems without that kernel rule have only this one.
+ErrorCode readTrustedLink(int directory, const std::string& name, const struct stat& st,
+                          std::string& target) {
+  struct stat dirSt;
+  if (fstatat(directory, ".", &dirSt, 0) != 0) return lastError();
+  const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
+  if (shared && st.st_uid != geteuid() && st.st_uid != dirSt.st_uid) return EACCES;
+
+  std::vector<char> text(PathMax);
+  const ssize_t n = readlinkat(directory, name.c_str(), text.data(), text.size());
+  if (n < 0) return lastError();
+  if (n == 0) return ENOENT;
+  if (static_cast<size_t>(n) == text.size()) return ENAMETOOLONG;
+  // A link cannot be changed, only replaced: the same link still there
+  // means that the text read is the one whose owner was looked at.
+  struct stat again;
+  if (fstatat(directory, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) return EAGAIN;
+  target.assign(text.data(), static_cast<size_t>(n));
+  return 0;
+}
+
+// Walks `path` from its start (the root, or the current directory), one
+// part at a time: each directory is opened relative to the one before with
+// O_NOFOLLOW, so that no name is looked up twice and a later change of a
+// name cannot move the walk elsewhere. A symbolic link met on the way, as a
+// directory or as the last part, is read under the rule of readTrustedLink
+// and the walk goes on with its text. The last part may not exist yet.
+// NotRegularFile when the path names a directory.
+ErrorCode findPlace(const std::string& path, ControlPlace& place) {
+  if (path.empty()) return ENOENT;
+  std::vector<std::string> pending;
+  pushParts(path, pending);
+  if (path.front() == '/') {
+    place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!place.directory.isOpen()) return lastError();
+  }
+  int links = 0;
+  while (!pending.empty()) {
+    std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    const int dir = place.directory.get();
+    int openError = 0;
+    if (!last || part == "." || part == "..") {
+      if (part != ".") {
+        Descriptor next(
+            openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (next.isOpen()) {
+          place.directory = std::move(next);
+          if (last) return NotRegularFile;
+          continue;
+        }
+        // A link gives ELOOP, or on some systems ENOTDIR or EMLINK: the
+        // part is looked at to tell.
+        openError = errno;
+      } else {
+        if (last) return NotRegularFile;
+        continue;
+      }
+    }
+    struct stat st;
+    if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (last && errno == ENOENT) {
+        place.name = std::move(part);
+        return 0;
+      }
+      return lastError();
+    }
     if (!S_ISLNK(st.st_mode)) {
-      exists = true;
+      if (!last) return openError != 0 ? static_cast<ErrorCode>(openError) : ENOTDIR;
+      place.name = std::move(part);
+      place.exists = true;
+      place.st = st;
       return 0;
     }
-    const std::string directory = directoryOf(path);
-    struct stat dirSt;
-    if (stat(directory.c_str(), &dirSt) != 0) return lastError();
-    const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
-    if (shared && st.st_uid != geteuid() && st.st_uid != dirSt.st_uid) return EACCES;
-
-    std::vector<char> target(PathMax);
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return lastError();
-    if (n == 0) return ENOENT;
-    if (static_cast<size_t>(n) == target.size()) return ENAMETOOLONG;
-    if (target[0] == '/') {
-      path.assign(target.data(), static_cast<size_t>(n));
-    } else {
-      path = directory + '/';
-      path.append(target.data(), static_cast<size_t>(n));
+    if (++links > MaxLinkHops) return ELOOP;
+    std::string target;
+    if (const ErrorCode code = readTrustedLink(dir, part, st, target); code != 0) return code;
+    if (target.front() == '/') {
+      place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!place.directory.isOpen()) return lastError();
     }
+    pushParts(target, pending);
   }
-  return ELOOP;
+  return ENOENT;
+}
+
+// Whether `name` has the form of a temporary file's name.
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view Form = TempName;
+  const size_t fixed = Form.find('X');
+  return name.size() == Form.size() && name.substr(0, fixed) == Form.substr(0, fixed) &&
+         std::all_of(name.begin() + static_cast<ptrdiff_t>(fixed), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Creates the temporary file in `directory` with openat, O_CREAT | O_EXCL
+// and mode 0600, under a name whose X's become characters from the
+// system's random source; a name that is taken gives a new one. With O_EXCL
+// a symbolic link in the name's place is never followed: the create fails.
+ErrorCode createTemporary(int directory, std::string& name, Descriptor& fd) {
+  static constexpr char Characters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr size_t Choices = sizeof Characters - 1;
+  name = TempName;
+  const size_t first = name.find('X');
+  try {
+    std::random_device source;
+    for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
+      for (size_t i = first; i < name.size(); ++i) name[i] = Characters[source() % Choices];
+      fd =
+          Descriptor(openat(directory, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+      if (fd.isOpen()) return 0;
+      if (errno != EEXIST) return lastError();
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    // The system has no random source to give.
+    return EIO;
+  }
+  return EEXIST;
 }
 
 // "user:group" for the ids, by name where the system knows one.
@@ -220,17 +351,22 @@ std::string ownerName(uid_t uid, gid_t gid) {
 
 // Gives the file at `fd` the owner and group of `old`, as far as the
 // running user may: root sets both, another user sets the group when it is
-// one of the user's own. When either differs afterwards, `warning` is set
-// to the line that says so.
-ErrorCode keepOwner(int fd, const struct stat& old, const std::string& path, std::string& warning) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  }
+// one of the user's own. `groupKept` tells whether the group is the old one
+// now. When either differs afterwards, `warning` is set to the line that
+// says so, for `path`, the control file as the user named it.
+ErrorCode keepOwner(int fd, const struct stat& old, const std::string& path, bool& groupKept,
+                    std::string& warning) {
+  // Both at once, or else the group alone; the file is looked at again
+  // below to learn what came of it.
+  bool groupSet = fchown(fd, old.st_uid, old.st_gid) == 0;
+  if (!groupSet) groupSet = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
   struct stat now;
   if (fstat(fd, &now) != 0) return lastError();
-  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return 0;
+  groupKept = groupSet && now.st_gid == old.st_gid;
+  if (now.st_uid == old.st_uid && groupKept) return 0;
   warning = "Warning: " + path + " was owned by " + ownerName(old.st_uid, old.st_gid) +
-            "; the new file is owned by " + ownerName(now.st_uid, now.st_gid) + ".\n";
+            "; the new file is owned by " + ownerName(now.st_uid, now.st_gid) +
+            (groupKept ? "." : ", and its group gets no access.");
   return 0;
 }
 
@@ -263,24 +399,29 @@ ErrorCode copyAcl([[maybe_unused]] int from, [[maybe_unused]] int to) {
   return 0;
 }
 
-// The old control file is written straight into, or the temporary file
-// takes its place at the commit.
+// The temporary file, which takes the old control file's place at the
+// commit. Every name it uses is relative to the directory that the walk
+// opened, so that no change of a name on the way can move it elsewhere.
 class PosixReplacement final : public Replacement {
  public:
-  // A control file that is written straight into.
-  explicit PosixReplacement(std::unique_ptr<PosixFile> file) : file_(std::move(file)) {}
-
-  // A temporary file at `tempPath` that is to take the place of
-  // `finalPath`. `old` is the old control file, open, or none; `newMode` is
-  // the mode of a first control file.
-  PosixReplacement(std::unique_ptr<PosixFile> file, std::string tempPath, bool recorded,
-                   std::string finalPath, Descriptor old, mode_t newMode)
+  // `file` is open on the temporary file `tempName` in `directory`, to
+  // take the place of `finalName` there; `path` is the control file as the
+  // user named it. `old` is the old control file, open, or none; `newMode`
+  // is the mode of a first control file; `started` the time before which a
+  // temporary file counts as left over.
+  PosixReplacement(std::unique_ptr<PosixFile> file, Descriptor directory, std::string tempName,
+                   bool recorded, std::string finalName, std::string path, Descriptor old,
+                   mode_t newMode, const timespec& started)
       : file_(std::move(file)),
-        tempPath_(std::move(tempPath)),
+        directory_(std::move(directory)),
+        tempName_(std::move(tempName)),
         recorded_(recorded),
-        finalPath_(std::move(finalPath)),
+        finalName_(std::move(finalName)),
+        path_(std::move(path)),
         old_(std::move(old)),
-        newMode_(newMode) {}
+        hadOld_(old_.isOpen()),
+        newMode_(newMode),
+        started_(started) {}
 
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
@@ -288,10 +429,55 @@ class PosixReplacement final : public Replacement {
 
   File& file() override { return *file_; }
 
+  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (!hadOld_) return 0;
+    if (!old_.isOpen()) return EBADF;
+    n = std::min(n, OldStartSize);
+    size_t filled = 0;
+    while (filled < n) {
+      ssize_t r;
+      do {
+        r = pread(old_.get(), buffer + filled, std::min(n - filled, MaxTransfer),
+                  static_cast<off_t>(filled));
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return lastError();
+      if (r == 0) break;
+      filled += static_cast<size_t>(r);
+    }
+    got = filled;
+    return 0;
+  }
+
+  void findLeftovers(std::vector<std::string>& names) override {
+    // The directory is read through a descriptor of its own, which closedir
+    // closes.
+    const int copy = directory_.get() == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                  : fcntl(directory_.get(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(copy), closedir);
+    if (listing == nullptr) {
+      (void)::close(copy);
+      return;
+    }
+    rewinddir(listing.get());
+    while (const dirent* entry = readdir(listing.get())) {
+      const std::string_view name = entry->d_name;
+      if (!isTemporaryName(name) || name == tempName_) continue;
+      struct stat st;
+      if (fstatat(dirfd(listing.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      // POSIX offers no way to tell whether another process holds the file
+      // open: a file last written before this run began is taken as left
+      // over by a run that was killed.
+      const bool older =
+          st.st_mtim.tv_sec < started_.tv_sec ||
+          (st.st_mtim.tv_sec == started_.tv_sec && st.st_mtim.tv_nsec < started_.tv_nsec);
+      if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && older) names.emplace_back(name);
+    }
+  }
+
   ErrorCode commit(const File* configuration) override {
-    if (tempPath_.empty()) return file_->close();
-    // Made before the rename: after it nothing may fail for want of memory.
-    const std::string directory = directoryOf(finalPath_);
+    if (tempName_.empty()) return EBADF;
     std::string warning;
     if (const ErrorCode code = putInPlace(configuration, warning); code != 0) {
       discard();
@@ -300,12 +486,18 @@ class PosixReplacement final : public Replacement {
     // Make the rename itself last: sync the directory that holds the entry.
     // A failure here is not reported: the new control file is already in
     // place and complete, and the old one is gone.
-    const Descriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.isOpen()) (void)fsync(dir.get());
+    if (directory_.get() == AT_FDCWD) {
+      const Descriptor here(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (here.isOpen()) (void)fsync(here.get());
+    } else {
+      (void)fsync(directory_.get());
+    }
     old_.reset();
-    if (!warning.empty()) (void)std::fputs(warning.c_str(), stderr);
+    ownerWarning_ = warning;
     return 0;
   }
+
+  std::string ownerWarning() const override { return ownerWarning_; }
 
  private:
   // Everything of the commit up to the rename; on success the temporary
@@ -313,14 +505,22 @@ class PosixReplacement final : public Replacement {
   ErrorCode putInPlace(const File* configuration, std::string& warning) {
     const int fd = file_->descriptor();
     if (fd < 0) return EBADF;
+    const int dir = directory_.get();
 
     mode_t mode = newMode_;
     if (old_.isOpen()) {
       struct stat old;
       if (fstat(old_.get(), &old) != 0) return lastError();
-      if (const ErrorCode code = keepOwner(fd, old, finalPath_, warning); code != 0) return code;
+      bool groupKept = true;
+      if (const ErrorCode code = keepOwner(fd, old, path_, groupKept, warning); code != 0) {
+        return code;
+      }
       if (const ErrorCode code = copyAcl(old_.get(), fd); code != 0) return code;
       mode = old.st_mode & 07777;
+      // A group that is not the old one gets nothing: no group bits, which
+      // with an ACL are its mask, so that no entry of the ACL grants more
+      // than the old file did; and no set-group-ID bit.
+      if (!groupKept) mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
     }
     // Until now the file was 0600; a change of owner above clears the
     // set-user-ID and set-group-ID bits, so the bits are set after it.
@@ -332,9 +532,7 @@ class PosixReplacement final : public Replacement {
 
     // The rename moves whatever the temporary name holds now; someone who
     // may write the directory could have put another file there.
-    struct stat named;
-    if (lstat(tempPath_.c_str(), &named) != 0) return lastError();
-    if (!file_->isFile(named)) return EEXIST;
+    if (!holdsTemporary()) return EEXIST;
 
     // The control file may have become the configuration since the two
     // were compared at the start: the rename would then destroy it.
@@ -342,15 +540,23 @@ class PosixReplacement final : public Replacement {
       const auto* config = dynamic_cast<const PosixFile*>(configuration);
       if (config == nullptr) return EINVAL;
       struct stat target;
-      if (lstat(finalPath_.c_str(), &target) == 0 && config->isFile(target)) {
+      if (fstatat(dir, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+          config->isFile(target)) {
         return WouldReplaceConfiguration;
       }
     }
 
     const SignalsHeld held;
-    if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return lastError();
+    if (renameat(dir, tempName_.c_str(), dir, finalName_.c_str()) != 0) return lastError();
     dropTemporary();
     return 0;
+  }
+
+  // Whether the temporary name still leads to the file that was written.
+  bool holdsTemporary() const {
+    struct stat named;
+    return fstatat(directory_.get(), tempName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           file_->isFile(named);
   }
 
   // Lets the signal handler forget the temporary file and clears its name.
@@ -358,66 +564,58 @@ class PosixReplacement final : public Replacement {
   void dropTemporary() {
     if (recorded_) forgetTemporary();
     recorded_ = false;
-    tempPath_.clear();
+    tempName_.clear();
   }
 
-  // Closes the file and removes the temporary file, if there is one.
+  // Closes the files and removes the temporary file, if there is one and
+  // its name still leads to it.
   void discard() {
     (void)file_->close();
     old_.reset();
-    if (tempPath_.empty()) return;
+    if (tempName_.empty()) return;
     const SignalsHeld held;
-    (void)unlink(tempPath_.c_str());
+    if (holdsTemporary()) (void)unlinkat(directory_.get(), tempName_.c_str(), 0);
     dropTemporary();
   }
 
   std::unique_ptr<PosixFile> file_;
-  // Empty for a file written straight into, and once the temporary file is
-  // gone or in place.
-  std::string tempPath_;
+  Descriptor directory_;
+  // Empty once the temporary file is gone or in place.
+  std::string tempName_;
   // Whether the signal handler knows of the temporary file.
   bool recorded_ = false;
-  std::string finalPath_;
+  std::string finalName_;
+  std::string path_;
   Descriptor old_;
+  bool hadOld_ = false;
   mode_t newMode_ = 0;
+  timespec started_;
+  // Set by a commit that could not keep the old owner or group.
+  std::string ownerWarning_;
 };
 
-// Opens the control file at `path`, which is not a regular file (a device,
-// a FIFO), to be written straight into.
-ErrorCode openDirect(const std::string& path, std::unique_ptr<Replacement>& replacement) {
-  // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
-  // waiting for one. O_NOFOLLOW: the links were followed already, and a
-  // link in this place now was not there when they were.
-  Descriptor fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd.isOpen()) return lastError();
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) return lastError();
-  // A regular file here now took the place of what was looked at; it
-  // would be written over, not replaced.
-  if (S_ISREG(st.st_mode)) return EEXIST;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return lastError();
-  replacement = std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(std::move(fd), st));
-  return 0;
-}
-
-// Opens the old control file at `path`, a regular file, to read its owner,
-// mode and ACL at the commit. Write access will do where reading is not
-// allowed; opening a regular file does not change it.
-ErrorCode openOld(const std::string& path, Descriptor& old) {
+// Opens the old control file `name` in `directory`, a regular file, to read
+// its first bytes and, at the commit, its owner, mode and ACL. Write access
+// will do where reading is not allowed; opening a regular file does not
+// change it. O_NONBLOCK and O_NOFOLLOW: should something else have taken
+// its place since it was looked at (a FIFO, a link), the open neither waits
+// nor goes elsewhere, and the file is refused.
+ErrorCode openOld(int directory, const std::string& name, Descriptor& old) {
   constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-  old = Descriptor(open(path.c_str(), O_RDONLY | Flags));
-  if (!old.isOpen() && errno == EACCES) old = Descriptor(open(path.c_str(), O_WRONLY | Flags));
+  old = Descriptor(openat(directory, name.c_str(), O_RDONLY | Flags));
+  if (!old.isOpen() && errno == EACCES) {
+    old = Descriptor(openat(directory, name.c_str(), O_WRONLY | Flags));
+  }
   if (!old.isOpen()) return lastError();
   struct stat st;
   if (fstat(old.get(), &st) != 0) return lastError();
-  if (!S_ISREG(st.st_mode)) return EEXIST;
+  if (!S_ISREG(st.st_mode)) return NotRegularFile;
   return 0;
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(mode_t newMode) : newMode_(newMode) {}
+  PosixFileSystem(mode_t newMode, const timespec& started) : newMode_(newMode), started_(started) {}
 
   ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     file.reset();
@@ -437,57 +635,44 @@ class PosixFileSystem final : public FileSystem {
   ErrorCode createReplacement(std::string_view path,
                               std::unique_ptr<Replacement>& replacement) override {
     replacement.reset();
-    std::string target;
-    if (!toPath(path, target)) return NoSuchFile;
-    struct stat st;
-    bool exists = false;
-    if (const ErrorCode code = followLinks(target, st, exists); code != 0) return code;
-    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
-    if (exists && !S_ISREG(st.st_mode)) return openDirect(target, replacement);
-    if (exists && access(target.c_str(), W_OK) != 0) return lastError();
-
-    const std::string directory = directoryOf(target);
-    struct stat dirSt;
-    if (stat(directory.c_str(), &dirSt) != 0) return lastError();
-    if (!S_ISDIR(dirSt.st_mode)) return ENOTDIR;
-    if (access(directory.c_str(), W_OK | X_OK) != 0) return lastError();
+    std::string given;
+    if (!toPath(path, given)) return NoSuchFile;
+    ControlPlace place;
+    if (const ErrorCode code = findPlace(given, place); code != 0) return code;
+    // A FIFO, a socket, a device or a directory is never opened: opening a
+    // FIFO could wait for ever, and none of them can be replaced.
+    if (place.exists && !S_ISREG(place.st.st_mode)) return NotRegularFile;
+    const int dir = place.directory.get();
 
     Descriptor old;
-    if (exists) {
-      if (const ErrorCode code = openOld(target, old); code != 0) return code;
+    if (place.exists) {
+      if (faccessat(dir, place.name.c_str(), W_OK, 0) != 0) return lastError();
+      if (const ErrorCode code = openOld(dir, place.name, old); code != 0) return code;
     }
 
-    std::string tempPath = directory;
-    if (tempPath.back() != '/') tempPath += '/';
-    tempPath += TempName;
-    // mkostemp creates the file once, with O_CREAT | O_EXCL and mode 0600,
-    // under a name taken from the system's random source, and tries names
-    // until one is free. With O_EXCL a symbolic link in the name's place is
-    // never followed; the create fails, as O_NOFOLLOW would make it. The
-    // BSDs accept no open flag here but a few such as O_CLOEXEC.
+    std::string tempName;
     Descriptor fd;
     struct stat tempSt;
     bool recorded = false;
     {
       const SignalsHeld held;
-      fd = Descriptor(mkostemp(tempPath.data(), O_CLOEXEC));
-      if (!fd.isOpen()) return lastError();
+      if (const ErrorCode code = createTemporary(dir, tempName, fd); code != 0) return code;
       if (fstat(fd.get(), &tempSt) != 0) {
         const ErrorCode code = lastError();
-        (void)unlink(tempPath.c_str());
+        (void)unlinkat(dir, tempName.c_str(), 0);
         return code;
       }
-      recorded = recordTemporary(tempPath);
+      recorded = recordTemporary(dir, tempName);
     }
     try {
       replacement = std::make_unique<PosixReplacement>(
-          std::make_unique<PosixFile>(std::move(fd), tempSt), std::move(tempPath), recorded,
-          std::move(target), std::move(old), newMode_);
+          std::make_unique<PosixFile>(std::move(fd), tempSt), std::move(place.directory), tempName,
+          recorded, std::move(place.name), std::move(given), std::move(old), newMode_, started_);
     } catch (...) {
       // Out of memory: the temporary file goes before the failure is passed
       // on. A descriptor not yet handed over closes by itself.
       const SignalsHeld held;
-      (void)unlink(tempPath.c_str());
+      (void)unlinkat(dir, tempName.c_str(), 0);
       if (recorded) forgetTemporary();
       throw;
     }
@@ -512,6 +697,7 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   mode_t newMode_;
+  timespec started_;
 };
 
 }  // namespace
@@ -522,7 +708,10 @@ std::unique_ptr<FileSystem> makePosixFileSystem() {
   // it can only be read by setting it.
   const mode_t mask = umask(0);
   umask(mask);
-  return std::make_unique<PosixFileSystem>(static_cast<mode_t>(0666 & ~mask));
+  // Temporary files last written before now are left over from earlier runs.
+  timespec started{};
+  (void)clock_gettime(CLOCK_REALTIME, &started);
+  return std::make_unique<PosixFileSystem>(static_cast<mode_t>(0666 & ~mask), started);
 }
 
 std::unique_ptr<FileSystem> makeProcessFileSystem() {

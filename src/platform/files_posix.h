@@ -8,15 +8,19 @@
 
 namespace tarvolin {
 
-/// The real file system. A replacement's temporary file is created 0600
-/// beside the control file and written only through its descriptor; at the
-/// commit it gets the old file's permission bits, owner, group and ACL (or,
-/// for a first control file, 0666 less the umask in force when this was
-/// called). A symbolic link to the control file is followed and stays a
-/// link, except that another user's link in a sticky directory that anyone
-/// may write is refused, as the kernel's protected-symlinks rule would.
+/// The real file system. The control file's path is walked one directory
+/// at a time through open descriptors; a symbolic link on the way, as a
+/// directory or as the control file, is followed, except that another
+/// user's link in a sticky directory that anyone may write is refused, as
+/// the kernel's protected-symlinks rule would. A replacement's temporary
+/// file is created 0600 in the directory the walk ended in, written only
+/// through its descriptor and renamed within that directory; at the commit
+/// it gets the old file's permission bits, owner, group and ACL (or, for a
+/// first control file, 0666 less the umask in force when this was called).
 /// When the owner or group cannot be kept, the file is replaced all the
-/// same and one warning line goes to standard error.
+/// same and one warning line goes to standard error; a group that cannot be
+/// kept gets no access. Temporary files last written before this was called
+/// count as left over.
 std::unique_ptr<FileSystem> makePosixFileSystem();
 
 /// The file system of the program's own process: prepares the process

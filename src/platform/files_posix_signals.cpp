@@ -14,10 +14,12 @@
 namespace tarvolin {
 namespace {
 
-// The temporary file that a fatal signal must remove, kept where the
-// handler can reach it without allocating. Both change only while every
-// signal is held back, so the handler never sees half a name.
-char SignalTempPath[PathMax];
+// The temporary file that a fatal signal must remove, its directory and its
+// name there, kept where the handler can reach them without allocating.
+// They change only while every signal is held back, so the handler never
+// sees half a name.
+int SignalTempDirectory = AT_FDCWD;
+char SignalTempName[PathMax];
 volatile sig_atomic_t SignalTempSet = 0;
 
 // The signals whose default action ends the process and that can be
@@ -44,7 +46,7 @@ constexpr int FatalSignals[] = {
 constexpr int CannotPrepare = 1;
 
 void removeTemporaryAndDie(int signal) {
-  if (SignalTempSet != 0) (void)unlink(SignalTempPath);
+  if (SignalTempSet != 0) (void)unlinkat(SignalTempDirectory, SignalTempName, 0);
   // The handler was reset to the default action on entry, and every signal
   // is held back while it runs: the signal raised here ends the process as
   // soon as the handler returns.
@@ -53,9 +55,10 @@ void removeTemporaryAndDie(int signal) {
 
 }  // namespace
 
-bool recordTemporary(const std::string& path) {
-  if (SignalTempSet != 0 || path.size() >= sizeof SignalTempPath) return false;
-  std::memcpy(SignalTempPath, path.c_str(), path.size() + 1);
+bool recordTemporary(int directory, const std::string& name) {
+  if (SignalTempSet != 0 || name.size() >= sizeof SignalTempName) return false;
+  std::memcpy(SignalTempName, name.c_str(), name.size() + 1);
+  SignalTempDirectory = directory;
   SignalTempSet = 1;
   return true;
 }

@@ -35,10 +35,12 @@ class SignalsHeld {
   sigset_t saved_;
 };
 
-/// Records `path` as the file that a fatal signal removes. False when
-/// another file is recorded already, or the path is too long to keep; this
-/// one is then not recorded. Call with signals held.
-bool recordTemporary(const std::string& path);
+/// Records the file `name` in the open `directory` (or AT_FDCWD) as the
+/// file that a fatal signal removes. False when another file is recorded
+/// already, or the name is too long to keep; this one is then not recorded.
+/// Call with signals held. The directory must stay open while it is
+/// recorded.
+bool recordTemporary(int directory, const std::string& name);
 
 /// Forgets the recorded file. Call with signals held.
 void forgetTemporary();

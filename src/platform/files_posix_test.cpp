@@ -98,13 +98,16 @@ ErrorCode writeAll(File& file, const std::string& text) {
   return 0;
 }
 
-// Replaces the file at `path` with `text`; 0 or the first failure.
+// Replaces the file at `path` with `text`; 0 or the first failure. The
+// replacement's warning of an owner not kept goes to `ownerWarning`.
 ErrorCode replaceWith(FileSystem& fs, const std::string& path, const std::string& text,
-                      const File* configuration = nullptr) {
+                      const File* configuration = nullptr, std::string* ownerWarning = nullptr) {
   std::unique_ptr<Replacement> replacement;
   if (const ErrorCode code = fs.createReplacement(path, replacement); code != 0) return code;
   if (const ErrorCode code = writeAll(replacement->file(), text); code != 0) return code;
-  return replacement->commit(configuration);
+  const ErrorCode code = replacement->commit(configuration);
+  if (ownerWarning != nullptr) *ownerWarning = replacement->ownerWarning();
+  return code;
 }
 
 struct ChildResult {
@@ -299,6 +302,9 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
     bool linkOwnedByUser;
     bool targetExists;
     bool followed;
+    // The link leads to a directory and the control file lies in it, as
+    // shared/bbs/ctl with shared/bbs -> private.
+    bool directoryLink = false;
   } cases[] = {
       {"another user's link", 01777, false, true, true, false},
       {"another user's dangling link", 01777, false, true, false, false},
@@ -307,27 +313,32 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
       {"link of the directory's owner", 01777, true, true, true, true},
       {"directory not sticky", 0777, false, true, true, true},
       {"directory not world-writable", 01775, false, true, true, true},
+      {"another user's link to a directory", 01777, false, true, true, false, true},
+      {"another user's link to a directory, no file there", 01777, false, true, false, false, true},
+      {"own link to a directory", 01777, false, false, true, true, true},
   };
   for (const auto& c : cases) {
     if ((c.sharedOwnedByUser || c.linkOwnedByUser) && !haveUser) continue;
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const std::string shared = dir / "shared";
-    const std::string target = dir / "private.ctl";
+    const std::string privateDir = dir / "private";
+    const std::string target = c.directoryLink ? privateDir + "/ctl" : dir / "private.ctl";
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
     if (c.sharedOwnedByUser) {
       ASSERT_EQ(chown(shared.c_str(), user.uid, user.gid), 0);
     }
+    ASSERT_EQ(mkdir(privateDir.c_str(), 0700), 0);
     if (c.targetExists) writeFile(target, "secret", 0600);
-    const std::string link = shared + "/ctl";
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string link = shared + (c.directoryLink ? "/bbs" : "/ctl");
+    ASSERT_EQ(symlink((c.directoryLink ? privateDir : target).c_str(), link.c_str()), 0);
     if (c.linkOwnedByUser) {
       ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
     }
 
     const auto fs = makePosixFileSystem();
-    const ErrorCode code = replaceWith(*fs, link, "new");
+    const ErrorCode code = replaceWith(*fs, c.directoryLink ? link + "/ctl" : link, "new");
     if (c.followed) {
       EXPECT_EQ(code, 0u);
       EXPECT_EQ(readFile(target), "new");
@@ -336,6 +347,7 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
       EXPECT_EQ(readFile(target), c.targetExists ? "secret" : "<unreadable>");
     }
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+    EXPECT_TRUE(temporaryFiles(privateDir).empty());
   }
   if (!haveUser) GTEST_SKIP() << "the cases with a second user were left out: " << why;
 }
@@ -360,33 +372,59 @@ TEST(PosixReplacement, RootKeepsOwnerAndGroup) {
   EXPECT_EQ(readFile(dir / "ctl"), "new");
 }
 
-TEST(PosixReplacement, GroupMemberKeepsGroupAndWarnsOfTheOwner) {
+// A user who replaces root's file becomes its owner, and says so. The old
+// group is kept where the user belongs to it; where it cannot be kept (a
+// set-group-ID directory gives the new file the directory's group), the new
+// group gets no access at all, and the warning says that too.
+TEST(PosixReplacement, GroupIsKeptOrGetsNoAccess) {
   TestUser user;
   std::string why;
   if (!findTestUser(user, why)) GTEST_SKIP() << why;
-  // A group that the user belongs to besides its own.
+  // A group that the user belongs to besides its own in the first case.
   const gid_t shared = user.gid + 1;
-  ScratchDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  writeFile(dir / "ctl", "old", 0664);
-  ASSERT_EQ(chown((dir / "ctl").c_str(), 0, shared), 0);
+  const struct {
+    const char* name;
+    bool member;  // the user belongs to `shared`
+    gid_t oldGroup;
+    mode_t oldMode;
+    mode_t dirMode;  // the directory's group is `shared`
+    mode_t expectedMode;
+    bool groupWarned;
+  } cases[] = {
+      {"member of the old group", true, shared, 0664, 0777, 0664, false},
+      {"set-group-ID directory of another group", false, 0, 0666, 02777, 0606, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ASSERT_EQ(chown(dir.path().c_str(), 0, shared), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.dirMode), 0);
+    writeFile(dir / "ctl", "old", c.oldMode);
+    ASSERT_EQ(chown((dir / "ctl").c_str(), 0, c.oldGroup), 0);
 
-  const ChildResult child = inChild([&] {
-    if (!becomeUser(user, shared)) return 2;
-    return replaceWith(*makePosixFileSystem(), dir / "ctl", "new") == 0 ? 0 : 1;
-  });
-  EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
-  struct stat st {};
-  ASSERT_EQ(stat((dir / "ctl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, user.uid);
-  EXPECT_EQ(st.st_gid, shared);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
-  EXPECT_EQ(readFile(dir / "ctl"), "new");
-  // One line that names the old owner and the new one.
-  const auto lineEnd = child.errors.find('\n');
-  EXPECT_EQ(lineEnd, child.errors.size() - 1) << child.errors;
-  EXPECT_NE(child.errors.find("root:"), std::string::npos) << child.errors;
-  EXPECT_NE(child.errors.find(std::string(TestUserName) + ":"), std::string::npos) << child.errors;
+    const ChildResult child = inChild([&] {
+      if (!(c.member ? becomeUser(user, shared) : becomeUser(user))) return 2;
+      std::string warning;
+      if (replaceWith(*makePosixFileSystem(), dir / "ctl", "new", nullptr, &warning) != 0) return 1;
+      (void)std::fprintf(stderr, "%s\n", warning.c_str());
+      return 0;
+    });
+    EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "ctl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user.uid);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, c.expectedMode);
+    EXPECT_EQ(readFile(dir / "ctl"), "new");
+    // One line that names the old owner and the new one.
+    const auto lineEnd = child.errors.find('\n');
+    EXPECT_EQ(lineEnd, child.errors.size() - 1) << child.errors;
+    EXPECT_NE(child.errors.find("root:"), std::string::npos) << child.errors;
+    EXPECT_NE(child.errors.find(std::string(TestUserName) + ":"), std::string::npos)
+        << child.errors;
+    EXPECT_EQ(child.errors.find("its group gets no access") != std::string::npos, c.groupWarned)
+        << child.errors;
+  }
 }
 
 #ifdef __linux__
@@ -473,44 +511,112 @@ TEST(PosixReplacement, RefusesWhenTheControlFileHasBecomeTheConfiguration) {
   }
 }
 
-TEST(PosixReplacement, WritesStraightIntoDevicesAndFifos) {
-  const auto fs = makePosixFileSystem();
-  EXPECT_EQ(replaceWith(*fs, "/dev/null", "text"), 0u);
+// What is not a regular file is refused before anything is made, and never
+// opened for writing: a FIFO whose reader holds it open without reading
+// would hold the run up for ever.
+TEST(PosixReplacement, RefusesWhatIsNotARegularFile) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "held").c_str(), 0600), 0);
+  const int reader = open((dir / "held").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("held", (dir / "link").c_str()), 0);
+  const std::string cases[] = {
+      "/dev/null", dir / "fifo", dir / "held",  dir / "link",
+      dir / "sub", dir / "sub/", dir / "sub/.", dir / "sub/..",
+  };
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path);
+    const ChildResult child = inChild([&] {
+      std::unique_ptr<Replacement> replacement;
+      return makePosixFileSystem()->createReplacement(path, replacement) == NotRegularFile ? 0 : 1;
+    });
+    EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
+  }
+  close(reader);
+  EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+  EXPECT_TRUE(temporaryFiles(dir / "sub").empty());
   struct stat st {};
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
 
+// The old file's first bytes are read through the descriptor held since the
+// creation: a link swapped in afterwards to a file that only root may read
+// is not read. An old file that the user may write but not read cannot be
+// read for them.
+TEST(PosixReplacement, OldStartComesFromTheHeldDescriptor) {
   ScratchDir dir;
-  const std::string fifo = dir / "fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Without a reader the open fails at once instead of waiting for one.
+  writeFile(dir / "ctl", "old\n");
+  writeFile(dir / "secret", "root only\r\n", 0600);
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  ASSERT_EQ(unlink((dir / "ctl").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "secret").c_str(), (dir / "ctl").c_str()), 0);
+  char buffer[64];
+  size_t got = 0;
+  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "old\n");
+  EXPECT_EQ(replacement->readOldStart(buffer, 2, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "ol");
+  replacement.reset();
+
+  ASSERT_EQ(fs->createReplacement(dir / "new", replacement), 0u);
+  got = 99;
+  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(got, 0u);
+  replacement.reset();
+
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) GTEST_SKIP() << "the write-only file was left out: " << why;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeFile(dir / "write-only", "old\n", 0200);
+  ASSERT_EQ(chown((dir / "write-only").c_str(), user.uid, user.gid), 0);
   const ChildResult child = inChild([&] {
-    std::unique_ptr<Replacement> replacement;
-    return makePosixFileSystem()->createReplacement(fifo, replacement) != 0 ? 0 : 1;
+    if (!becomeUser(user)) return 2;
+    std::unique_ptr<Replacement> mine;
+    if (makePosixFileSystem()->createReplacement(dir / "write-only", mine) != 0) return 3;
+    size_t n = 99;
+    return mine->readOldStart(buffer, sizeof buffer, n) != 0 && n == 0 ? 0 : 1;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
-
-  // With a reader that is slow to start, the writes wait for it: the file
-  // is back to blocking writes after the open.
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(fs->createReplacement(fifo, replacement), 0u);
-  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
-  size_t received = 0;
-  std::thread drain([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(reader, buffer, sizeof buffer)) > 0) received += static_cast<size_t>(n);
-  });
-  const std::string text(1 << 20, 'x');
-  EXPECT_EQ(writeAll(replacement->file(), text), 0u);
-  EXPECT_EQ(replacement->commit(nullptr), 0u);
-  drain.join();
-  close(reader);
-  EXPECT_EQ(received, text.size());
   EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+}
+
+// Temporary files that earlier runs left are named, never removed: the
+// running user's regular files with a temporary file's name, last written
+// before the file system was made.
+TEST(PosixReplacement, FindsLeftoverTemporaryFiles) {
+  ScratchDir dir;
+  writeFile(dir / ".tarvolin-Ab12Cd", "left", 0600);
+  writeFile(dir / ".tarvolin-Zz9", "another name", 0600);
+  writeFile(dir / ".tarvolin-New123", "written after the start", 0600);
+  ASSERT_EQ(mkdir((dir / ".tarvolin-Dir123").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(".tarvolin-Ab12Cd", (dir / ".tarvolin-Lnk123").c_str()), 0);
+  TestUser user;
+  std::string why;
+  const bool haveUser = geteuid() == 0 && findTestUser(user, why);
+  if (haveUser) {
+    writeFile(dir / ".tarvolin-Oth123", "another user's", 0600);
+    ASSERT_EQ(chown((dir / ".tarvolin-Oth123").c_str(), user.uid, user.gid), 0);
+  }
+  const auto fs = makePosixFileSystem();
+  // A file last written after the run began is not left over.
+  const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / ".tarvolin-New123").c_str(), later, 0), 0);
+
+  std::unique_ptr<Replacement> replacement;
+  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  std::vector<std::string> names;
+  replacement->findLeftovers(names);
+  EXPECT_EQ(names, std::vector<std::string>{".tarvolin-Ab12Cd"});
+  ASSERT_EQ(writeAll(replacement->file(), "new"), 0u);
+  ASSERT_EQ(replacement->commit(nullptr), 0u);
+  EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "left");
+  EXPECT_EQ(temporaryFiles(dir.path()).size(), haveUser ? 6u : 5u);
 }
 
 TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
@@ -521,10 +627,9 @@ TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
 
   std::unique_ptr<File> file;
   ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
-  uint64_t size = 0;
-  int64_t modified = 0;
-  EXPECT_EQ(file->stamp(size, modified), 0u);
-  EXPECT_EQ(size, 3u);
+  FileStamp stamp;
+  EXPECT_EQ(file->stamp(stamp), 0u);
+  EXPECT_EQ(stamp.size, 3u);
   char buffer[8];
   size_t got = 0;
   EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
@@ -540,6 +645,32 @@ TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
     EXPECT_NE(fs->openForReading(path, file), 0u);
     EXPECT_EQ(file, nullptr);
   }
+}
+
+// An edit in place at the same size whose modification time is put back,
+// as `touch -d` does, still changes the stamp: the change time moves.
+TEST(PosixFileSystem, StampSeesAnEditWithItsTimePutBack) {
+  ScratchDir dir;
+  writeFile(dir / "cfg", "abc");
+  struct stat original {};
+  ASSERT_EQ(stat((dir / "cfg").c_str(), &original), 0);
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
+  FileStamp before, after;
+  ASSERT_EQ(file->stamp(before), 0u);
+  // The kernel's clock for file times moves in ticks of a few milliseconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int fd = open((dir / "cfg").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "xyz", 3, 0), 3);
+  close(fd);
+  const timespec times[2] = {original.st_atim, original.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "cfg").c_str(), times, 0), 0);
+  ASSERT_EQ(file->stamp(after), 0u);
+  EXPECT_EQ(after.size, before.size);
+  EXPECT_EQ(after.modified, before.modified);
+  EXPECT_NE(after, before);
 }
 
 TEST(PosixFileSystem, TellsKindsAndSameFiles) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tarvolin {
 namespace {
@@ -59,6 +60,21 @@ bool widen(std::string_view path, std::wstring& wide) {
   wide.resize(static_cast<size_t>(units));
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(),
                              units) == units;
+}
+
+/// Converts a UTF-16 file name to UTF-8; false when it holds an unpaired
+/// surrogate.
+bool narrowName(const wchar_t* name, std::string& utf8) {
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return false;
+  utf8.assign(static_cast<size_t>(bytes), '\0');
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, utf8.data(), bytes, nullptr,
+                          nullptr) != bytes) {
+    return false;
+  }
+  utf8.resize(static_cast<size_t>(bytes) - 1);
+  return true;
 }
 
 /// The absolute form of `path`, with "\\?\" in front when it is long.
@@ -170,16 +186,22 @@ class WindowsFile final : public File {
     return SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN) != 0 ? 0 : lastError();
   }
 
-  ErrorCode stamp(uint64_t& bytes, int64_t& modified) override {
-    bytes = 0;
-    modified = 0;
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {};
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle_.get(), &info) == 0) return lastError();
-    bytes = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    // Counts of 100 ns since 1601.
-    modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                    info.ftLastWriteTime.dwLowDateTime);
+    // The change time moves with every change of the file, its attributes
+    // included, and is not set back with the last-write time.
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(handle_.get(), FileBasicInfo, &basic, sizeof basic) == 0) {
+      return lastError();
+    }
+    // Times are counts of 100 ns since 1601.
+    stamp = {(uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+             static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime),
+             basic.ChangeTime.QuadPart};
     return 0;
   }
 
@@ -214,6 +236,11 @@ bool watchInterrupts(const std::wstring& temporary) {
 
 void unwatchInterrupts() { HaveInterruptTemporary.store(false, std::memory_order_release); }
 
+/// The first part of a temporary file's name, and the pattern of every name
+/// that a temporary file is given.
+constexpr wchar_t TemporaryPrefix[] = L".tarvolin-";
+constexpr wchar_t TemporaryPattern[] = L".tarvolin-????????.tmp";
+
 /// A new name for the temporary file, ".tarvolin-" and eight random letters
 /// and digits.
 std::wstring temporaryName(uint64_t& state) {
@@ -224,30 +251,26 @@ std::wstring temporaryName(uint64_t& state) {
   bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
   bits ^= bits >> 31;
   static constexpr wchar_t Digits[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring name = L".tarvolin-";
+  std::wstring name = TemporaryPrefix;
   for (int i = 0; i < 8; ++i, bits /= 36) name += Digits[bits % 36];
   name += L".tmp";
   return name;
 }
 
-/// The control file written straight into: a device such as NUL.
-class DirectReplacement final : public Replacement {
- public:
-  explicit DirectReplacement(Handle handle) : file_(std::move(handle)) {}
-  File& file() override { return file_; }
-  ErrorCode commit(const File* /*configuration*/) override {
-    return file_.isOpen() ? file_.close() : 0;
-  }
-
- private:
-  WindowsFile file_;
-};
-
 /// The new control file in a temporary file beside the old one.
 class TemporaryReplacement final : public Replacement {
  public:
-  TemporaryReplacement(Handle handle, std::wstring temporary, std::wstring target)
-      : file_(std::move(handle)), temporary_(std::move(temporary)), target_(std::move(target)) {
+  /// `oldStart` holds the old control file's first bytes, or `oldStartError`
+  /// tells why they could not be read; `started` is the time before which a
+  /// temporary file counts as left over.
+  TemporaryReplacement(Handle handle, std::wstring temporary, std::wstring target,
+                       std::string oldStart, ErrorCode oldStartError, FILETIME started)
+      : file_(std::move(handle)),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        oldStart_(std::move(oldStart)),
+        oldStartError_(oldStartError),
+        started_(started) {
     watched_ = watchInterrupts(temporary_);
   }
   ~TemporaryReplacement() override { discard(); }
@@ -255,6 +278,34 @@ class TemporaryReplacement final : public Replacement {
   TemporaryReplacement& operator=(const TemporaryReplacement&) = delete;
 
   File& file() override { return file_; }
+
+  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (oldStartError_ != 0) return oldStartError_;
+    got = oldStart_.copy(buffer, n);
+    return 0;
+  }
+
+  void findLeftovers(std::vector<std::string>& names) override {
+    const size_t separator = temporary_.find_last_of(L"\\/");
+    const std::wstring pattern = temporary_.substr(0, separator + 1) + TemporaryPattern;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const std::wstring own = temporary_.substr(separator + 1);
+    do {
+      // Windows tells no owner here; a plain file last written before this
+      // run began, other than the run's own, is taken as left over.
+      const bool plain =
+          (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+      if (plain && own != found.cFileName &&
+          CompareFileTime(&found.ftLastWriteTime, &started_) < 0) {
+        std::string name;
+        if (narrowName(found.cFileName, name)) names.push_back(std::move(name));
+      }
+    } while (FindNextFileW(search, &found) != 0);
+    (void)FindClose(search);
+  }
 
   ErrorCode commit(const File* configuration) override {
     if (!pending_) return ERROR_INVALID_HANDLE;
@@ -332,12 +383,17 @@ class TemporaryReplacement final : public Replacement {
   WindowsFile file_;
   std::wstring temporary_;
   std::wstring target_;
+  std::string oldStart_;
+  ErrorCode oldStartError_ = 0;
+  FILETIME started_;
   bool pending_ = true;
   bool watched_ = false;
 };
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  WindowsFileSystem() { GetSystemTimeAsFileTime(&started_); }
+
   ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     file.reset();
     std::wstring wide;
@@ -360,18 +416,21 @@ class WindowsFileSystem final : public FileSystem {
     if (!fullPathOf(wide, target)) return lastError();
 
     Handle existing = openToQuery(target);
+    std::string oldStart;
+    ErrorCode oldStartError = 0;
     if (!existing.valid()) {
       if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
     } else if (GetFileType(existing.get()) != FILE_TYPE_DISK) {
-      existing.close();
-      Handle device(CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!device.valid()) return lastError();
-      replacement = std::make_unique<DirectReplacement>(std::move(device));
-      return 0;
+      // NUL, CON, a pipe: never opened for writing, since nothing can
+      // replace them.
+      return NotRegularFile;
     } else {
       const ErrorCode code = checkWritable(existing, target);
       if (code != 0) return code;
+      // The first bytes are read now, from the file just checked, and not
+      // from whatever the name leads to later; the file is let go at once,
+      // since Windows keeps the name of a file that is open.
+      oldStartError = readStart(target, oldStart);
     }
 
     const size_t separator = target.find_last_of(L"\\/");
@@ -387,8 +446,9 @@ class WindowsFileSystem final : public FileSystem {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle.valid()) {
         try {
-          replacement = std::make_unique<TemporaryReplacement>(std::move(handle), temporary,
-                                                               std::move(target));
+          replacement = std::make_unique<TemporaryReplacement>(
+              std::move(handle), temporary, std::move(target), std::move(oldStart), oldStartError,
+              started_);
         } catch (...) {
           // Out of memory: the temporary file goes before the failure is
           // passed on; it is closed first, since Windows keeps an open file.
@@ -430,13 +490,35 @@ class WindowsFileSystem final : public FileSystem {
   }
 
  private:
+  /// Reads the first OldStartSize bytes of the file at `path` into `start`.
+  static ErrorCode readStart(const std::wstring& path, std::string& start) {
+    Handle old(CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!old.valid()) return lastError();
+    start.assign(OldStartSize, '\0');
+    size_t filled = 0;
+    while (filled < start.size()) {
+      DWORD done = 0;
+      if (ReadFile(old.get(), start.data() + filled, static_cast<DWORD>(start.size() - filled),
+                   &done, nullptr) == 0) {
+        const ErrorCode code = lastError();
+        start.clear();
+        return code;
+      }
+      if (done == 0) break;
+      filled += done;
+    }
+    start.resize(filled);
+    return 0;
+  }
+
   /// Checks that the existing control file, open in `existing` to be asked
   /// about, can be replaced; on success `target` becomes its final path,
   /// with links followed, so that the file they lead to is replaced.
   static ErrorCode checkWritable(Handle& existing, std::wstring& target) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(existing.get(), &info) == 0) return lastError();
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegularFile;
     // Checked here and not left to the open below: an administrator, and
     // anyone under Wine, may open a read-only file for writing.
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
@@ -462,6 +544,8 @@ class WindowsFileSystem final : public FileSystem {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     return writable.valid() ? 0 : lastError();
   }
+
+  FILETIME started_;
 };
 
 }  // namespace

@@ -8,9 +8,12 @@
 
 namespace tarvolin {
 
-/// The Windows file system. Each replacement in progress is watched: Ctrl-C,
-/// Ctrl-Break and the closing of the console remove its temporary file and
-/// end the process.
+/// The Windows file system. A device or a folder as the control file is
+/// refused with NotRegularFile. A replacement reads the old control file's
+/// first bytes when it is made and lets the file go at once, since Windows
+/// keeps the name of a file that is open. Each replacement in progress is
+/// watched: Ctrl-C, Ctrl-Break and the closing of the console remove its
+/// temporary file and end the process.
 std::unique_ptr<FileSystem> makeWindowsFileSystem();
 
 /// The exit status of a process ended by Ctrl-C, Ctrl-Break or the closing

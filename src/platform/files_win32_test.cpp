@@ -272,16 +272,44 @@ TEST(WindowsFiles, ControlFileThatCannotBeWrittenIsRefused) {
   }
 }
 
-TEST(WindowsFiles, DeviceControlFileIsWrittenStraightInto) {
+// A device or a folder as the control file is refused as no regular file,
+// before anything is made beside it.
+TEST(WindowsFiles, DeviceOrFolderAsControlFileIsRefused) {
   ScratchDir dir;
   const InDirectory inside(dir.path);
+  ASSERT_NE(CreateDirectoryW(L"folder", nullptr), 0);
+  auto files = makeWindowsFileSystem();
+  for (const std::string path : {"NUL", "folder"}) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<Replacement> replacement;
+    EXPECT_EQ(files->createReplacement(path, replacement), NotRegularFile);
+    EXPECT_EQ(replacement, nullptr);
+  }
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"folder"});
+}
+
+// The old control file's first bytes come from the handle held since the
+// creation, whatever the name leads to afterwards; leftover temporary files
+// beside it are named and kept.
+TEST(WindowsFiles, OldStartAndLeftoversComeFromTheReplacement) {
+  ScratchDir dir;
+  const InDirectory inside(dir.path);
+  writeFile("msgarea.ctl", "old\n");
+  writeFile(".tarvolin-abcd1234.tmp", "left");
   auto files = makeWindowsFileSystem();
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(files->createReplacement("NUL", replacement), 0u);
-  EXPECT_EQ(writeAll(replacement->file(), "discarded\r\n"), 0u);
-  EXPECT_EQ(replacement->file().sync(), 0u);
-  EXPECT_EQ(replacement->commit(nullptr), 0u);
-  EXPECT_TRUE(listDir(dir.path).empty()) << "no temporary file beside a device";
+  ASSERT_EQ(files->createReplacement("msgarea.ctl", replacement), 0u);
+  ASSERT_NE(MoveFileExW(L"msgarea.ctl", L"moved.ctl", 0), 0);
+  writeFile("msgarea.ctl", "swapped\r\n");
+  char buffer[64];
+  size_t got = 0;
+  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_EQ(std::string(buffer, got), "old\n");
+  std::vector<std::string> names;
+  replacement->findLeftovers(names);
+  EXPECT_EQ(names, std::vector<std::string>{".tarvolin-abcd1234.tmp"});
+  replacement.reset();
+  EXPECT_EQ(readFile(".tarvolin-abcd1234.tmp"), "left");
 }
 
 TEST(WindowsFiles, SameFileSeesThroughOtherSpellings) {
@@ -345,10 +373,9 @@ TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
       continue;
     }
     ASSERT_EQ(code, 0u);
-    uint64_t size = 0;
-    int64_t modified = 0;
-    EXPECT_EQ(file->stamp(size, modified), 0u);
-    EXPECT_EQ(size, c.text.size());
+    FileStamp stamp;
+    EXPECT_EQ(file->stamp(stamp), 0u);
+    EXPECT_EQ(stamp.size, c.text.size());
     char buffer[64];
     size_t got = 0;
     EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
@@ -396,12 +423,12 @@ TEST(WindowsFiles, InterruptRemovesTheTemporaryFileAndEndsTheProcess) {
 // What the run sequence shows on a screen: a clear, a line, a tone, a line,
 // and a report on standard error.
 int consoleChild() {
-  const std::unique_ptr<Console> console = makeWindowsConsole();
-  console->clear();
-  (void)console->writeOut("Tarvolin\r\n");
-  console->tone(440, 10);
-  (void)console->writeOut("done\r\n");
-  (void)console->writeError("report\r\n");
+  WindowsConsole console;
+  console.clear();
+  (void)console.writeOut("Tarvolin\r\n");
+  console.tone(440, 10);
+  (void)console.writeOut("done\r\n");
+  (void)console.writeError("report\r\n");
   return 0;
 }
 
@@ -415,14 +442,14 @@ TEST(WindowsConsole, RedirectedOutputIsTheBytesWrittenAndNothingElse) {
 }
 
 TEST(WindowsConsole, TonesAndPausesLastTheirDuration) {
-  const std::unique_ptr<Console> console = makeWindowsConsole();
+  WindowsConsole console;
   const struct {
     const char* name;
     std::function<void()> wait;
   } cases[] = {
-      {"tone", [&] { console->tone(440, 150); }},
-      {"tone below the lowest frequency", [&] { console->tone(10, 150); }},
-      {"pause", [&] { console->pause(150); }},
+      {"tone", [&] { console.tone(440, 150); }},
+      {"tone below the lowest frequency", [&] { console.tone(10, 150); }},
+      {"pause", [&] { console.pause(150); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

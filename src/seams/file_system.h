@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvolin {
 
@@ -22,12 +24,33 @@ inline constexpr ErrorCode NoSuchFile = 2;
 /// the open configuration itself.
 inline constexpr ErrorCode WouldReplaceConfiguration = 0xFFFF0001u;
 
-/// The code of a pass over the configuration refused because its size or
-/// modification time is no longer what it was when it was opened.
+/// The code of a pass over the configuration refused because its stamp is
+/// no longer what it was when it was opened.
 inline constexpr ErrorCode ConfigurationChanged = 0xFFFF0002u;
+
+/// The code of a control file refused because it exists and is not a
+/// regular file: a directory, a FIFO, a socket or a device.
+inline constexpr ErrorCode NotRegularFile = 0xFFFF0003u;
+
+/// The most bytes of the old control file's start that a replacement reads
+/// for its caller: enough to learn its line ends.
+inline constexpr size_t OldStartSize = 65536;
 
 /// What a path names, with symbolic links followed.
 enum class FileKind { Missing, Regular, Directory, Other };
+
+/// What tells whether an open file has changed: its size, the time its
+/// bytes were last changed, and the time anything of it was last changed
+/// (its bytes, its permissions, its names), which no user can set back. The
+/// times are in a unit of the platform's own: two stamps of one file are
+/// compared for equality only.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
 
 /// An open file. Reading goes on from where the last read stopped, from the
 /// first byte on, until rewind starts it again at the first byte; writing
@@ -44,10 +67,8 @@ class File {
   virtual ErrorCode write(const char* buffer, size_t n, size_t& put) = 0;
   /// Moves back to the first byte: the next read starts there.
   virtual ErrorCode rewind() = 0;
-  /// The file's present size in bytes and the time of its latest change, in
-  /// a unit of the platform's own: two stamps of one file are compared for
-  /// equality only.
-  virtual ErrorCode stamp(uint64_t& size, int64_t& modified) = 0;
+  /// The file's present stamp.
+  virtual ErrorCode stamp(FileStamp& stamp) = 0;
   /// Waits until what was written is on the disk.
   virtual ErrorCode sync() = 0;
   /// Closes the file; every later call fails. A file that is destroyed
@@ -56,26 +77,45 @@ class File {
 };
 
 /// The new control file while it is written: a temporary file beside the
-/// old control file, which takes its place when it is complete, or the old
-/// control file itself when that is not a regular file (a device, a FIFO)
-/// and is written straight into. Destroyed without a commit, it removes the
-/// temporary file and leaves the old control file as it was.
+/// old control file, which takes its place when it is complete. The old
+/// control file, when there is one, stays open from the creation on: its
+/// first bytes and its permissions are taken from that open file, never
+/// from a second opening by name. Destroyed without a commit, it removes
+/// the temporary file and leaves the old control file as it was.
 class Replacement {
  public:
   virtual ~Replacement() = default;
 
   /// The open file that receives the new text.
   virtual File& file() = 0;
+  /// Reads the first bytes of the old control file into `buffer`, up to
+  /// `n` of them and at most OldStartSize, from the file opened on it at
+  /// the creation; `got` is set to the number read, fewer than that only at
+  /// the end of the file, and 0 when there was no old control file. A
+  /// failure (the old file was open for writing only, or reading it
+  /// failed) leaves `got` at 0.
+  virtual ErrorCode readOldStart(char* buffer, size_t n, size_t& got) = 0;
+  /// Appends to `names` the file names of temporary files that earlier
+  /// replacements left in the control file's directory and that no
+  /// replacement of this run is writing: regular files of the running user
+  /// with a temporary file's name, last written before this file system was
+  /// made. Only looks: nothing is removed, and what cannot be looked at is
+  /// left out.
+  virtual void findLeftovers(std::vector<std::string>& names) = 0;
   /// Closes the file and puts it in place of the old control file, keeping
   /// what the old one had of permissions; the new text is on the disk
   /// before it takes the old one's place. `configuration`, when not null, is
   /// the open configuration (a file of the same FileSystem): when the old
   /// control file has become that very file, the commit is refused with
   /// WouldReplaceConfiguration. On any failure the temporary file is
-  /// removed and the old control file stays as it was. A file written
-  /// straight into is only closed. The temporary file is only ever renamed
+  /// removed and the old control file stays as it was. The temporary file
+  /// is only ever renamed
   /// or removed while its name still leads to the file that was written.
   virtual ErrorCode commit(const File* configuration) = 0;
+  /// After a commit that could not give the new file the old one's owner
+  /// or group: the line that says so, for the user to read. Empty when
+  /// both were kept, or where files have no owners.
+  virtual std::string ownerWarning() const { return {}; }
 };
 
 class FileSystem {
@@ -87,9 +127,11 @@ class FileSystem {
   virtual ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) = 0;
 
   /// Prepares to replace the control file at `path`: checks that it can be
-  /// written and creates the temporary file in its directory. Fails when
-  /// the directory is missing or not writable, when `path` is a directory,
-  /// or when it exists and is not writable.
+  /// written, opens the old control file and creates the temporary file in
+  /// its directory. Fails with NotRegularFile, before anything is made,
+  /// when `path` names something other than a regular file (a directory, a
+  /// FIFO, a socket, a device); fails with another code when the directory
+  /// is missing or not writable, or when the old file is not writable.
   virtual ErrorCode createReplacement(std::string_view path,
                                       std::unique_ptr<Replacement>& replacement) = 0;
 

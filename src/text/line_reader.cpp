@@ -256,12 +256,12 @@ ErrorCode startAtFirstLine(LineReader& f) {
   // A small file needs no block of full size; the block is kept for the
   // next start when its size suits that one too.
   const size_t blockSize =
-      static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (f.openedSize / 4096 + 1) * 4096));
+      static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (f.opened.size / 4096 + 1) * 4096));
   if (f.block.size() != blockSize) f.block.assign(blockSize, 0);
   f.blockStart = 0;
   f.blockLength = 0;
   f.position = 0;
-  f.dataEnd = f.openedSize;
+  f.dataEnd = f.opened.size;
   f.endMark = false;
   f.lineCut = false;
   f.scanStart = UINT64_MAX;
@@ -278,7 +278,7 @@ ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path
   if (const ErrorCode code = files.openForReading(path, file); code != 0) {
     return code;
   }
-  if (const ErrorCode code = file->stamp(f.openedSize, f.openedModified); code != 0) {
+  if (const ErrorCode code = file->stamp(f.opened); code != 0) {
     return code;
   }
   f.file = std::move(file);
@@ -291,12 +291,11 @@ ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path
 
 void checkUnchanged(LineReader& f, const Where& where) {
   if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
-  uint64_t size = 0;
-  int64_t modified = 0;
-  if (const ErrorCode code = f.file->stamp(size, modified); code != 0) {
+  FileStamp now;
+  if (const ErrorCode code = f.file->stamp(now); code != 0) {
     throwIoFailure(InOutError, code, where);
   }
-  if (size != f.openedSize || modified != f.openedModified) {
+  if (now != f.opened) {
     throwIoFailure(InOutError, ConfigurationChanged, where);
   }
 }

@@ -20,10 +20,9 @@ inline constexpr size_t ReadBlockSize = size_t{256} * 1024;
 struct LineReader {
   /// The open file; null while the reader is closed.
   std::unique_ptr<File> file;
-  /// The file's size and modification time when it was opened. Every later
-  /// pass over it must find them the same.
-  uint64_t openedSize = 0;
-  int64_t openedModified = 0;
+  /// The file's stamp when it was opened. Every later pass over it must
+  /// find it the same.
+  FileStamp opened;
 
   // `block` holds the bytes of the file from offset `blockStart` on;
   // `position` is the next byte a line is taken from. Reading never goes
@@ -51,13 +50,12 @@ struct LineReader {
 };
 
 /// Opens the regular file at `path` for reading at its first line, notes its
-/// size and modification time, and reads its first block. A reader that is
-/// open is closed first. Gives 0, or the system's code of the failure, which
-/// its caller reports.
+/// stamp, and reads its first block. A reader that is open is closed first.
+/// Gives 0, or the system's code of the failure, which its caller reports.
 ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
-/// Throws when the open file's size or modification time differs from what
-/// it was at the opening: an I/O error with the code ConfigurationChanged.
+/// Throws when the open file's stamp (size, modification time, change time)
+/// differs from what it was at the opening: an I/O error with the code ConfigurationChanged.
 /// Any other failure throws an I/O error with the system's code.
 void checkUnchanged(LineReader& f, const Where& where = Where::current());
 

@@ -108,8 +108,10 @@ TEST(LineReader, ReadingAgainStartsAtTheFirstLine) {
   closeReader(f);
 }
 
-// Reading again checks the open file's size and modification time against
-// those at the opening. The file itself counts, not its name.
+// Reading again checks the open file's stamp against the one at the
+// opening: its size, its modification time, and its change time, which
+// moves with every change of the file, its names included, and which no
+// one can put back.
 TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
   const std::string bytes = "one\r\ntwo\r\n";
   const struct {
@@ -124,7 +126,14 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
       {"appended to", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\ntwo\r\nthree\r\n"); },
        true},
       {"cut short", [](MemoryFileSystem& fs) { fs.setFile("in", "one\r\n"); }, true},
-      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in"); }, false},
+      {"same size, time put back",
+       [](MemoryFileSystem& fs) {
+         const int64_t before = fs.modifiedTime("in");
+         fs.setFile("in", "one\r\nTWO\r\n");
+         fs.setModifiedTime("in", before);
+       },
+       true},
+      {"name removed", [](MemoryFileSystem& fs) { fs.removeFile("in"); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +152,7 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
       EXPECT_TRUE(c.refused) << "failure " << failure.code;
       EXPECT_EQ(failure.code, ConfigurationChanged);
     }
-    EXPECT_EQ(f.openedSize, bytes.size());
+    EXPECT_EQ(f.opened.size, bytes.size());
   }
 }
 

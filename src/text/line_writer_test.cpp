@@ -33,9 +33,8 @@ class RecordingFile final : public File {
     return 0;
   }
   ErrorCode rewind() override { return 0; }
-  ErrorCode stamp(uint64_t& size, int64_t& modified) override {
-    size = bytes.size();
-    modified = 0;
+  ErrorCode stamp(FileStamp& stamp) override {
+    stamp = {bytes.size(), 0, 0};
     return 0;
   }
   ErrorCode sync() override { return 0; }

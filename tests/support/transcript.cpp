@@ -29,9 +29,30 @@ std::string notFoundTranscript(const std::string& input) {
   return crlf({banner(), "", "Reading " + input, "", input + " not found. Aborting..."});
 }
 
+namespace {
+
+// The dialogue of a run that stops with `message` once it names the
+// control file `output` it is writing.
+std::string stoppedAtWriting(const std::string& input, const std::string& output,
+                             const std::string& message) {
+  return crlf({banner(), "", "Reading " + input, "", Dots, "", "Writing " + output, "", message});
+}
+
+}  // namespace
+
 std::string cannotBeWrittenTranscript(const std::string& input, const std::string& output) {
-  return crlf({banner(), "", "Reading " + input, "", Dots, "", "Writing " + output, ""}) +
-         crlf({output + " cannot be written. Aborting..."});
+  return stoppedAtWriting(input, output, output + " cannot be written. Aborting...");
+}
+
+std::string notRegularFileTranscript(const std::string& input, const std::string& output) {
+  return stoppedAtWriting(input, output, output + " is not a regular file. Aborting...");
+}
+
+std::string lineEndUnknownTranscript(const std::string& input, const std::string& output) {
+  return stoppedAtWriting(input, output,
+                          output +
+                              " cannot be read for its line ends; give --line-end=lf or "
+                              "--line-end=crlf. Aborting...");
 }
 
 std::string headerComment() { return std::string(tarvolin::HeaderComment); }

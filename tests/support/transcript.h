@@ -27,6 +27,13 @@ std::string notFoundTranscript(const std::string& input);
 /// The dialogue of a run whose control file `output` cannot be written.
 std::string cannotBeWrittenTranscript(const std::string& input, const std::string& output);
 
+/// The dialogue of a run whose control file `output` is no regular file.
+std::string notRegularFileTranscript(const std::string& input, const std::string& output);
+
+/// The dialogue of a run that cannot read the old control file `output`
+/// for its line ends.
+std::string lineEndUnknownTranscript(const std::string& input, const std::string& output);
+
 /// The first line of every control file.
 std::string headerComment();
 
