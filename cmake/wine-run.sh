@@ -12,6 +12,18 @@ prefix=$1
 shift
 
 wineDir=/usr/lib/wine
+# wine64 needs its preloader (package wine64-preloader): it reserves the
+# addresses that Wine maps at fixed places before anything else is loaded.
+# Without it, the heap, which the kernel places at random, now and then
+# covers the page of Wine's shared data; the program then ends with status 1
+# before it starts, and with WINEDEBUG=-all it says nothing. That happens to
+# about one start in a few thousand, so a test now and then fails for no
+# fault of its own.
+if [ ! -e "$wineDir/wine64-preloader" ]; then
+  echo "wine-run.sh: $wineDir/wine64-preloader is missing; install the package wine64-preloader" >&2
+  exit 1
+fi
+
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No .NET runtime or HTML engine: creating the prefix would offer to
 # download them.

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest groff-base
+# wine64-preloader: without it, a Windows program now and then fails to
+# start (see cmake/wine-run.sh).
+scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 wine64-preloader googletest groff-base
 jobs=$(nproc)
 
 cmake --preset windows >/dev/null
