@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() { echo "package-windows: $*" >&2; exit 1; }
 
-scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest groff-base
+scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 wine64-preloader googletest groff-base
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
