@@ -257,18 +257,18 @@ constexpr size_t MaxNamedLeftovers = 10;
 void warnOfLeftovers(Console& console, std::string_view outputPath,
                      const std::vector<std::string>& names) {
   if (names.empty()) return;
-  std::string text = "Warning: temporary files left by an earlier run beside ";
-  text += visibleText(outputPath);
-  text += ':';
+  std::string warning = "Warning: temporary files left by an earlier run beside ";
+  warning += visibleText(outputPath);
+  warning += ':';
   for (size_t i = 0; i < names.size() && i < MaxNamedLeftovers; ++i) {
-    text += ' ';
-    text += visibleText(names[i]);
+    warning += ' ';
+    warning += visibleText(names[i]);
   }
   if (names.size() > MaxNamedLeftovers) {
-    text += " and " + std::to_string(names.size() - MaxNamedLeftovers) + " more";
+    warning += " and " + std::to_string(names.size() - MaxNamedLeftovers) + " more";
   }
-  text += console.textLineEnd();
-  (void)console.writeError(text);
+  warning += console.textLineEnd();
+  (void)console.writeError(warning);
 }
 
 int cannotBeWritten(Console& console, std::string_view outputPath) {

@@ -248,9 +248,9 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place) {
   }
   int links = 0;
   while (!pending.empty()) {
+    const bool last = pending.size() == 1;
     std::string part = std::move(pending.back());
     pending.pop_back();
-    const bool last = pending.empty();
     const int dir = place.directory.get();
     int openError = 0;
     if (!last || part == "." || part == "..") {
@@ -461,6 +461,8 @@ class PosixReplacement final : public Replacement {
       return;
     }
     rewinddir(listing.get());
+    // The program has one thread, and readdir_r is marked obsolete.
+    // cppcheck-suppress readdirCalled
     while (const dirent* entry = readdir(listing.get())) {
       const std::string_view name = entry->d_name;
       if (!isTemporaryName(name) || name == tempName_) continue;

@@ -290,7 +290,7 @@ class TemporaryReplacement final : public Replacement {
     const size_t separator = temporary_.find_last_of(L"\\/");
     const std::wstring pattern = temporary_.substr(0, separator + 1) + TemporaryPattern;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     const std::wstring own = temporary_.substr(separator + 1);
     do {
