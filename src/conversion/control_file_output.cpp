@@ -17,8 +17,13 @@ constexpr std::string_view DescPrefix = "        Desc            ";
 constexpr std::string_view PathPrefix = "        Path            ";
 constexpr std::string_view OriginPrefix = "        Origin          ";
 constexpr std::string_view TagPrefix = "        Tag             ";
-constexpr std::string_view EchoStyle = "        Style           Squish Pub Echo ";
-constexpr std::string_view LocalStyle = "        Style           Squish Pub ";
+constexpr std::string_view StylePrefix = "        Style           ";
+// The Style line's first word, by the kind of message base, and what
+// follows it for an echo area and for a local one.
+constexpr std::string_view SquishBaseStyle = "Squish";
+constexpr std::string_view MsgBaseStyle = "*.MSG";
+constexpr std::string_view EchoStyle = " Pub Echo ";
+constexpr std::string_view LocalStyle = " Pub ";
 
 /// The longest area name: a letter and up to four digits.
 constexpr int AreaNameCapacity = 5;
@@ -31,8 +36,9 @@ void writeLine(LineWriter& control, std::string_view first, std::string_view sec
   writeLineEnd(control, where);
 }
 
-// The group's letter followed by the decimal digits of `number` (no sign, no
-// leading zeros), cut to the five characters of an area name.
+}  // namespace
+
+// The digits have no sign and no leading zeros.
 BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   char name[1 + 11];
   std::memcpy(name, entry.letter.chars, static_cast<size_t>(entry.letter.len));
@@ -43,12 +49,9 @@ BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   return result;
 }
 
-}  // namespace
-
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state) {
-  writeLine(control, HeaderComment);
-  writeLineEnd(control);
+  writeHeader(control);
   // The first division line stands even when there is no group at all.
   writeDivisionBegin(control, groups.entries[0]);
   for (int slot = 0; slot < groups.count; ++slot) runAreaPass(config, control, groups, slot, state);
@@ -77,8 +80,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     writeAreaBlock(control, text(name), entry, state);
     name = areaNameFor(entry, areaNumber);
   }
-  writeLine(control, "MsgDivisionEnd");
-  writeLineEnd(control);
+  writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;
   if (next < MaxGroups && length(groups.entries[next].letter) > 0) {
@@ -94,15 +96,27 @@ void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
 }
 
 void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
-                    const AreaState& state) {
+                    const AreaState& state, MessageBase base) {
   writeLine(control, "MsgArea ", areaName);
   writeLine(control, AcsPrefix, text(state.accessLevel));
   writeLine(control, DescPrefix, text(state.area.description));
   writeLine(control, PathPrefix, text(state.area.path));
   writeLine(control, OriginPrefix, text(entry.origin));
   writeLine(control, TagPrefix, text(state.area.tag));
+  write(control, StylePrefix);
+  write(control, base == MessageBase::Squish ? SquishBaseStyle : MsgBaseStyle);
   writeLine(control, state.isLocal ? LocalStyle : EchoStyle, text(state.styleExtra));
   writeLine(control, "End MsgArea");
+  writeLineEnd(control);
+}
+
+void writeHeader(LineWriter& control) {
+  writeLine(control, HeaderComment);
+  writeLineEnd(control);
+}
+
+void writeDivisionEnd(LineWriter& control) {
+  writeLine(control, "MsgDivisionEnd");
   writeLineEnd(control);
 }
 
