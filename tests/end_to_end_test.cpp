@@ -172,14 +172,18 @@ TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
 }
 
-// Every fixture case: its configuration converted by the built program gives
-// its control file, byte for byte, and nothing else is left behind.
+// Every fixture case: its configuration converted by the built program, with
+// the case's options, gives its control file, byte for byte, and nothing
+// else is left behind.
 class FixtureCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(FixtureCase, GivesItsControlFile) {
   const std::string caseDir = std::string(TARVOLIN_CASES) + "/" + GetParam();
   ScratchDir dir;
-  const Result r = run({caseDir + "/input.cfg", dir / "msgarea.ctl"});
+  std::vector<std::string> args = caseOptions(caseDir);
+  args.push_back(caseDir + "/input.cfg");
+  args.push_back(dir / "msgarea.ctl");
+  const Result r = run(args);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "/expected.ctl"));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});

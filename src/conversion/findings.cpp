@@ -124,6 +124,13 @@ struct Analysis {
   bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
   int groupLines = 0;
+  /// Set for a configuration without ";EchoSpec" lines: its area statements
+  /// are the mail tool's own, which --native reads. They get one finding,
+  /// at the first, and none each. Known at the first ";EchoSpec" line or
+  /// area statement, whichever comes first.
+  bool echoSpecKnown = false;
+  bool noEchoSpec = false;
+  bool pointedToNative = false;
 };
 
 void report(const Analysis& a, const std::string& text) { a.sink(a.lineNumber, text); }
@@ -335,6 +342,31 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   }
 }
 
+// Whether an ";EchoSpec" line follows line `lineNumber` of `config`, which
+// `line` holds: reads on up to the first one or to the end, then reads the
+// file again up to that line, so that the reader and `line` stand as they
+// stood.
+bool echoSpecFollows(LineReader& config, BoundedString& line, uint64_t lineNumber) {
+  BoundedString ahead = boundedString(LineCapacity);
+  bool found = false;
+  while (!found && !atEnd(config)) {
+    readLine(config, ahead);
+    found = startsWith(text(ahead), EchoSpecKeyword);
+  }
+  readAgain(config);
+  for (uint64_t i = 0; i < lineNumber; ++i) readLine(config, line);
+  return found;
+}
+
+// An area statement in a configuration without ";EchoSpec" lines.
+void pointToNative(Analysis& a) {
+  if (a.pointedToNative) return;
+  a.pointedToNative = true;
+  report(a,
+         "this configuration has no ;EchoSpec lines, so its area statements (this one and those "
+         "after it) are not read: tarvolin --native reads them as the mail tool does");
+}
+
 }  // namespace
 
 void findProblems(LineReader& config, const GroupTable& groups, const FindingSink& sink) {
@@ -344,6 +376,17 @@ void findProblems(LineReader& config, const GroupTable& groups, const FindingSin
   while (!atEnd(config)) {
     readLine(config, line);
     a.lineNumber += 1;
+    if (startsWith(text(line), EchoSpecKeyword)) a.echoSpecKnown = true;
+    if (sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) {
+      if (!a.echoSpecKnown) {
+        a.noEchoSpec = !echoSpecFollows(config, line, a.lineNumber);
+        a.echoSpecKnown = true;
+      }
+      if (a.noEchoSpec) {
+        pointToNative(a);
+        continue;
+      }
+    }
     const bool cut = config.lineCut;
     checkKeywordSpelling(a, text(line));
     if (startsWith(text(line), GroupKeyword)) checkGroupLine(a, line, cut);

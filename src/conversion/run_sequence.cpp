@@ -13,6 +13,7 @@
 #include "conversion/findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
+#include "conversion/native_conversion.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
 #include "text/line_reader.h"
@@ -55,6 +56,12 @@ void showHelp() {
   line("  --line-end=lf    end the control file's lines with LF");
   line("  --line-end=crlf  end them with CR LF; without either, the line ends follow");
   line("                   the control file replaced (CR LF for a new one)");
+  line("  --native         read the areas from the mail tool's own statements");
+  line("                   (EchoArea, LocalArea, Include), their groups and");
+  line("                   descriptions from -$g and -$n, or from ;Group and");
+  line("                   ;EchoSpec lines where they exist");
+  line("  --default-group=LETTER");
+  line("                   with --native, the group of areas that name none (A)");
   line("  --help           show this text");
   line("  --version        show the version");
   line("  --               end the options: the words after it are paths");
@@ -65,6 +72,8 @@ void showHelp() {
 void refuseOption(std::string_view option) {
   if (option.starts_with("--line-end=")) {
     line("Unknown line end in ", std::string(option) + ": give --line-end=lf or --line-end=crlf");
+  } else if (option.starts_with(DefaultGroupOption)) {
+    line("Unknown group in ", std::string(option) + ": give one letter A-Z");
   } else {
     line("Unknown option: ", option);
   }
@@ -97,16 +106,26 @@ bool refuseParameter(std::string_view number, std::string_view param) {
 
 // After "Finished!": the findings on standard error, at most
 // MaxShownFindings of them, and then how many more there are. Then the
-// configuration is closed.
-void showFindings(LineReader& config, const GroupTable& groups, std::string_view path) {
+// configuration is closed, with the included files of a native run.
+void showFindings(LineReader& config, const GroupTable& groups, std::string_view path,
+                  NativeRun* native) {
   const std::string name(path);
   uint64_t count = 0;
   try {
-    findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
-      count += 1;
-      if (count <= MaxShownFindings) consoleWriteError(findingLine(name, lineNumber, finding));
-    });
-    close(config);
+    if (native != nullptr) {
+      findNativeProblems(*native, [&](std::string_view file, uint64_t lineNumber, std::string_view,
+                                      std::string_view finding) {
+        count += 1;
+        if (count <= MaxShownFindings) consoleWriteError(findingLine(file, lineNumber, finding));
+      });
+      closeNativeFiles(*native->reader);
+    } else {
+      findProblems(config, groups, [&](uint64_t lineNumber, std::string_view finding) {
+        count += 1;
+        if (count <= MaxShownFindings) consoleWriteError(findingLine(name, lineNumber, finding));
+      });
+      close(config);
+    }
   } catch (const IoFailure& failure) {
     consoleWriteError(name);
     consoleWriteError(failure.code == ConfigurationChanged
@@ -123,15 +142,28 @@ void showFindings(LineReader& config, const GroupTable& groups, std::string_view
     return;
   }
   if (count > MaxShownFindings) {
+    // The options that give the same findings.
+    std::string options;
+    if (native != nullptr) {
+      options = "--native ";
+      const char group = native->reader->defaultGroup;
+      if (group != 'A') options += std::string(DefaultGroupOption) + group + " ";
+    }
     consoleWriteError(name + ": note: " + std::to_string(count - MaxShownFindings) +
-                      " more warnings are not shown; tarvolin --check " + name +
+                      " more warnings are not shown; tarvolin --check " + options + name +
                       " lists them all\r\n");
   }
 }
 
+// Where an Include line stands whose file cannot be opened: "FILE:LINE".
+std::string includePlace(const IncludeFailure& failure) {
+  return failure.file + ":" + std::to_string(failure.line);
+}
+
 // --check: the findings of the configuration on standard output, then one
-// summary line. Nothing but the configuration is opened.
-int checkConfiguration(std::string_view path, FileSystem& files) {
+// summary line. Nothing but the configuration is opened, and with --native
+// the files it includes.
+int checkConfiguration(std::string_view path, FileSystem& files, const CommandLine& params) {
   if (path.empty()) {
     line("--check needs the path of the configuration.");
     showUsage();
@@ -146,11 +178,28 @@ int checkConfiguration(std::string_view path, FileSystem& files) {
   }
   uint64_t count = 0;
   try {
-    const GroupTable groups = readGroups(reader);
-    findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
-      count += 1;
-      consoleWrite(findingLine(config, lineNumber, finding));
-    });
+    if (params.native) {
+      const std::unique_ptr<NativeRun> native =
+          startNativeRun(reader, config, files, params.defaultGroup);
+      if (!discoverNativeDivisions(*native)) {
+        const IncludeFailure& failure = native->reader->failure;
+        line(includePlace(failure), ": error: included file " + failure.path +
+                                        " cannot be opened: it is missing, is no regular file, "
+                                        "or may not be read");
+        return ExitFailure;
+      }
+      findNativeProblems(*native, [&](std::string_view file, uint64_t lineNumber, std::string_view,
+                                      std::string_view finding) {
+        count += 1;
+        consoleWrite(findingLine(file, lineNumber, finding));
+      });
+    } else {
+      const GroupTable groups = readGroups(reader);
+      findProblems(reader, groups, [&](uint64_t lineNumber, std::string_view finding) {
+        count += 1;
+        consoleWrite(findingLine(config, lineNumber, finding));
+      });
+    }
   } catch (const IoFailure& failure) {
     line(config, failure.code == ConfigurationChanged ? ": error: it changed while it was read"
                                                       : ": error: reading it failed");
@@ -188,6 +237,28 @@ int convert(LineReader& config, Replacement& replacement, LineEnd lineEnd, Group
   checkUnchanged(config);
   // The commit looks once more whether the control file has become the
   // configuration since the two were compared by name.
+  commit(control, replacement, config.file.get());
+  line("Finished!");
+  return ExitSuccess;
+}
+
+// convert for --native: the divisions come from the mail tool's own
+// statements. An included file that cannot be opened stops the run before
+// anything is written.
+int convertNative(NativeRun& native, LineReader& config, Replacement& replacement,
+                  LineEnd lineEnd) {
+  LineWriter control;
+  startWriting(control, replacement.file(), lineEnd);
+  if (!discoverNativeDivisions(native)) {
+    const IncludeFailure& failure = native.reader->failure;
+    soundAlarm(20);
+    line(includePlace(failure),
+         ": included file " + failure.path + " cannot be opened; nothing was written. Aborting...");
+    return ExitFailure;
+  }
+  writeNativeControlFile(native, control);
+  // The last pass, too, read every file as it was opened.
+  checkNativeUnchanged(*native.reader);
   commit(control, replacement, config.file.get());
   line("Finished!");
   return ExitSuccess;
@@ -237,7 +308,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
     line(Banner);
     return ExitSuccess;
   }
-  if (params.check) return checkConfiguration(params.first, files);
+  if (params.check) return checkConfiguration(params.first, files, params);
 
   if (params.signAfterPaths) consoleTone(1000, 1000);
   consoleClear();
@@ -276,9 +347,13 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
   showProgress();
 
   GroupTable groups;
+  // With --native, the run of the mail tool's own statements.
+  const std::unique_ptr<NativeRun> native =
+      params.native ? startNativeRun(config, inputPath, files, params.defaultGroup) : nullptr;
   int status;
   try {
-    status = convert(config, *replacement, lineEnd, groups);
+    status = native ? convertNative(*native, config, *replacement, lineEnd)
+                    : convert(config, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
       line(inputPath, " changed during the conversion; nothing was written. Aborting...");
@@ -290,7 +365,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files) {
     }
     return reportFailure(failure);
   }
-  if (status == ExitSuccess) showFindings(config, groups, inputPath);
+  if (status == ExitSuccess) showFindings(config, groups, inputPath, native.get());
   return status;
 }
 

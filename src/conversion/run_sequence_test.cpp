@@ -169,6 +169,69 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
   EXPECT_EQ(ConsoleClears, 1);
 }
 
+// --native, in a run and under --check: the findings name the file that
+// holds each line, an included file too; an included file that cannot be
+// opened stops the run before anything is written; --default-group takes
+// one letter.
+TEST(RunSequence, NativeRunsAndChecks) {
+  MemoryFileSystem files;
+  const std::string in = "cfg/in.cfg", out = "out.ctl";
+  files.setFile(in,
+                "EchoArea BOOKS /msg/books -$ -$gB\nInclude more.cfg\nEchoArea NONE /msg/none\n");
+  files.setFile("cfg/more.cfg", "EchoArea PASS /msg/pass -0\nEchoArea books /msg/again\n");
+  const auto undefinedGroup = [](const std::string& place, const std::string& letter) {
+    return place + ": warning: group '" + letter +
+           "' has no ;Group line: its division is written as 'MsgDivisionBegin " + letter +
+           " Normal . Group " + letter + "' with 'Origin . .'; a line such as ;Group \"" + letter +
+           " Normal . Description\" . . Origin text gives it a description and an origin\r\n";
+  };
+  const std::string findings =
+      undefinedGroup("cfg/in.cfg:1", "B") +
+      "cfg/more.cfg:1: warning: pass-through area (-0) is left out: the mail tool keeps none of "
+      "its mail on this system\r\n"
+      "cfg/more.cfg:2: warning: tag 'books' stands on line 1 of cfg/in.cfg already: the mail tool "
+      "takes both as one area, made by the first statement, and this one is left out\r\n" +
+      undefinedGroup("cfg/in.cfg:3", "Q");
+
+  EXPECT_EQ(runInProcess(files, {"--native", "--default-group=q", in, out}), ExitSuccess);
+  EXPECT_EQ(ConsoleText, successTranscript(in, out));
+  EXPECT_EQ(ConsoleErrors, findings);
+  const std::string control = files.fileContents(out).value_or("");
+  EXPECT_NE(control.find("MsgDivisionBegin B Normal . Group B\r\n\r\nMsgArea B1\r\n"),
+            std::string::npos);
+  EXPECT_NE(control.find("MsgDivisionBegin Q Normal . Group Q\r\n\r\nMsgArea Q1\r\n"),
+            std::string::npos);
+
+  EXPECT_EQ(runInProcess(files, {"--check", "--native", "--default-group=q", in}), ExitFailure);
+  EXPECT_EQ(ConsoleText, findings + "4 warnings in cfg/in.cfg\r\n");
+
+  files.removeFile("cfg/more.cfg");
+  files.setFile(out, "previous");
+  EXPECT_EQ(runInProcess(files, {"--native", in, out}), ExitFailure);
+  EXPECT_EQ(ConsoleText, transcriptUpToTheConversion(in, out) +
+                             crlf({"cfg/in.cfg:2: included file cfg/more.cfg cannot be opened; "
+                                   "nothing was written. Aborting..."}));
+  EXPECT_EQ(files.fileContents(out), "previous");
+  EXPECT_EQ(files.paths(), (std::vector<std::string>{"cfg", in, out}));
+  EXPECT_EQ(runInProcess(files, {"--check", "--native", in}), ExitFailure);
+  EXPECT_EQ(ConsoleText, crlf({"cfg/in.cfg:2: error: included file cfg/more.cfg cannot be opened: "
+                               "it is missing, is no regular file, or may not be read"}));
+
+  EXPECT_EQ(runInProcess(files, {"--native", "--default-group=AB", in, out}), ExitUsage);
+  EXPECT_EQ(ConsoleText,
+            crlf({"Unknown group in --default-group=AB: give one letter A-Z"}) + usageText());
+
+  // Past 100 findings, the note names the options that list them all.
+  std::string many;
+  for (int i = 0; i < 101; ++i) many += "EchoArea T" + std::to_string(i) + " /p -$g5\n";
+  files.setFile(in, many);
+  EXPECT_EQ(runInProcess(files, {"--native", "--default-group=q", in, out}), ExitSuccess);
+  EXPECT_TRUE(ConsoleErrors.ends_with(
+      "cfg/in.cfg: note: 2 more warnings are not shown; tarvolin --check --native "
+      "--default-group=Q cfg/in.cfg lists them all\r\n"))
+      << ConsoleErrors;
+}
+
 // Files in memory holding a two-group configuration, its control file as a
 // run writes it, and a previous control file in its place.
 struct TwoGroups {
