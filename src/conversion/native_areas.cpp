@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/group_definitions.h"
+#include "text/text_view.h"
 
 namespace tarvolin {
 
@@ -185,23 +186,36 @@ NativePlace noteFirst(TagTable& t, uint64_t hash, const NativePlace& place) {
 }
 
 // A finding's text quotes configuration text between single quotes.
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return joined({"'", s, "'"}); }
 
 // "line 12", or "line 12 of sub.cfg" for a line of another file than
 // `here`.
 std::string lineName(const NativeReader& r, const NativePlace& place, const NativePlace& here) {
-  std::string name = "line " + std::to_string(place.line);
-  if (place.source != here.source) name += " of " + std::string(fileOf(r, place));
+  std::string name = joined({"line ", std::to_string(place.line)});
+  if (place.source != here.source) name += joined({" of ", fileOf(r, place)});
   return name;
 }
 
-// One pass: the reader, what the pass hands over, and where findings go.
+// One pass: the reader, what the pass hands over, where findings go, and
+// the one group whose areas it is for (0 for every group).
 struct Pass {
   NativeReader& r;
   const NativeVisitor& visit;
   const NativeFindingSink* sink;
   bool first;
+  char onlyGroup;
 };
+
+// The kind of statement of a line: its first word, up to a ';'.
+StatementKind kindOfLine(std::string_view line) {
+  size_t at = 0;
+  const std::string_view word = nextWord(line, at);
+  return kindOf(word.substr(0, word.find(';')));
+}
+
+bool isAreaStatement(StatementKind kind) {
+  return kind == StatementKind::EchoArea || kind == StatementKind::LocalArea;
+}
 
 void report(const Pass& p, const NativePlace& place, std::string_view kind,
             const std::string& text) {
@@ -214,8 +228,8 @@ void takeValue(const Pass& p, const NativePlace& place, BoundedString& field,
   assign(field, value);
   if (value.size() > static_cast<size_t>(field.capacity) && p.sink != nullptr) {
     report(p, place, "cut",
-           std::string(what) + " is cut to " + std::to_string(field.capacity) +
-               " characters: the control file gets " + quoted(text(field)));
+           joined({what, " is cut to ", std::to_string(field.capacity),
+                   " characters: the control file gets ", quoted(text(field))}));
   }
 }
 
@@ -225,8 +239,8 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   if (!isGroup && !startsWith(line, EchoSpecKeyword)) return;
   if (line.size() > static_cast<size_t>(AnnotationLineCapacity)) {
     report(p, place, "long-line",
-           "line is longer than " + std::to_string(AnnotationLineCapacity) +
-               " characters; the rest is not read");
+           joined({"line is longer than ", std::to_string(AnnotationLineCapacity),
+                   " characters; the rest is not read"}));
   }
   assign(p.r.annotation, line);
   if (isGroup) {
@@ -240,8 +254,8 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   const std::string_view letter = text(p.r.pending.group);
   if (letter.size() != 1 || !isLetter(letter[0])) {
     report(p, place, "group-letter",
-           "group letter " + quoted(letter) +
-               " is not a letter A-Z: the area takes its group from its statement");
+           joined({"group letter ", quoted(letter),
+                   " is not a letter A-Z: the area takes its group from its statement"}));
   }
 }
 
@@ -251,9 +265,10 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   const bool own = r.hasPending;
   r.hasPending = false;
   if (s.tag.empty() || s.path.empty()) {
+    if (p.first) r.keptGroups.push_back(0);
     report(p, place, "no-path",
            s.tag.empty() ? "area statement has no tag and no path: it is left out"
-                         : "area " + quoted(s.tag) + " has no path: it is left out");
+                         : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
     return;
   }
   NativeArea& a = r.area;
@@ -273,9 +288,10 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = capital(ownLetter[0]);
   assign(a.area.group, std::string_view(&group, 1));
   if (!s.badGroup.empty()) {
-    report(p, place, "bad-group-option",
-           quoted(s.badGroup) + " does not give one group letter A-Z: the area goes to group " +
-               quoted(text(a.area.group)));
+    report(
+        p, place, "bad-group-option",
+        joined({quoted(s.badGroup), " does not give one group letter A-Z: the area goes to group ",
+                quoted(text(a.area.group))}));
   }
   if (s.unclosedQuote) {
     report(p, place, "unclosed-quote",
@@ -300,22 +316,23 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
       if (r.passThroughAreas == 0) r.firstPassThrough = place;
       r.passThroughAreas += 1;
     }
+    r.keptGroups.push_back(first == place && !a.passThrough ? static_cast<uint8_t>(group) : 0);
   } else if (p.sink != nullptr) {
     if (!isFirstOfTag(r, a) && !r.tags.slots.empty()) {
       const NativePlace first = unpackPlace(r.tags.slots[slotOf(r.tags, a.tagHash)].place);
       report(p, place, "repeated-tag",
-             "tag " + quoted(s.tag) + " stands on " + lineName(r, first, place) +
-                 " already: the mail tool takes both as one area, made by the first "
-                 "statement, and this one is left out");
+             joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place),
+                     " already: the mail tool takes both as one area, made by the first "
+                     "statement, and this one is left out"}));
     } else if (a.passThrough && place == r.firstPassThrough) {
       const uint64_t n = r.passThroughAreas;
       report(p, place, "pass-through",
              n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps none "
                                   "of its mail on this system")
-                    : std::to_string(n) + " pass-through areas (-0), this one and " +
-                          std::to_string(n - 1) +
-                          " after it, are left out: the mail tool keeps none of their mail on "
-                          "this system");
+                    : joined({std::to_string(n), " pass-through areas (-0), this one and ",
+                              std::to_string(n - 1),
+                              " after it, are left out: the mail tool keeps none of their mail "
+                              "on this system"}));
     }
   }
   if (p.visit.area) p.visit.area(a);
@@ -337,22 +354,23 @@ bool takeInclude(Pass& p, const Statement& s, const NativePlace& place, int dept
     const NativeSource& known = r.sources[index];
     if (known.reading == NativeSource::Reading::Now) {
       report(p, place, "include-loop",
-             quoted(path) + " is being read already, and includes itself through this line: " +
-                 "it is not read again");
+             joined({quoted(path),
+                     " is being read already, and includes itself through this "
+                     "line: it is not read again"}));
       return true;
     }
     if (known.reading == NativeSource::Reading::Done) {
-      std::string text = quoted(path) + " is read already";
-      if (index != 0) text += " (included on " + lineName(r, known.includedAt, place) + ")";
+      std::string text = joined({quoted(path), " is read already"});
+      if (index != 0) text += joined({" (included on ", lineName(r, known.includedAt, place), ")"});
       report(p, place, "include-again",
-             text + ": its areas would only repeat their tags, so it is not read again");
+             joined({text, ": its areas would only repeat their tags, so it is not read again"}));
       return true;
     }
   }
   if (depth >= MaxIncludeDepth) {
     report(p, place, "include-depth",
-           "Include nests deeper than " + std::to_string(MaxIncludeDepth) +
-               " files: " + quoted(path) + " is not read");
+           joined({"Include nests deeper than ", std::to_string(MaxIncludeDepth),
+                   " files: ", quoted(path), " is not read"}));
     return true;
   }
   if (index == r.sources.size()) {
@@ -391,12 +409,24 @@ bool walkSource(Pass& p, uint32_t source, int depth) {
     const NativePlace place{source, f.lineNumber};
     if (f.lineCut) {
       report(p, place, "long-line",
-             "line is longer than " + std::to_string(NativeLineCapacity) +
-                 " characters; the mail tool reads no further");
+             joined({"line is longer than ", std::to_string(NativeLineCapacity),
+                     " characters; the mail tool reads no further"}));
     }
     if (!line.empty() && line[0] == ';') {
       takeAnnotation(p, line, place);
       continue;
+    }
+    const StatementKind kind = kindOfLine(line);
+    if (kind == StatementKind::None) continue;
+    if (isAreaStatement(kind)) {
+      // A pass for one group takes only the areas of that group that the
+      // mail tool keeps, by what the first pass noted of each statement.
+      const uint64_t k = p.r.areaStatements++;
+      if (p.onlyGroup != 0 &&
+          (k >= p.r.keptGroups.size() || p.r.keptGroups[k] != static_cast<uint8_t>(p.onlyGroup))) {
+        p.r.hasPending = false;
+        continue;
+      }
     }
     const Statement s = parseStatement(line);
     switch (s.kind) {
@@ -447,13 +477,16 @@ std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_v
   return r;
 }
 
-bool readNativePass(NativeReader& reader, const NativeVisitor& visit,
-                    const NativeFindingSink* sink) {
-  Pass p{reader, visit, sink, reader.passes == 0};
+bool readNativePass(NativeReader& reader, const NativeVisitor& visit, const NativeFindingSink* sink,
+                    char onlyGroup) {
+  // The first pass and a pass with findings look at every area.
+  if (reader.passes == 0 || sink != nullptr) onlyGroup = 0;
+  Pass p{reader, visit, sink, reader.passes == 0, onlyGroup};
   reader.passes += 1;
   checkNativeUnchanged(reader);
   for (NativeSource& s : reader.sources) s.reading = NativeSource::Reading::NotYet;
   reader.hasPending = false;
+  reader.areaStatements = 0;
   return walkSource(p, 0, 0);
 }
 

@@ -162,6 +162,12 @@ struct NativeReader {
   /// Pass-through areas (first statements of their tags), and the first.
   uint64_t passThroughAreas = 0;
   NativePlace firstPassThrough;
+  /// One byte for each EchoArea and LocalArea statement, in reading order:
+  /// the group letter of an area that the mail tool keeps on this system
+  /// (the first statement of its tag, with a path, not pass-through), else
+  /// 0. Noted by the first pass, so that a pass for one group cuts only the
+  /// lines of its own areas.
+  std::vector<uint8_t> keptGroups;
   /// Set when the first pass stops at an Include line.
   IncludeFailure failure;
 
@@ -170,6 +176,8 @@ struct NativeReader {
   AreaSpec pending;
   bool hasPending = false;
   NativePlace pendingPlace;
+  /// EchoArea and LocalArea statements read so far.
+  uint64_t areaStatements = 0;
   /// The line being read, and an annotation line's first characters.
   std::array<char, NativeLineCapacity> line{};
   BoundedString annotation = boundedString(AnnotationLineCapacity);
@@ -197,9 +205,11 @@ struct NativeVisitor {
 /// throws IoFailure). The first pass opens the included files; when one
 /// cannot be opened it stops there, fills `reader.failure` and returns
 /// false. With a `sink`, each finding of the reading goes there in the
-/// order of the lines.
+/// order of the lines. With `onlyGroup`, a letter A-Z, a later pass without
+/// a sink hands over only the areas of that group that the mail tool keeps,
+/// and passes over the other area statements without cutting them.
 bool readNativePass(NativeReader& reader, const NativeVisitor& visit,
-                    const NativeFindingSink* sink = nullptr);
+                    const NativeFindingSink* sink = nullptr, char onlyGroup = 0);
 
 /// Whether `area` is the first statement of its tag. Valid once the first
 /// pass has passed the statement.

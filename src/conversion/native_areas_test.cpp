@@ -49,6 +49,8 @@ TEST(NativeStatement, WordsAndOptionsTable) {
       {"EchoArea A p -$gc", "echo [A] [p] g=C"},
       {"EchoArea A p -$gA -$g5 -$gB -$gAB", "echo [A] [p] g=B bad=-$g5"},
       {"EchoArea A p -$g", "echo [A] [p] bad=-$g"},
+      {"EchoArea -$gA -$gB -$gC x-$gD -$n\"-$gE\"-$gF", "echo [-$gA] [-$gB] g=C n=-$gE"},
+      {"EchoArea A p -$gC -$n\"no end -$gD", "echo [A] [p] g=C n=no end -$gD unclosed"},
       // Descriptions: one word, or quoted with blanks, up to the first
       // quote after the opening one.
       {"EchoArea A p -$nWord -$", "echo [A] [p] squish n=Word"},

@@ -8,6 +8,7 @@
 
 #include "conversion/area_definitions.h"
 #include "conversion/control_file_output.h"
+#include "text/text_view.h"
 
 namespace tarvolin {
 
@@ -42,7 +43,7 @@ std::string_view firstWord(std::string_view s) {
   return s.substr(start, end - start);
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return joined({"'", s, "'"}); }
 
 // Fills `state` for the area block of `area` in a division whose access
 // class is `access`. Nothing is taken from an area before it.
@@ -96,8 +97,8 @@ void checkHostCut(const NativeFindingSink& sink, std::string_view file, uint64_t
   const size_t at = value.find_first_of("%;");
   if (at == std::string_view::npos) return;
   sink(file, line, "cut-sign",
-       std::string(what) + " holds " + quoted(value.substr(at, 1)) +
-           ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
+       joined({what, " holds ", quoted(value.substr(at, 1)), ": the host cuts it there and keeps ",
+               quoted(value.substr(0, at))}));
 }
 
 void checkGroupLine(const NativeRun& run, const NativeFindingSink& sink, const BoundedString& line,
@@ -111,34 +112,35 @@ void checkGroupLine(const NativeRun& run, const NativeFindingSink& sink, const B
   const int letter = letterIndex(text(entry.letter));
   if (letter < 0) {
     sink(file, place.line, "group-letter",
-         "group letter " + quoted(text(entry.letter)) +
-             " is not a letter A-Z: this ;Group line is not read");
+         joined({"group letter ", quoted(text(entry.letter)),
+                 " is not a letter A-Z: this ;Group line is not read"}));
     return;
   }
   const NativeDivision& d = run.divisions[letter];
   if (!(d.groupLine == place)) {
     sink(file, place.line, "group-letter",
-         "group " + quoted(text(entry.letter)) + " has a ;Group line on line " +
-             std::to_string(d.groupLine.line) +
-             " already (capitals ignored): this one is not read");
+         joined({"group ", quoted(text(entry.letter)), " has a ;Group line on line ",
+                 std::to_string(d.groupLine.line),
+                 " already (capitals ignored): this one is not read"}));
     return;
   }
   if (!d.used) {
     sink(file, place.line, "empty-group",
-         "group " + quoted(text(entry.letter)) + " has no area: no division is written for it");
+         joined({"group ", quoted(text(entry.letter)),
+                 " has no area: no division is written for it"}));
   }
   const int divisionCapacity = GroupEntry{}.division.capacity;
   if (length(entry.division) > divisionCapacity) {
     sink(file, place.line, "cut",
-         "division text is cut to " + std::to_string(divisionCapacity) + " characters");
+         joined({"division text is cut to ", std::to_string(divisionCapacity), " characters"}));
   }
   const std::string_view division = text(entry.division).substr(0, divisionCapacity);
   const std::string_view access = firstWord(division);
   const int accessCapacity = AreaState{}.accessLevel.capacity;
   if (access.size() > static_cast<size_t>(accessCapacity)) {
     sink(file, place.line, "cut",
-         "access class " + quoted(access) + " is cut to " + std::to_string(accessCapacity) +
-             " characters for the ACS lines of its areas");
+         joined({"access class ", quoted(access), " is cut to ", std::to_string(accessCapacity),
+                 " characters for the ACS lines of its areas"}));
   }
   checkHostCut(sink, file, place.line, division, "division text");
   checkHostCut(sink, file, place.line, text(entry.origin), "origin");
@@ -152,13 +154,12 @@ void checkArea(const NativeRun& run, const NativeFindingSink& sink, const Native
   if (letter < 0) return;
   const NativeDivision& d = run.divisions[letter];
   if (!d.defined && d.firstArea == area.place) {
-    const std::string name(text(area.area.group));
+    const std::string_view name = text(area.area.group);
     sink(file, area.place.line, "undefined-group",
-         "group " + quoted(name) + " has no ;Group line: its division is written as " +
-             quoted("MsgDivisionBegin " + name + " " + std::string(text(d.entry.division))) +
-             " with " + quoted("Origin " + std::string(DefaultOrigin)) +
-             "; a line such as ;Group \"" + name +
-             " Normal . Description\" . . Origin text gives it a description and an origin");
+         joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
+                 quoted(joined({"MsgDivisionBegin ", name, " ", text(d.entry.division)})), " with ",
+                 quoted(joined({"Origin ", DefaultOrigin})), "; a line such as ;Group \"", name,
+                 " Normal . Description\" . . Origin text gives it a description and an origin"}));
   }
 }
 
@@ -215,7 +216,7 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
                      area.squishBase ? MessageBase::Squish : MessageBase::Msg);
       number += 1;
     };
-    readNativePass(*run.reader, visit);
+    readNativePass(*run.reader, visit, nullptr, static_cast<char>('A' + letter));
     writeDivisionEnd(control);
   }
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace tarvolin {
@@ -26,6 +28,15 @@ inline std::string_view front(std::string_view s, int count) {
 inline int positionOf(char c, std::string_view s) {
   const size_t at = s.find(c);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+/// The pieces joined into one string, as a message is made from its parts.
+/// (Made with operator+ on temporaries, such a message draws a false warning
+/// of overlapping copies from GCC 12 when it optimises: its bug 105651.)
+inline std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
 }
 
 }  // namespace tarvolin
