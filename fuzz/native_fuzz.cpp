@@ -6,6 +6,7 @@
 // start once per pass; the findings' form and places, and the same findings
 // under --check; and a run that stops at an Include keeps the old control
 // file and leaves nothing behind.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -157,6 +158,17 @@ FindingLines checkFindings(std::string_view text, const std::vector<std::string>
 
 }  // namespace
 
+// Every pass finds each line's kind of statement with less work than the
+// whole cutting of the line: both must agree.
+void checkKindsOfLines(std::string_view file) {
+  while (!file.empty()) {
+    const size_t end = std::min(file.find_first_of("\r\n"), file.size());
+    const std::string_view line = file.substr(0, end);
+    check(tarvolin::statementKindOf(line) == tarvolin::parseStatement(line).kind);
+    file.remove_prefix(std::min(end + 1, file.size()));
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CountingFiles& fs = *new CountingFiles;
   // The files of the input; each run leaves only them and the control file.
@@ -175,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fs.memory.removeFile(Names[i]);
     }
   }
+  for (const std::string& file : files) checkKindsOfLines(file);
   const std::string previous = "previous control file\r\n";
   fs.memory.setFile(OutputName, previous);
   const std::vector<std::string> paths = fs.memory.paths();

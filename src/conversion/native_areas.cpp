@@ -30,25 +30,21 @@ bool isKeyword(std::string_view word, std::string_view keyword) {
   return true;
 }
 
+// The keywords of the statements, in small letters.
+constexpr struct {
+  std::string_view word;
+  StatementKind kind;
+} Keywords[] = {
+    {"echoarea", StatementKind::EchoArea}, {"localarea", StatementKind::LocalArea},
+    {"netarea", StatementKind::NetArea},   {"badarea", StatementKind::BadArea},
+    {"dupearea", StatementKind::DupeArea}, {"include", StatementKind::Include},
+};
+
 StatementKind kindOf(std::string_view word) {
-  // The keywords differ in length or in their first letter, so that most
-  // words are told apart by these two alone.
-  switch (lowered(word.empty() ? '\0' : word[0])) {
-    case 'e':
-      return isKeyword(word, "echoarea") ? StatementKind::EchoArea : StatementKind::None;
-    case 'l':
-      return isKeyword(word, "localarea") ? StatementKind::LocalArea : StatementKind::None;
-    case 'n':
-      return isKeyword(word, "netarea") ? StatementKind::NetArea : StatementKind::None;
-    case 'b':
-      return isKeyword(word, "badarea") ? StatementKind::BadArea : StatementKind::None;
-    case 'd':
-      return isKeyword(word, "dupearea") ? StatementKind::DupeArea : StatementKind::None;
-    case 'i':
-      return isKeyword(word, "include") ? StatementKind::Include : StatementKind::None;
-    default:
-      return StatementKind::None;
+  for (const auto& k : Keywords) {
+    if (isKeyword(word, k.word)) return k.kind;
   }
+  return StatementKind::None;
 }
 
 // The word of `line` that begins at or after `at`, past any separators;
@@ -172,6 +168,16 @@ void growTable(TagTable& t) {
   }
 }
 
+// Whether a statement of the tag of `hash` is noted, and if so, in
+// `place`, where the first stands.
+bool firstPlaceOf(const TagTable& t, uint64_t hash, NativePlace& place) {
+  if (t.slots.empty()) return false;
+  const TagTable::Slot& slot = t.slots[slotOf(t, hash)];
+  if (slot.hash != hash) return false;
+  place = unpackPlace(slot.place);
+  return true;
+}
+
 // Notes `place` as the first statement of the tag of `hash` unless one is
 // noted already; gives the place of the first statement.
 NativePlace noteFirst(TagTable& t, uint64_t hash, const NativePlace& place) {
@@ -205,13 +211,6 @@ struct Pass {
   bool first;
   char onlyGroup;
 };
-
-// The kind of statement of a line: its first word, up to a ';'.
-StatementKind kindOfLine(std::string_view line) {
-  size_t at = 0;
-  const std::string_view word = nextWord(line, at);
-  return kindOf(word.substr(0, word.find(';')));
-}
 
 bool isAreaStatement(StatementKind kind) {
   return kind == StatementKind::EchoArea || kind == StatementKind::LocalArea;
@@ -277,7 +276,6 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   a.passThrough = s.passThrough;
   a.ownEchoSpec = own;
   a.place = place;
-  a.tagHash = hashTag(s.tag);
   takeValue(p, place, a.area.tag, s.tag, "tag");
   takeValue(p, place, a.area.path, s.path, "path");
 
@@ -311,20 +309,26 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   }
 
   if (p.first) {
-    const NativePlace first = noteFirst(r.tags, a.tagHash, place);
+    const NativePlace first = noteFirst(r.tags, hashTag(s.tag), place);
+    a.kept = first == place && !a.passThrough;
     if (first == place && a.passThrough) {
       if (r.passThroughAreas == 0) r.firstPassThrough = place;
       r.passThroughAreas += 1;
     }
-    r.keptGroups.push_back(first == place && !a.passThrough ? static_cast<uint8_t>(group) : 0);
-  } else if (p.sink != nullptr) {
-    if (!isFirstOfTag(r, a) && !r.tags.slots.empty()) {
-      const NativePlace first = unpackPlace(r.tags.slots[slotOf(r.tags, a.tagHash)].place);
+    r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+  } else if (p.onlyGroup != 0) {
+    // A pass for one group meets only the areas that the mail tool keeps.
+    a.kept = true;
+  } else {
+    NativePlace first;
+    const bool known = firstPlaceOf(r.tags, hashTag(s.tag), first);
+    a.kept = known && first == place && !a.passThrough;
+    if (known && !(first == place)) {
       report(p, place, "repeated-tag",
              joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place),
                      " already: the mail tool takes both as one area, made by the first "
                      "statement, and this one is left out"}));
-    } else if (a.passThrough && place == r.firstPassThrough) {
+    } else if (known && a.passThrough && place == r.firstPassThrough) {
       const uint64_t n = r.passThroughAreas;
       report(p, place, "pass-through",
              n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps none "
@@ -416,7 +420,7 @@ bool walkSource(Pass& p, uint32_t source, int depth) {
       takeAnnotation(p, line, place);
       continue;
     }
-    const StatementKind kind = kindOfLine(line);
+    const StatementKind kind = statementKindOf(line);
     if (kind == StatementKind::None) continue;
     if (isAreaStatement(kind)) {
       // A pass for one group takes only the areas of that group that the
@@ -465,6 +469,23 @@ Statement parseStatement(std::string_view line) {
   return s;
 }
 
+StatementKind statementKindOf(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && isSeparator(line[at])) ++at;
+  if (at == line.size()) return StatementKind::None;
+  const char first = lowered(line[at]);
+  // A keyword is the first word when the character after it ends the word.
+  for (const auto& k : Keywords) {
+    if (first != k.word[0]) continue;
+    const size_t end = at + k.word.size();
+    if (end > line.size() || (end < line.size() && !isSeparator(line[end]) && line[end] != ';')) {
+      continue;
+    }
+    if (isKeyword(line.substr(at, k.word.size()), k.word)) return k.kind;
+  }
+  return StatementKind::None;
+}
+
 std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
                                                FileSystem& files, char defaultGroup) {
   auto r = std::make_unique<NativeReader>();
@@ -488,12 +509,6 @@ bool readNativePass(NativeReader& reader, const NativeVisitor& visit, const Nati
   reader.hasPending = false;
   reader.areaStatements = 0;
   return walkSource(p, 0, 0);
-}
-
-bool isFirstOfTag(const NativeReader& reader, const NativeArea& area) {
-  if (reader.tags.slots.empty()) return false;
-  const TagTable::Slot& slot = reader.tags.slots[slotOf(reader.tags, area.tagHash)];
-  return slot.hash == area.tagHash && unpackPlace(slot.place) == area.place;
 }
 
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place) {

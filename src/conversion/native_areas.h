@@ -74,6 +74,10 @@ struct Statement {
 /// of blanks, tabs and backspaces.
 Statement parseStatement(std::string_view line);
 
+/// The kind that parseStatement(line) finds, with less work: every pass asks
+/// it of every line.
+StatementKind statementKindOf(std::string_view line);
+
 /// Where a line stands: the file (0 for the configuration, then the included
 /// files in the order they were first included) and its line number.
 struct NativePlace {
@@ -101,16 +105,18 @@ struct NativeArea {
   /// Whether an ";EchoSpec" line stands between the previous area statement
   /// and this one.
   bool ownEchoSpec = false;
-  /// The hash of the tag with capitals ignored, by which repeats are found.
-  uint64_t tagHash = 0;
+  /// Whether the mail tool keeps the area on this system: the first
+  /// statement of its tag, and not pass-through.
+  bool kept = false;
   NativePlace place;
 };
 
 /// The first statement of each tag, with capitals ignored: the mail tool
 /// takes a repeated tag as one area, made by its first statement. Each slot
 /// holds a 64-bit hash of the tag and the place of its first statement,
-/// sixteen bytes per tag and no text, so that memory grows with the number
-/// of areas by a few bytes each and not with the length of the lines.
+/// sixteen bytes and no text, and the table is kept between three eighths
+/// and three quarters full: memory grows with the number of areas by a few
+/// bytes each, and not with the length of the lines.
 ///
 /// A hash suffices: with a well-mixed 64-bit hash, two of n different tags
 /// share one with a chance below n * n / 2^65, less than one in 30 million
@@ -210,10 +216,6 @@ struct NativeVisitor {
 /// and passes over the other area statements without cutting them.
 bool readNativePass(NativeReader& reader, const NativeVisitor& visit,
                     const NativeFindingSink* sink = nullptr, char onlyGroup = 0);
-
-/// Whether `area` is the first statement of its tag. Valid once the first
-/// pass has passed the statement.
-bool isFirstOfTag(const NativeReader& reader, const NativeArea& area);
 
 /// The path of the file at `place`, as findings name it.
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place);

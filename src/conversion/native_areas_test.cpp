@@ -73,10 +73,17 @@ TEST(NativeStatement, WordsAndOptionsTable) {
       {"DUPEAREA D p", "dupe [D] [p]"},
       {"include\tsub/more.cfg rest", "include [sub/more.cfg] []"},
       {"EchoAreas A p", "none"},
+      {"EchoArea;A p", "echo [] []"},
+      {"Include", "include [] []"},
+      {"LocalAre", "none"},
       {"Address 2:5020/828", "none"},
       {"", "none"},
   };
-  for (const auto& c : cases) EXPECT_EQ(summary(parseStatement(c.line)), c.expected) << c.line;
+  for (const auto& c : cases) {
+    const Statement s = parseStatement(c.line);
+    EXPECT_EQ(summary(s), c.expected) << c.line;
+    EXPECT_EQ(statementKindOf(c.line), s.kind) << c.line;
+  }
 }
 
 TEST(NativeStatement, IncludedNamesAreTakenFromTheIncludingFilesDirectory) {
@@ -118,7 +125,7 @@ Reading readNative(const Files& files, char defaultGroup = 'A') {
   Reading r;
   NativeVisitor visit;
   visit.area = [&](const NativeArea& a) {
-    if (!a.passThrough && isFirstOfTag(*reader, a)) r.areas.push_back(summary(a));
+    if (a.kept) r.areas.push_back(summary(a));
   };
   const NativeFindingSink sink = [&](std::string_view file, uint64_t line, std::string_view kind,
                                      std::string_view) {

@@ -67,10 +67,6 @@ void fillState(AreaState& state, const NativeArea& area, std::string_view access
   assign(state.styleExtra, readOnly ? ReadOnlyStyle : "");
 }
 
-bool isWritten(const NativeRun& run, const NativeArea& area) {
-  return !area.passThrough && isFirstOfTag(*run.reader, area);
-}
-
 // The divisions in the order they are written: the letters of ";Group"
 // lines in the order of those lines, then the others in alphabetical order,
 // each only when an area is written in it.
@@ -147,7 +143,7 @@ void checkGroupLine(const NativeRun& run, const NativeFindingSink& sink, const B
 }
 
 void checkArea(const NativeRun& run, const NativeFindingSink& sink, const NativeArea& area) {
-  if (!isWritten(run, area)) return;
+  if (!area.kept) return;
   const std::string_view file = fileOf(*run.reader, area.place);
   checkHostCut(sink, file, area.place.line, text(area.area.description), "description");
   const int letter = letterIndex(text(area.area.group));
@@ -187,7 +183,7 @@ bool discoverNativeDivisions(NativeRun& run) {
   };
   visit.area = [&](const NativeArea& area) {
     const int letter = letterIndex(text(area.area.group));
-    if (letter < 0 || !isWritten(run, area)) return;
+    if (letter < 0 || !area.kept) return;
     NativeDivision& d = run.divisions[letter];
     if (d.used) return;
     d.used = true;
@@ -210,7 +206,7 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
     int32_t number = 1;
     NativeVisitor visit;
     visit.area = [&](const NativeArea& area) {
-      if (letterIndex(text(area.area.group)) != letter || !isWritten(run, area)) return;
+      if (letterIndex(text(area.area.group)) != letter || !area.kept) return;
       fillState(state, area, access);
       writeAreaBlock(control, text(areaNameFor(d.entry, number)), d.entry, state,
                      area.squishBase ? MessageBase::Squish : MessageBase::Msg);
