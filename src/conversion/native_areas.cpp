@@ -3,6 +3,8 @@
 // by which repeated tags are found.
 #include "conversion/native_areas.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "conversion/group_definitions.h"
@@ -41,10 +43,9 @@ constexpr struct {
 };
 
 StatementKind kindOf(std::string_view word) {
-  for (const auto& k : Keywords) {
-    if (isKeyword(word, k.word)) return k.kind;
-  }
-  return StatementKind::None;
+  const auto* k = std::find_if(std::begin(Keywords), std::end(Keywords),
+                               [&](const auto& keyword) { return isKeyword(word, keyword.word); });
+  return k == std::end(Keywords) ? StatementKind::None : k->kind;
 }
 
 // The word of `line` that begins at or after `at`, past any separators;
@@ -101,17 +102,17 @@ void takeOptions(std::string_view line, size_t at, Statement& s) {
     if (startsQuotedDescription(line, at)) {
       // The text between the quotes is one value, blanks and all.
       const size_t open = at + 4;
-      const size_t close = line.find('"', open);
+      const size_t closing = line.find('"', open);
       s.hasDescription = true;
-      if (close == std::string_view::npos) {
+      if (closing == std::string_view::npos) {
         std::string_view rest = line.substr(open);
         while (!rest.empty() && isSeparator(rest.back())) rest.remove_suffix(1);
         s.description = rest;
         s.unclosedQuote = true;
         return;
       }
-      s.description = line.substr(open, close - open);
-      at = close + 1;
+      s.description = line.substr(open, closing - open);
+      at = closing + 1;
       // Characters right after the closing quote belong to the same word.
       while (at < line.size() && !isSeparator(line[at])) ++at;
       continue;
@@ -190,6 +191,17 @@ NativePlace noteFirst(TagTable& t, uint64_t hash, const NativePlace& place) {
   }
   return unpackPlace(slot.place);
 }
+
+// The ends of some findings' texts.
+constexpr std::string_view RepeatedTag =
+    " already: the mail tool takes both as one area, made by the first statement, and this one "
+    "is left out";
+constexpr std::string_view PassThroughAreas =
+    " after it, are left out: the mail tool keeps none of their mail on this system";
+constexpr std::string_view IncludesItself =
+    " is being read already, and includes itself through this line: it is not read again";
+constexpr std::string_view ReadAlready =
+    ": its areas would only repeat their tags, so it is not read again";
 
 // A finding's text quotes configuration text between single quotes.
 std::string quoted(std::string_view s) { return joined({"'", s, "'"}); }
@@ -324,58 +336,57 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     const bool known = firstPlaceOf(r.tags, hashTag(s.tag), first);
     a.kept = known && first == place && !a.passThrough;
     if (known && !(first == place)) {
-      report(p, place, "repeated-tag",
-             joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place),
-                     " already: the mail tool takes both as one area, made by the first "
-                     "statement, and this one is left out"}));
+      report(
+          p, place, "repeated-tag",
+          joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place), RepeatedTag}));
     } else if (known && a.passThrough && place == r.firstPassThrough) {
       const uint64_t n = r.passThroughAreas;
       report(p, place, "pass-through",
              n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps none "
                                   "of its mail on this system")
                     : joined({std::to_string(n), " pass-through areas (-0), this one and ",
-                              std::to_string(n - 1),
-                              " after it, are left out: the mail tool keeps none of their mail "
-                              "on this system"}));
+                              std::to_string(n - 1), PassThroughAreas}));
     }
   }
   if (p.visit.area) p.visit.area(a);
 }
 
-bool walkSource(Pass& p, uint32_t source, int depth);
+// What an Include line leads to.
+enum class IncludeStep { Ignored, Read, Failed };
 
-// An Include line: the file is read in its place, once per pass.
-bool takeInclude(Pass& p, const Statement& s, const NativePlace& place, int depth) {
+// An Include line at `depth` (0 in the configuration): its file is to be
+// read in its place (Read, its index in `index`), once per pass, or not
+// (Ignored, with a finding), or cannot be opened in the first pass.
+IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, int depth,
+                        uint32_t& index) {
   NativeReader& r = p.r;
   if (s.tag.empty()) {
     report(p, place, "no-path", "Include names no file: it is ignored");
-    return true;
+    return IncludeStep::Ignored;
   }
   const std::string path = resolveInclude(r.sources[place.source].path, s.tag);
-  uint32_t index = 0;
+  index = 0;
   while (index < r.sources.size() && r.sources[index].path != path) ++index;
   if (index < r.sources.size()) {
     const NativeSource& known = r.sources[index];
     if (known.reading == NativeSource::Reading::Now) {
-      report(p, place, "include-loop",
-             joined({quoted(path),
-                     " is being read already, and includes itself through this "
-                     "line: it is not read again"}));
-      return true;
+      report(p, place, "include-loop", joined({quoted(path), IncludesItself}));
+      return IncludeStep::Ignored;
     }
     if (known.reading == NativeSource::Reading::Done) {
-      std::string text = joined({quoted(path), " is read already"});
-      if (index != 0) text += joined({" (included on ", lineName(r, known.includedAt, place), ")"});
-      report(p, place, "include-again",
-             joined({text, ": its areas would only repeat their tags, so it is not read again"}));
-      return true;
+      std::string message = joined({quoted(path), " is read already"});
+      if (index != 0) {
+        message += joined({" (included on ", lineName(r, known.includedAt, place), ")"});
+      }
+      report(p, place, "include-again", joined({message, ReadAlready}));
+      return IncludeStep::Ignored;
     }
   }
   if (depth >= MaxIncludeDepth) {
     report(p, place, "include-depth",
            joined({"Include nests deeper than ", std::to_string(MaxIncludeDepth),
                    " files: ", quoted(path), " is not read"}));
-    return true;
+    return IncludeStep::Ignored;
   }
   if (index == r.sources.size()) {
     // Only the first pass meets a file not yet open; a later one would read
@@ -387,7 +398,7 @@ bool takeInclude(Pass& p, const Statement& s, const NativePlace& place, int dept
     constexpr size_t MaxSources = size_t{1} << (64 - LineBits);
     if (r.sources.size() == MaxSources || openForReading(*reader, *r.files, path).code != 0) {
       r.failure = {std::string(fileOf(r, place)), place.line, path};
-      return false;
+      return IncludeStep::Failed;
     }
     NativeSource added;
     added.path = path;
@@ -396,18 +407,34 @@ bool takeInclude(Pass& p, const Statement& s, const NativePlace& place, int dept
     added.includedAt = place;
     r.sources.push_back(std::move(added));
   }
-  return walkSource(p, index, depth + 1);
+  return IncludeStep::Read;
 }
 
-// Reads the file of `source` from its first line; false when an Include
-// line within it fails in the first pass.
-bool walkSource(Pass& p, uint32_t source, int depth) {
+// Starts reading the file of `source` at its first line.
+void beginSource(Pass& p, uint32_t source) {
   p.r.sources[source].reading = NativeSource::Reading::Now;
-  // The reader is kept on the heap: it stays where it is when an included
-  // file is added to the sources.
-  LineReader& f = *p.r.sources[source].reader;
-  readAgain(f);
-  while (!atEnd(f)) {
+  readAgain(*p.r.sources[source].reader);
+}
+
+// Reads the configuration from its first line, each included file in place
+// of its Include line; false when an Include line fails in the first pass.
+// `open` holds the files being read, the configuration first and the one
+// whose lines are taken last.
+bool walkSources(Pass& p) {
+  uint32_t open[MaxIncludeDepth + 1];
+  int depth = 0;
+  open[0] = 0;
+  beginSource(p, 0);
+  while (depth >= 0) {
+    const uint32_t source = open[depth];
+    // The reader is kept on the heap: it stays where it is when an included
+    // file is added to the sources.
+    LineReader& f = *p.r.sources[source].reader;
+    if (atEnd(f)) {
+      p.r.sources[source].reading = NativeSource::Reading::Done;
+      depth -= 1;
+      continue;
+    }
     const size_t n = readLineInto(f, p.r.line.data(), NativeLineCapacity);
     const std::string_view line(p.r.line.data(), n);
     const NativePlace place{source, f.lineNumber};
@@ -445,12 +472,18 @@ bool walkSource(Pass& p, uint32_t source, int depth) {
       case StatementKind::DupeArea:
         p.r.hasPending = false;
         break;
-      case StatementKind::Include:
-        if (!takeInclude(p, s, place, depth)) return false;
+      case StatementKind::Include: {
+        uint32_t index = 0;
+        const IncludeStep step = takeInclude(p, s, place, depth, index);
+        if (step == IncludeStep::Failed) return false;
+        if (step == IncludeStep::Read) {
+          open[++depth] = index;
+          beginSource(p, index);
+        }
         break;
+      }
     }
   }
-  p.r.sources[source].reading = NativeSource::Reading::Done;
   return true;
 }
 
@@ -508,21 +541,23 @@ bool readNativePass(NativeReader& reader, const NativeVisitor& visit, const Nati
   for (NativeSource& s : reader.sources) s.reading = NativeSource::Reading::NotYet;
   reader.hasPending = false;
   reader.areaStatements = 0;
-  return walkSource(p, 0, 0);
+  return walkSources(p);
 }
 
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place) {
   return reader.sources[place.source].path;
 }
 
-void checkNativeUnchanged(NativeReader& reader) {
-  for (NativeSource& s : reader.sources) checkUnchanged(*s.reader);
+void checkNativeUnchanged(const NativeReader& reader) {
+  for (const NativeSource& s : reader.sources) checkUnchanged(*s.reader);
 }
 
 void closeNativeFiles(NativeReader& reader) {
-  for (NativeSource& s : reader.sources) {
+  for (const NativeSource& s : reader.sources) {
     if (isOpen(*s.reader)) close(*s.reader);
   }
+  // The included files' readers, and their blocks, are let go.
+  reader.sources.resize(1);
 }
 
 std::string resolveInclude(std::string_view including, std::string_view name) {

@@ -222,9 +222,10 @@ std::string_view fileOf(const NativeReader& reader, const NativePlace& place);
 
 /// Throws IoFailure when any file read so far has changed since it was
 /// opened.
-void checkNativeUnchanged(NativeReader& reader);
+void checkNativeUnchanged(const NativeReader& reader);
 
-/// Closes every file, the configuration too.
+/// Closes every file, the configuration too, and lets the included files'
+/// readers go.
 void closeNativeFiles(NativeReader& reader);
 
 /// The path of an included file named `name` on a line of the file at

@@ -177,7 +177,7 @@ uint64_t findNextStop(LineReader& f) {
 // the value takes: the common case, which needs no fetch and no state table.
 // False, with the position and the end mark unchanged, in every other case;
 // the general reading then takes the line.
-bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& length) {
+bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
   const uint64_t stopAt = findNextStop(f);
   if (stopAt == UINT64_MAX) return false;
   const size_t offset = static_cast<size_t>(f.position - f.blockStart);
@@ -200,7 +200,7 @@ bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& length)
     std::memcpy(dest.chars, p, taken);
   }
   if (*stop == CtrlZ) {
-    length = taken;
+    got = taken;
     f.position = stopAt;
     f.endMark = true;
     f.lineCut = lineLength > capacity;
@@ -210,7 +210,7 @@ bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& length)
   if (*stop == CR && next < available && p[next] == LF) ++next;
   // The byte after the line end decides the end mark.
   if (next >= available) return false;
-  length = taken;
+  got = taken;
   f.position += next;
   f.endMark = p[next] == CtrlZ;
   f.lineCut = lineLength > capacity;
@@ -324,21 +324,21 @@ void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCod
 
 void readLine(LineReader& f, BoundedString& dest, const Where& where) {
   const LineDestination into{dest.chars, static_cast<size_t>(dest.capacity), sizeof dest.chars};
-  size_t length = 0;
-  if (isOpen(f) && takeLineInBlock(f, into, length)) {
+  size_t taken = 0;
+  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
     f.lineNumber += 1;
   } else {
-    length = readLineGenerally(f, into, where);
+    taken = readLineGenerally(f, into, where);
   }
-  dest.len = static_cast<int>(length);
+  dest.len = static_cast<int>(taken);
 }
 
 size_t readLineInto(LineReader& f, char* chars, size_t capacity, const Where& where) {
   const LineDestination into{chars, capacity, capacity};
-  size_t length = 0;
-  if (isOpen(f) && takeLineInBlock(f, into, length)) {
+  size_t taken = 0;
+  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
     f.lineNumber += 1;
-    return length;
+    return taken;
   }
   return readLineGenerally(f, into, where);
 }

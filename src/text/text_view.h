@@ -34,9 +34,9 @@ inline int positionOf(char c, std::string_view s) {
 /// (Made with operator+ on temporaries, such a message draws a false warning
 /// of overlapping copies from GCC 12 when it optimises: its bug 105651.)
 inline std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::string text;
-  for (const std::string_view piece : pieces) text += piece;
-  return text;
+  std::string whole;
+  for (const std::string_view piece : pieces) whole += piece;
+  return whole;
 }
 
 }  // namespace tarvolin
