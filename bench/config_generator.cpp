@@ -1,6 +1,7 @@
 // Writes large configurations: the twenty ";Group" lines first, then area
 // definitions mixed with comments, blank lines and the mail tool's other
-// statements, all ended by CR LF, until the size asked for is reached.
+// statements, all ended by CR LF, until the size asked for is reached. The
+// native ones hold the mail tool's own area statements instead.
 #include "config_generator.h"
 
 #include <cstdio>
@@ -114,7 +115,102 @@ void writeArea(Writer& w, Random& r, uint64_t number) {
   w.line(line + nodes(r));
 }
 
+// A word or two, the first in capitals, padded with blanks to `width` as
+// aligned columns are.
+std::string padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+// Links of a native area statement: node addresses, now and then short ones
+// that take zone, net or node from the one before, and some long lists.
+std::string links(Random& r) {
+  std::string s = " -p2:5030/" + std::to_string(r.below(2000));
+  const uint32_t n = r.chance(10) ? 20 + r.below(60) : 1 + r.below(6);
+  for (uint32_t i = 0; i < n; ++i) {
+    switch (r.below(3)) {
+      case 0:
+        s += " ." + std::to_string(1 + r.below(99));
+        break;
+      case 1:
+        s += " " + std::to_string(r.below(9999));
+        break;
+      default:
+        s += " 2:" + std::to_string(5000 + r.below(100)) + "/" + std::to_string(r.below(9999));
+        break;
+    }
+  }
+  return s;
+}
+
+// One native area statement: an echo area (now and then a local one) with
+// its tag and path in aligned columns or parted by tabs, its base's options,
+// mostly a group and a description, then its links.
+void writeNativeArea(Writer& w, Random& r, uint64_t number) {
+  const std::string tag =
+      upper(word(r)) + "." + upper(word(r)).substr(0, 6) + "_" + std::to_string(number);
+  const std::string path = "d:\\msg\\echo\\" + word(r).substr(0, 6) + std::to_string(number);
+  const bool tabs = r.chance(30);
+  std::string line = r.chance(4) ? "LocalArea  " : "EchoArea   ";
+  if (tabs) {
+    line += tag + "\t" + path + "\t";
+  } else {
+    line += padded(tag, 30) + " " + padded(path, 26) + " ";
+  }
+  if (!r.chance(15)) line += r.chance(50) ? "-$" : "-$ -$d" + std::to_string(1 + r.below(90));
+  if (r.chance(20)) line += " -0";
+  if (r.chance(30)) line += " -$b" + std::to_string(10 * r.below(50));
+  if (r.chance(92)) line += std::string(" -$g") + groupLetter(static_cast<int>(r.below(26)));
+  if (r.chance(60)) {
+    std::string description = word(r);
+    description[0] = static_cast<char>(description[0] - 'a' + 'A');
+    if (r.chance(70)) {
+      const uint32_t extra = 1 + r.below(4);
+      for (uint32_t i = 0; i < extra; ++i) description.append(" ").append(word(r));
+      line += " -$n\"" + description + "\"";
+    } else {
+      line += " -$n" + description;
+    }
+  }
+  w.line(line + (tabs ? "\t" : "") + links(r));
+}
+
 }  // namespace
+
+bool writeNativeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  Writer w{out};
+  Random r{0x9E3779B97F4A7C15ull ^ seed};
+
+  w.line("; Mail tool configuration, areas in 26 groups");
+  w.line(";");
+  for (int i = 0; i < 26; i += 2) {
+    std::string division = word(r);
+    division[0] = static_cast<char>(division[0] - 'a' + 'A');
+    w.line(std::string(";Group \"") + groupLetter(i) + " Normal . " + division +
+           " areas\" . . The Example Board, " + word(r) + " corner");
+  }
+  w.line("");
+  for (uint32_t i = 0; i < StatementCount; ++i) w.line(Statements[i]);
+  w.line("NetArea    NETMAIL     d:\\msg\\netmail");
+  w.line("BadArea    BAD_MSGS    d:\\msg\\bad       -$");
+  w.line("DupeArea   DUPES       d:\\msg\\dupes     -$ -$d7");
+
+  uint64_t areas = 0;
+  while (w.written < bytes) {
+    const uint32_t kind = r.below(100);
+    if (kind < 80) {
+      writeNativeArea(w, r, ++areas);
+    } else if (kind < 95) {
+      writeComment(w, r);
+    } else {
+      w.line(Statements[r.below(StatementCount)]);
+    }
+  }
+  const bool ok = std::ferror(out) == 0;
+  return std::fclose(out) == 0 && ok;
+}
 
 bool writeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed) {
   FILE* out = std::fopen(path.c_str(), "wb");

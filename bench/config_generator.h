@@ -10,3 +10,10 @@
 /// complete line that reaches the size) to `path`. The same `seed` gives the
 /// same bytes. False when the file cannot be written.
 bool writeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed = 1);
+
+/// writeConfiguration for --native: the mail tool's own statements as real
+/// configurations write them, without ";EchoSpec" lines. Areas in 26 groups
+/// (-$g), half of them with a ";Group" line; descriptions (-$n), aligned
+/// columns, tabs, link lists of up to some hundred characters,
+/// pass-through, *.MSG and local areas among them.
+bool writeNativeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed = 1);

@@ -2,13 +2,16 @@
 // limit of the machine: the same 21 reads in the same block size with
 // nothing done but finding every line end. The configuration is generated
 // into a temporary directory and read once first, so that every measurement
-// reads it from the page cache.
+// reads it from the page cache. The native case does the same with a
+// configuration of the mail tool's own statements in 26 groups, which
+// --native reads 27 times: once for the divisions and once per division.
 //
-// Each benchmark reports bytes per second (21 times the file's size per
-// iteration). The line reader and the whole conversion also report `ratio`:
-// each of their iterations runs the limit first, right before the work
-// measured, so that both see the same load on a shared machine; the ratio
-// is the best time of the work over the best time of the limit.
+// Each benchmark reports bytes per second (its number of reads times the
+// file's size per iteration). The line reader and the whole conversions
+// also report `ratio`: each of their iterations runs its limit first, right
+// before the work measured, so that both see the same load on a shared
+// machine; the ratio is the best time of the work over the best time of the
+// limit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,12 +40,17 @@ using namespace tarvolin;
 /// Reads of the configuration in a conversion with twenty groups: the group
 /// pass and one area pass per group.
 constexpr int Passes = 21;
+/// Reads of the native configuration: the pass that finds the divisions and
+/// one pass per division, 26 of them.
+constexpr int NativePasses = 27;
 
 struct Setup {
   std::string dir;
   std::string config;
   std::string control;
   uint64_t size = 0;
+  std::string nativeConfig;
+  uint64_t nativeSize = 0;
 };
 
 Setup TheSetup;
@@ -145,6 +153,13 @@ void convert() {
   if (runInProcess(files, {TheSetup.config, TheSetup.control}).status != ExitSuccess) std::abort();
 }
 
+void convertNative() {
+  static BenchFiles& files = *new BenchFiles(TheSetup.control);
+  if (runInProcess(files, {"--native", TheSetup.nativeConfig, TheSetup.control}) != ExitSuccess) {
+    std::abort();
+  }
+}
+
 template <class Work>
 double timed(Work&& work) {
   const Clock::time_point start = Clock::now();
@@ -152,33 +167,42 @@ double timed(Work&& work) {
   return secondsSince(start);
 }
 
-// The limit: 21 reads of the configuration in blocks of the reader's size,
-// every line end found with memchr.
-void runLimit() {
+// The limit: `passes` reads of the configuration at `path` in blocks of the
+// reader's size, every line end found with memchr.
+void runLimitOf(const std::string& path, int passes) {
   static std::vector<char> buffer(ReadBlockSize);
   uint64_t lines = 0;
-  for (int pass = 0; pass < Passes; ++pass) lines += countLines(TheSetup.config, buffer);
+  for (int pass = 0; pass < passes; ++pass) lines += countLines(path, buffer);
   benchmark::DoNotOptimize(lines);
 }
+
+void runLimit() { runLimitOf(TheSetup.config, Passes); }
+
+void runNativeLimit() { runLimitOf(TheSetup.nativeConfig, NativePasses); }
 
 void reportBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Passes * TheSetup.size));
 }
 
-// Times `work` once per iteration, each time right after the limit, and
+void reportNativeBytes(benchmark::State& state) {
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * NativePasses * TheSetup.nativeSize));
+}
+
+// Times `work` once per iteration, each time right after `limitOf`, and
 // reports the ratio of the best times. `prepare` runs untimed before both.
 template <class Prepare, class Work>
-void measureAgainstLimit(benchmark::State& state, Prepare&& prepare, Work&& work) {
+void measureAgainstLimit(benchmark::State& state, Prepare&& prepare, Work&& work,
+                         void (*limitOf)() = runLimit) {
   double bestLimit = 0, bestWork = 0;
   for (auto _ : state) {
     prepare();
-    const double limit = timed(runLimit);
+    const double limit = timed(limitOf);
     const double seconds = timed(work);
     state.SetIterationTime(seconds);
     bestLimit = bestLimit == 0 ? limit : std::min(bestLimit, limit);
     bestWork = bestWork == 0 ? seconds : std::min(bestWork, seconds);
   }
-  reportBytes(state);
   state.counters["ratio"] = bestWork / bestLimit;
 }
 
@@ -194,18 +218,38 @@ void LineReaderPasses(benchmark::State& state) {
   measureAgainstLimit(state, [] {}, [&] {
     for (int pass = 0; pass < Passes; ++pass) readLines(reader, *files);
   });
+  reportBytes(state);
 }
 
 // Each conversion replaces the control file of the iteration before, as a
 // run of the program does.
 void WholeConversion(benchmark::State& state) {
   measureAgainstLimit(state, [] {}, [] { convert(); });
+  reportBytes(state);
+}
+
+void NativeLimit(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(timed(runNativeLimit));
+  reportNativeBytes(state);
+  state.counters["ratio"] = 1;
+}
+
+// The whole --native run against the limit of its 27 reads.
+void NativeWholeConversion(benchmark::State& state) {
+  measureAgainstLimit(
+      state, [] {}, [] { convertNative(); }, runNativeLimit);
+  reportNativeBytes(state);
 }
 
 constexpr int Iterations = 5;
 BENCHMARK(Limit)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LineReaderPasses)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeConversion)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeLimit)->Iterations(Iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NativeWholeConversion)
+    ->Iterations(Iterations)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -231,11 +275,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   TheSetup.size = std::filesystem::file_size(TheSetup.config);
+  TheSetup.nativeConfig = dir + "/native.cfg";
+  if (!writeNativeConfiguration(TheSetup.nativeConfig, bytes)) {
+    std::fprintf(stderr, "cannot write %s\n", TheSetup.nativeConfig.c_str());
+    std::filesystem::remove_all(dir);
+    return 1;
+  }
+  TheSetup.nativeSize = std::filesystem::file_size(TheSetup.nativeConfig);
   benchmark::AddCustomContext("configuration_bytes", std::to_string(TheSetup.size));
   benchmark::AddCustomContext("passes", std::to_string(Passes));
-  // One read puts the whole file in the page cache.
+  benchmark::AddCustomContext("native_configuration_bytes", std::to_string(TheSetup.nativeSize));
+  benchmark::AddCustomContext("native_passes", std::to_string(NativePasses));
+  // One read puts each whole file in the page cache.
   std::vector<char> buffer(ReadBlockSize);
   countLines(TheSetup.config, buffer);
+  countLines(TheSetup.nativeConfig, buffer);
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

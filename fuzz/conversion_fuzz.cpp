@@ -44,8 +44,13 @@ constexpr std::string_view DivisionBegin = tarvolin::DivisionBeginWord;
 constexpr std::string_view DivisionEnd = tarvolin::DivisionEndLine;
 constexpr std::string_view AreaHead = tarvolin::AreaBeginWord;
 constexpr std::string_view AreaEnd = tarvolin::AreaEndLine;
-constexpr std::string_view EchoStyle = tarvolin::EchoStyle;
-constexpr std::string_view LocalStyle = tarvolin::LocalStyle;
+// The Style lines of a Squish base, for an echo area and for a local one.
+const std::string EchoStyle = std::string(tarvolin::StylePrefix) +
+                              std::string(tarvolin::SquishBase) +
+                              std::string(tarvolin::EchoStyleWords);
+const std::string LocalStyle = std::string(tarvolin::StylePrefix) +
+                               std::string(tarvolin::SquishBase) +
+                               std::string(tarvolin::LocalStyleWords);
 
 // The attribute lines of a block after its head: prefix and the most
 // characters its value can have.
@@ -117,7 +122,8 @@ FindingLines checkFindings(std::string_view text, size_t lines) {
 constexpr size_t MostBlockBytes =
     (AreaHead.size() + 5) + std::size(Attributes) * (sizeof tarvolin::AcsPrefix - 1) +
     tarvolin::AccessClassCapacity + tarvolin::DescriptionCapacity + tarvolin::PathCapacity +
-    tarvolin::LineCapacity + tarvolin::TagCapacity + (LocalStyle.size() + 1 + tarvolin::ReadOnlyWord.size()) + AreaEnd.size() +
+    tarvolin::LineCapacity + tarvolin::TagCapacity + (sizeof tarvolin::StylePrefix - 1 + tarvolin::SquishBase.size() +
+     tarvolin::LocalStyleWords.size() + 1 + tarvolin::ReadOnlyWord.size()) + AreaEnd.size() +
     9 * 2;
 
 // The files in memory, with the openings of the configuration counted, and
@@ -262,8 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Local and read-only each at most once, local first.
       const std::string_view style = next();
       const std::string readOnly(tarvolin::ReadOnlyWord);
-      check(style == EchoStyle || style == std::string(EchoStyle) + readOnly ||
-            style == LocalStyle || style == std::string(LocalStyle) + " " + readOnly);
+      check(style == EchoStyle || style == EchoStyle + readOnly || style == LocalStyle ||
+            style == LocalStyle + " " + readOnly);
       check(next() == AreaEnd);
       check(next().empty());
       ++blocks;

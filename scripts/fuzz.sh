@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(line_reader conversion)
+[ ${#targets[@]} -eq 0 ] && targets=(line_reader conversion native)
 runs_wanted=1000000
 
 scripts/setup.sh clang libclang-rt-14-dev
@@ -23,11 +23,13 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # The longest input each target is given: long enough for lines past every
-# capacity, and for twenty-one groups with areas, short enough for a million
-# executions in the time.
+# capacity, and for twenty-one groups with areas (the native reading: for
+# three files with areas in several groups; its 4,095-character lines are
+# left to the unit tests), short enough for a million executions in the time.
 max_len() {
   case $1 in
     conversion) echo 256 ;;
+    native) echo 512 ;;
     *) echo 1024 ;;
   esac
 }
@@ -41,7 +43,7 @@ fuzz_one() {
     -artifact_prefix=build/fuzz/artifacts/"$target"- "$work" fuzz/corpus/"$target" >"$log" 2>&1
 }
 
-# The targets run side by side, one on each processor.
+# The targets run side by side, sharing the processors.
 mkdir -p build/fuzz/artifacts
 start=$(date +%s)
 pids=()

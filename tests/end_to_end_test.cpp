@@ -69,14 +69,18 @@ TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
 }
 
-// Every fixture case: its configuration converted by the built program gives
-// its control file, byte for byte, and nothing else is left behind.
+// Every fixture case: its configuration converted by the built program, with
+// the case's options, gives its control file, byte for byte, and nothing
+// else is left behind.
 class FixtureCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(FixtureCase, GivesItsControlFile) {
   const std::string caseDir = std::string(TARVOLIN_CASES) + "/" + GetParam();
   ScratchDir dir;
-  const ProgramResult r = run({caseDir + "/input.cfg", dir / "msgarea.ctl"});
+  std::vector<std::string> args = caseOptions(caseDir);
+  args.push_back(caseDir + "/input.cfg");
+  args.push_back(dir / "msgarea.ctl");
+  const ProgramResult r = run(args);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "/expected.ctl"));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -801,6 +805,43 @@ TEST(Documentation, ReadmeExamplesRunAsShown) {
             std::string::npos);
   EXPECT_NE(readme.find("$ tarvolin --check mistakes.cfg\n" + withoutCr(expected)), std::string::npos);
   EXPECT_NE(readFile(Source + "/doc/tarvolin.1").find(withoutCr(expected)), std::string::npos);
+
+  // The example of --native: a configuration that includes another, its
+  // control file and its findings.
+  ChildDirectory = Source + "/examples";
+  const ProgramResult native =
+      collect(start({"--native", "native.cfg", dir / "native.ctl"}, nullptr, enterChildDirectory));
+  EXPECT_EQ(native.status, 0);
+  const std::string nativeControl = readFile(Source + "/examples/native.ctl");
+  EXPECT_EQ(readFile(dir / "native.ctl"), nativeControl);
+  const std::string nativeFindings = readFile(Source + "/tests/findings/native_expected.txt");
+  const std::string nativeCheck =
+      "$ tarvolin --check --native native.cfg\n" + withoutCr(nativeFindings);
+  // The run shows the same findings as --check, then its own summary.
+  const std::string shown = native.err.substr(0, native.err.find("native.cfg: note: "));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_TRUE(nativeFindings.starts_with(shown)) << native.err;
+  const ProgramResult nativeChecked =
+      collect(start({"--check", "--native", "native.cfg"}, nullptr, enterChildDirectory));
+  EXPECT_EQ(nativeChecked.status, 1);
+  EXPECT_EQ(nativeChecked.out, nativeFindings);
+  // The manual page writes each backslash as "\e".
+  const auto inManual = [](std::string text) {
+    for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2)) {
+      text.insert(at + 1, "e");
+    }
+    return text;
+  };
+  const std::string manual = readFile(Source + "/doc/tarvolin.1");
+  for (const std::string file : {"native.cfg", "native-local.cfg"}) {
+    const std::string lines = withoutCr(readFile(Source + "/examples/" + file));
+    EXPECT_NE(readme.find(lines), std::string::npos) << file;
+    EXPECT_NE(manual.find(inManual(lines)), std::string::npos) << file;
+  }
+  EXPECT_NE(readme.find(withoutCr(nativeControl)), std::string::npos);
+  EXPECT_NE(manual.find(inManual(withoutCr(nativeControl))), std::string::npos);
+  EXPECT_NE(readme.find(nativeCheck), std::string::npos);
+  EXPECT_NE(manual.find(withoutCr(nativeFindings)), std::string::npos);
 }
 
 }  // namespace

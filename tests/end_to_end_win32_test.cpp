@@ -163,14 +163,17 @@ TEST(WindowsEndToEnd, WorkedExampleGivesItsTranscriptAndControlFile) {
   }
 }
 
-// Every fixture case: its configuration gives its control file, byte for
-// byte, and nothing else is left behind.
+// Every fixture case: its configuration, with the case's options, gives its
+// control file, byte for byte, and nothing else is left behind.
 class WindowsFixtureCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(WindowsFixtureCase, GivesItsControlFile) {
   const std::string caseDir = Cases + "\\" + GetParam();
   ScratchDir dir;
-  const Result r = run({caseDir + "\\input.cfg", "msgarea.ctl"}, dir.path);
+  std::vector<std::string> args = caseOptions(caseDir);
+  args.push_back(caseDir + "\\input.cfg");
+  args.push_back("msgarea.ctl");
+  const Result r = run(args, dir.path);
   EXPECT_EQ(r.status, 0u);
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "\\expected.ctl"));
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});

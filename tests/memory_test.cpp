@@ -2,11 +2,16 @@
 // peak resident memory on a 200 MiB configuration stays within 1 MiB of its
 // peak on a 1 MiB one. Memory that runs out, wherever it does, gives the
 // report and status 1. Checks of memory, not of time.
+// With --native it grows by a few bytes per area, for the table of tags.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +35,12 @@ struct ProgramRun {
   long peakKiB = -1;
 };
 
-// Runs the program through peak_memory on `config`, writing `control`.
-ProgramRun runProgram(const std::string& config, const std::string& control) {
-  const ProgramResult r = collect(startProgram(PEAK_MEMORY, {TARVOLIN_BINARY, config, control}));
+// Runs the program through peak_memory on `config`, writing `control`, with
+// --native when `native` is set.
+ProgramRun runProgram(const std::string& config, const std::string& control, bool native = false) {
+  std::vector<std::string> args{TARVOLIN_BINARY, config, control};
+  if (native) args.insert(args.begin() + 1, "--native");
+  const ProgramResult r = collect(startProgram(PEAK_MEMORY, args));
   return {r.status, std::strtol(r.err.c_str(), nullptr, 10)};
 }
 
@@ -132,6 +140,44 @@ TEST(Memory, RunningOutAnywhereGivesTheReport) {
   EXPECT_TRUE(finished);
   EXPECT_GT(reported, 0);
   std::printf("memory ran out under %d limits\n", reported);
+}
+
+// The area statements of a configuration: its lines that begin with
+// EchoArea or LocalArea, as the generator writes them.
+uint64_t areaStatementsIn(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint64_t areas = 0;
+  for (std::string line; std::getline(in, line);) {
+    areas += line.starts_with("EchoArea") || line.starts_with("LocalArea");
+  }
+  return areas;
+}
+
+// --native keeps, for each area statement, a slot of sixteen bytes in the
+// table of tags, which is between three eighths and three quarters full,
+// and one byte more. While the table grows it holds its old and its new
+// slots at once: at most 64 bytes per area then, and nothing per byte of
+// the configuration.
+TEST(Memory, NativePeakGrowsByAFewBytesPerArea) {
+#if defined(TARVOLIN_ASAN)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the resident "
+                  "memory of a sanitized build say nothing about the program's own";
+#endif
+  ScratchDir dir;
+  ASSERT_TRUE(writeNativeConfiguration(dir / "small.cfg", uint64_t{1} << 20));
+  const ProgramRun small = runProgram(dir / "small.cfg", dir / "small.ctl", true);
+  ASSERT_TRUE(writeNativeConfiguration(dir / "large.cfg", uint64_t{50} << 20));
+  const ProgramRun large = runProgram(dir / "large.cfg", dir / "large.ctl", true);
+  const uint64_t areas = areaStatementsIn(dir / "large.cfg");
+
+  ASSERT_EQ(small.status, 0);
+  ASSERT_EQ(large.status, 0);
+  ASSERT_GT(small.peakKiB, 0);
+  std::printf(
+      "peak resident memory with --native: %ld KiB on 1 MiB, %ld KiB on 50 MiB with %llu "
+      "area statements\n",
+      small.peakKiB, large.peakKiB, static_cast<unsigned long long>(areas));
+  EXPECT_LE(static_cast<uint64_t>(std::max(large.peakKiB - small.peakKiB, 0L)) * 1024, 68 * areas);
 }
 
 }  // namespace

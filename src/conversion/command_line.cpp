@@ -38,6 +38,20 @@ bool takeOption(std::string_view word, CommandLine& cl) {
   } else if (word == "--line-end=lf" || word == "--line-end=crlf") {
     cl.lineEndGiven = true;
     cl.lineEnd = word == "--line-end=lf" ? LineEnd::Lf : LineEnd::CrLf;
+  } else if (word == "--native") {
+    cl.native = true;
+  } else if (word.starts_with(DefaultGroupOption)) {
+    // One letter A-Z, capitals ignored.
+    const std::string_view letter = word.substr(DefaultGroupOption.size());
+    if (letter.size() != 1) return false;
+    const char c = letter[0];
+    if (c >= 'a' && c <= 'z') {
+      cl.defaultGroup = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      cl.defaultGroup = c;
+    } else {
+      return false;
+    }
   } else {
     return false;
   }

@@ -16,6 +16,13 @@ namespace tarvolin {
 /// text value of the program.
 inline constexpr size_t MaxParameterLength = MaxCapacity;
 
+/// The option that names the default group of a native reading, up to its
+/// letter.
+inline constexpr std::string_view DefaultGroupOption = "--default-group=";
+
+/// The default group of a native reading when no option names one.
+inline constexpr char DefaultNativeGroup = 'A';
+
 /// What the words of the command line ask for.
 struct CommandLine {
   /// The first two words that are not options: the configuration and the
@@ -36,6 +43,11 @@ struct CommandLine {
   /// Set by --line-end=; otherwise the line end follows the old control file.
   bool lineEndGiven = false;
   LineEnd lineEnd = LineEnd::CrLf;
+  /// --native: the areas come from the mail tool's own statements.
+  bool native = false;
+  /// --default-group=LETTER, in capitals: the group of the areas that get
+  /// none otherwise in a native reading.
+  char defaultGroup = DefaultNativeGroup;
   /// The first option that is unknown or has an unknown value; empty when
   /// every option is known.
   std::string_view badOption;

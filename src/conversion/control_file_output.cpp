@@ -24,8 +24,15 @@ void writeLine(LineWriter& control, std::string_view first, std::string_view sec
   writeLineEnd(control, where);
 }
 
-// The group's letter followed by the decimal digits of `number` (no sign, no
-// leading zeros), cut to the five characters of an area name.
+// One area pass for the group in slot `slot` (from 0): its areas, the end
+// of its division and, when the next slot calls for it, the next division
+// line.
+void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
+                 AreaState& state);
+
+}  // namespace
+
+// The digits have no sign and no leading zeros.
 BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   char name[1 + 11];
   std::memcpy(name, entry.letter.chars, static_cast<size_t>(entry.letter.len));
@@ -35,41 +42,6 @@ BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   assign(result, std::string_view(name, static_cast<size_t>(digits.ptr - name)));
   return result;
 }
-
-// The division line of `entry` and the empty line after it.
-void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
-  writeText(control, DivisionBeginWord);
-  writeText(control, text(entry.letter));
-  writeLine(control, " ", text(entry.division));
-  writeLineEnd(control);
-}
-
-// The nine lines of the area called `areaName` of the group `entry`.
-void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
-                    const AreaState& state) {
-  writeLine(control, AreaBeginWord, areaName);
-  writeLine(control, AcsPrefix, text(state.accessLevel));
-  writeLine(control, DescPrefix, text(state.area.description));
-  writeLine(control, PathPrefix, text(state.area.path));
-  writeLine(control, OriginPrefix, text(entry.origin));
-  writeLine(control, TagPrefix, text(state.area.tag));
-  if (state.isLocal) {
-    writeLine(control, LocalStyle, state.isReadOnly ? " " : "",
-              state.isReadOnly ? ReadOnlyWord : "");
-  } else {
-    writeLine(control, EchoStyle, state.isReadOnly ? ReadOnlyWord : "");
-  }
-  writeLine(control, AreaEndLine);
-  writeLineEnd(control);
-}
-
-// One area pass for the group in slot `slot` (from 0): its areas, the end
-// of its division and, when the next slot calls for it, the next division
-// line.
-void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
-                 AreaState& state);
-
-}  // namespace
 
 void decodeFlags(AreaState& state) {
   state.isLocal = false;
@@ -89,8 +61,7 @@ void decodeFlags(AreaState& state) {
 
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state) {
-  writeLine(control, HeaderComment);
-  writeLineEnd(control);
+  writeHeader(control);
   // The first division line stands even when there is no group at all.
   writeDivisionBegin(control, groups.entries[0]);
   for (int slot = 0; slot < groups.count; ++slot) runAreaPass(config, control, groups, slot, state);
@@ -121,8 +92,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     writeAreaBlock(control, text(name), entry, state);
     name = areaNameFor(entry, areaNumber);
   }
-  writeLine(control, DivisionEndLine);
-  writeLineEnd(control);
+  writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;
   if (next < MaxGroups && length(groups.entries[next].letter) > 0) {
@@ -131,5 +101,42 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
 }
 
 }  // namespace
+
+void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
+  writeText(control, DivisionBeginWord);
+  writeText(control, text(entry.letter));
+  writeLine(control, " ", text(entry.division));
+  writeLineEnd(control);
+}
+
+void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+                    const AreaState& state, MessageBase base) {
+  writeLine(control, AreaBeginWord, areaName);
+  writeLine(control, AcsPrefix, text(state.accessLevel));
+  writeLine(control, DescPrefix, text(state.area.description));
+  writeLine(control, PathPrefix, text(state.area.path));
+  writeLine(control, OriginPrefix, text(entry.origin));
+  writeLine(control, TagPrefix, text(state.area.tag));
+  writeText(control, StylePrefix);
+  writeText(control, base == MessageBase::Squish ? SquishBase : MsgBase);
+  if (state.isLocal) {
+    writeLine(control, LocalStyleWords, state.isReadOnly ? " " : "",
+              state.isReadOnly ? ReadOnlyWord : "");
+  } else {
+    writeLine(control, EchoStyleWords, state.isReadOnly ? ReadOnlyWord : "");
+  }
+  writeLine(control, AreaEndLine);
+  writeLineEnd(control);
+}
+
+void writeHeader(LineWriter& control) {
+  writeLine(control, HeaderComment);
+  writeLineEnd(control);
+}
+
+void writeDivisionEnd(LineWriter& control) {
+  writeLine(control, DivisionEndLine);
+  writeLineEnd(control);
+}
 
 }  // namespace tarvolin

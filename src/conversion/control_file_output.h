@@ -38,4 +38,23 @@ void decodeFlags(AreaState& state);
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
                       AreaState& state);
 
+/// The division line of `entry` and the empty line after it.
+void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
+
+/// The nine lines of the area called `areaName` of the group `entry`, with
+/// a message base of the kind `base`.
+void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+                    const AreaState& state, MessageBase base = MessageBase::Squish);
+
+/// The comment line that opens the control file, and the empty line after it.
+void writeHeader(LineWriter& control);
+
+/// The line that ends a division, and the empty line after it.
+void writeDivisionEnd(LineWriter& control);
+
+/// The name of the area numbered `number` (from 1) in the division of
+/// `entry`: its letter and the number's digits, cut to the five characters
+/// of an area name.
+BoundedString areaNameFor(const GroupEntry& entry, int32_t number);
+
 }  // namespace tarvolin

@@ -38,6 +38,9 @@ enum class FindingKind : uint8_t {
   GroupOption,
   UnclosedQuote,
   IncludeDepth,
+  IncludeLoop,
+  IncludeAgain,
+  EmptyGroup,
 };
 
 /// A kind's name and what it means, in one line.
@@ -75,6 +78,9 @@ inline constexpr FindingKindInfo FindingKinds[] = {
     {FindingKind::GroupOption, "group-option", "a -$g option without a letter A to Z after it"},
     {FindingKind::UnclosedQuote, "unclosed-quote", "a -$n description whose double quote is not closed"},
     {FindingKind::IncludeDepth, "include-depth", "an Include nested deeper than the mail tool reads"},
+    {FindingKind::IncludeLoop, "include-loop", "an Include of a file that is being read: it is not read again"},
+    {FindingKind::IncludeAgain, "include-again", "an Include of a file read already: it is not read again"},
+    {FindingKind::EmptyGroup, "empty-group", "a ;Group line of a group without areas, under --native: no division is written"},
 };
 
 /// The name of `kind`.

@@ -30,7 +30,10 @@ std::string takeFinding(FindingReport& report, const Finding& finding) {
   report.count += 1;
   KindTally& tally = report.kinds[static_cast<size_t>(finding.kind)];
   const FindingPlace place{std::string(finding.file), finding.line};
-  if (tally.count == 0) tally.first = place;
+  if (tally.count == 0) {
+    tally.first = place;
+    tally.firstNumber = report.count;
+  }
   tally.last = place;
   tally.count += 1;
   if (report.count > report.shownAtMost) return {};
@@ -44,16 +47,17 @@ std::string summaryOf(const FindingReport& report, const ConversionTotals& total
   std::string s;
   if (report.count > report.shownAtMost) {
     s += note + std::to_string(report.count - report.shownAtMost) +
-         " more warnings are not shown; tarvolin --check " + visibleText(report.config) +
+         " more warnings are not shown; tarvolin --check " + report.checkOptions +
+         visibleText(report.config) +
          " lists them all" + std::string(report.lineEnd);
   }
   std::array<size_t, FindingKindCount> order{};
   std::iota(order.begin(), order.end(), size_t{0});
   // The most frequent first; of as frequent ones, the one found first.
-  std::stable_sort(order.begin(), order.end(), [&report](size_t a, size_t b) {
+  std::sort(order.begin(), order.end(), [&report](size_t a, size_t b) {
     const KindTally& x = report.kinds[a];
     const KindTally& y = report.kinds[b];
-    return x.count != y.count ? x.count > y.count : x.first.line < y.first.line;
+    return x.count != y.count ? x.count > y.count : x.firstNumber < y.firstNumber;
   });
   for (const size_t k : order) {
     const KindTally& tally = report.kinds[k];

@@ -22,6 +22,8 @@ struct FindingPlace {
 /// last stood.
 struct KindTally {
   uint64_t count = 0;
+  /// The number of the first finding of this kind among all counted.
+  uint64_t firstNumber = 0;
   FindingPlace first;
   FindingPlace last;
 };
@@ -34,6 +36,9 @@ struct FindingReport {
   std::string_view lineEnd = "\n";
   /// The kinds that are neither shown nor counted, one kindBit each.
   uint64_t silenced = 0;
+  /// The options that --check needs to give the same findings, each
+  /// followed by a blank: "--native " and the like.
+  std::string checkOptions;
   /// The most finding lines shown; the rest are counted only.
   uint64_t shownAtMost = UINT64_MAX;
   KindTally kinds[FindingKindCount]{};

@@ -184,6 +184,8 @@ struct Survey {
   ConversionTotals totals;
   /// The tags of the areas written with an ";EchoSpec" line of their own.
   RepeatedTags tags;
+  /// Whether the configuration holds an ";EchoSpec" line at all.
+  bool echoSpecLines = false;
 };
 
 Survey surveyPasses(LineReader& config, const GroupTable& groups) {
@@ -201,6 +203,7 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
   while (!atEnd(config)) {
     readLine(config, line);
     lineNumber += 1;
+    survey.echoSpecLines = survey.echoSpecLines || startsWith(text(line), EchoSpecKeyword);
     std::optional<std::string_view> accessClass;
     if (takeWrittenArea(f, line, groups, accessClass)) {
       survey.totals.areas += passesOf[indexOf(text(f.area.group))];
@@ -249,6 +252,10 @@ struct Analysis {
   GroupSeen seen[MaxGroups]{};
   int groupLines = 0;
   RepeatedTags tags{};
+  /// Set for a configuration without ";EchoSpec" lines: its area statements
+  /// are the mail tool's own, which --native reads. They get one finding,
+  /// at the first, and none each.
+  bool pointedToNative = false;
 };
 
 void report(const Analysis& a, FindingKind kind, const std::string& text) {
@@ -586,6 +593,15 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   }
 }
 
+// An area statement in a configuration without ";EchoSpec" lines.
+void pointToNative(Analysis& a) {
+  if (a.pointedToNative) return;
+  a.pointedToNative = true;
+  report(a, FindingKind::NativeStatements,
+         "this configuration has no ;EchoSpec lines, so its area statements (this one and those "
+         "after it) are not read: tarvolin --native reads them as the mail tool does");
+}
+
 // The UTF-8 byte-order mark, which some editors put at the start of a file.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -608,6 +624,11 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
   while (!atEnd(config)) {
     readLine(config, line);
     a.lineNumber += 1;
+    if (!survey.echoSpecLines &&
+        sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) {
+      pointToNative(a);
+      continue;
+    }
     const bool cut = config.lineCut;
     if (a.lineNumber == 1 && startsWith(text(line), ByteOrderMark)) {
       report(a, FindingKind::ByteOrderMark,

@@ -204,6 +204,13 @@ TEST(Findings, EachKindAtItsLine) {
         {1, "the configuration begins with a byte-order mark (bytes EF BB BF), which hides the "
             "keyword of its first line; save it without one"},
         {3, "area 'BOOKS' is left out: no ;Group line defines its group 'A'"}}},
+      // A configuration without ";EchoSpec" lines: one finding for all of
+      // its area statements, however spelt, at the first.
+      {{Group, "; EchoArea A /a", "EchoArea BOOKS c:\\msg\\books -$", "  ECHOAREA X c:\\x",
+        "Echoarea Y c:\\y -z", "EchoArea " + long90 + " c:\\long", ";group \"B Normal . B\" . . O"},
+       {{3, "this configuration has no ;EchoSpec lines, so its area statements (this one and "
+            "those after it) are not read: tarvolin --native reads them as the mail tool does"},
+        {7, "';group' is not read as a ;Group line: write ';Group' with these capitals"}}},
       // An area line whose own tag is not the tag that the control file gets.
       {{Group, EchoSpec, "Echoarea BOOK c:\\msg\\books -z"},
        {{3, "area line's tag 'BOOK' differs from 'BOOKS' of the ;EchoSpec line on line 2: the "

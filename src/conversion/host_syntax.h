@@ -26,12 +26,17 @@ inline constexpr char OriginPrefix[] = "        Origin          ";
 inline constexpr char TagPrefix[] = "        Tag             ";
 inline constexpr char StylePrefix[] = "        Style           ";
 
-/// The Style line's words for an echo area and for a local one; the
-/// read-only word follows them.
-inline constexpr char EchoStyle[] = "        Style           Squish Pub Echo ";
-inline constexpr char LocalStyle[] = "        Style           Squish Pub Local";
-/// The Style word of a read-only area, after EchoStyle and, with a blank
-/// before it, after LocalStyle.
+/// The kind of message base that an area's Style line names first.
+enum class MessageBase { Squish, Msg };
+inline constexpr std::string_view SquishBase = "Squish";
+inline constexpr std::string_view MsgBase = "*.MSG";
+
+/// The Style line's words after the base's, for an echo area and for a
+/// local one; the read-only word follows them.
+inline constexpr std::string_view EchoStyleWords = " Pub Echo ";
+inline constexpr std::string_view LocalStyleWords = " Pub Local";
+/// The Style word of a read-only area, after EchoStyleWords and, with a
+/// blank before it, after LocalStyleWords.
 inline constexpr std::string_view ReadOnlyWord = "ReadOnly";
 
 /// The most characters of an ACS value: the longest access class.

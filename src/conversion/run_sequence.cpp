@@ -14,6 +14,7 @@
 #include "conversion/findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
+#include "conversion/native_conversion.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
 #include "text/io_failure.h"
@@ -91,6 +92,12 @@ void showHelp(Console& console) {
   showLine(console, "  --strict         replace the control file only when there are no findings");
   showLine(console, "  --no-warn=KIND[,KIND...]");
   showLine(console, "                   leave out findings of these kinds (man tarvolin lists them)");
+  showLine(console, "  --native         read the areas from the mail tool's own statements");
+  showLine(console, "                   (EchoArea, LocalArea, Include), their groups and");
+  showLine(console, "                   descriptions from -$g and -$n, or from ;Group and");
+  showLine(console, "                   ;EchoSpec lines where they exist");
+  showLine(console, "  --default-group=LETTER");
+  showLine(console, "                   with --native, the group of areas that name none (A)");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
   showLine(console, "                   the control file replaced (CR LF for a new one)");
@@ -111,6 +118,8 @@ void refuseOption(Console& console, std::string_view option) {
   } else if (option.starts_with("--no-warn=")) {
     showLine(console, "Unknown kind of finding in ",
              visibleText(option) + ": man tarvolin lists the kinds");
+  } else if (option.starts_with(DefaultGroupOption)) {
+    showLine(console, "Unknown group in ", visibleText(option) + ": give one letter A-Z");
   } else {
     showLine(console, "Unknown option: ", visibleText(option));
   }
@@ -136,6 +145,25 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
   return false;
 }
 
+// What the findings are read from: the open configuration with its group
+// table, or with --native the native run over it and its included files.
+struct FindingSource {
+  LineReader& config;
+  std::string_view path;
+  const GroupTable* groups = nullptr;
+  NativeRun* native = nullptr;
+};
+
+// Reads the findings of `source` into `sink`; gives the totals of its
+// conversion.
+ConversionTotals readFindings(const FindingSource& source, const FindingSink& sink) {
+  if (source.native != nullptr) {
+    findNativeProblems(*source.native, sink);
+    return nativeTotals(*source.native);
+  }
+  return findProblems(source.config, source.path, *source.groups, sink);
+}
+
 // A new report of findings for the configuration at `path`, with the
 // kinds that the command line silences.
 FindingReport reportFor(const Console& console, std::string_view path, const CommandLine& params) {
@@ -143,17 +171,23 @@ FindingReport reportFor(const Console& console, std::string_view path, const Com
   report.config = std::string(path);
   report.lineEnd = console.textLineEnd();
   report.silenced = params.silenced;
+  if (params.native) {
+    report.checkOptions = "--native ";
+    if (params.defaultGroup != DefaultNativeGroup) {
+      report.checkOptions += std::string(DefaultGroupOption) + params.defaultGroup + " ";
+    }
+  }
   return report;
 }
 
 // Before the replacement, with --strict: the findings and their summary on
 // standard error, at most MaxShownFindings of them. Gives how many there
 // are. A failing read throws, and nothing is replaced.
-uint64_t showFindingsBeforeCommit(Console& console, LineReader& config, const GroupTable& groups,
-                                  std::string_view path, const CommandLine& params) {
-  FindingReport report = reportFor(console, path, params);
+uint64_t showFindingsBeforeCommit(Console& console, const FindingSource& source,
+                                  const CommandLine& params) {
+  FindingReport report = reportFor(console, source.path, params);
   report.shownAtMost = MaxShownFindings;
-  const ConversionTotals totals = findProblems(config, path, groups, [&](const Finding& finding) {
+  const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
     (void)console.writeError(takeFinding(report, finding));
   });
   if (report.count > 0) (void)console.writeError(summaryOf(report, totals, true));
@@ -161,20 +195,24 @@ uint64_t showFindingsBeforeCommit(Console& console, LineReader& config, const Gr
 }
 
 // After "Finished!": the findings on standard error, at most
-// MaxShownFindings of them, and their summary. Then the configuration is
-// closed. A failure here cuts only the findings short: the control file is
-// in place.
-void showFindingsAfterRun(Console& console, LineReader& config, const GroupTable& groups,
-                          std::string_view path, const CommandLine& params) {
-  FindingReport report = reportFor(console, path, params);
+// MaxShownFindings of them, and their summary. Then the configuration, and
+// the files it includes, are closed. A failure here cuts only the findings
+// short: the control file is in place.
+void showFindingsAfterRun(Console& console, const FindingSource& source,
+                          const CommandLine& params) {
+  FindingReport report = reportFor(console, source.path, params);
   report.shownAtMost = MaxShownFindings;
-  const std::string name = visibleText(path);
+  const std::string name = visibleText(source.path);
   const std::string end(console.textLineEnd());
   try {
-    const ConversionTotals totals = findProblems(config, path, groups, [&](const Finding& finding) {
+    const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
       (void)console.writeError(takeFinding(report, finding));
     });
-    closeReader(config);
+    if (source.native != nullptr) {
+      closeNativeFiles(*source.native->reader);
+    } else {
+      closeReader(source.config);
+    }
     if (report.count > 0) (void)console.writeError(summaryOf(report, totals, false));
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
@@ -192,6 +230,13 @@ void showFindingsAfterRun(Console& console, LineReader& config, const GroupTable
   }
 }
 
+// Where an Include line stands whose file cannot be opened, and that file:
+// "FILE:LINE: included file PATH".
+std::string includeFailureText(const IncludeFailure& failure) {
+  return visibleText(failure.file) + ":" + std::to_string(failure.line) + ": included file " +
+         visibleText(failure.path);
+}
+
 // An error of --check, on standard error.
 void showCheckError(Console& console, std::string_view text) {
   (void)console.writeError(text);
@@ -200,7 +245,8 @@ void showCheckError(Console& console, std::string_view text) {
 
 // --check: the findings of the configuration on standard output, their
 // summary and one line with their number; its errors on standard error.
-// Nothing but the configuration is opened.
+// Nothing but the configuration is opened, and with --native the files it
+// includes.
 int checkConfiguration(Console& console, const CommandLine& params, FileSystem& files) {
   const std::string_view path = params.first;
   if (path.empty()) {
@@ -226,8 +272,21 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   // take them all is a failure.
   bool listed = true;
   try {
-    const GroupTable groups = readGroups(reader);
-    const ConversionTotals totals = findProblems(reader, path, groups, [&](const Finding& finding) {
+    GroupTable groups;
+    std::unique_ptr<NativeRun> native;
+    if (params.native) {
+      native = startNativeRun(reader, path, files, params.defaultGroup);
+      if (!discoverNativeDivisions(*native)) {
+        showCheckError(console, includeFailureText(native->reader->failure) +
+                                    " cannot be opened: it is missing, is no regular file, or "
+                                    "may not be read");
+        return ExitFailure;
+      }
+    } else {
+      groups = readGroups(reader);
+    }
+    const FindingSource source{reader, path, &groups, native.get()};
+    const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
       listed = console.writeOut(takeFinding(report, finding)) && listed;
     });
     listed = console.writeOut(summaryOf(report, totals, true)) && listed;
@@ -278,6 +337,30 @@ int cannotBeWritten(Console& console, std::string_view outputPath) {
   return ExitFailure;
 }
 
+// With --strict: whether the conversion has no findings (after --no-warn)
+// and may replace the control file; if not, says how many stopped it.
+bool passStrictly(Console& console, const FindingSource& source, const CommandLine& params) {
+  const uint64_t found = showFindingsBeforeCommit(console, source, params);
+  if (found == 0) return true;
+  showLine(console, std::to_string(found) + (found == 1 ? " finding" : " findings") +
+                        " and --strict: nothing was written. Aborting...");
+  return false;
+}
+
+// Puts the new control file in place of the old one, says when the old
+// owner or group could not be kept, and ends the dialogue.
+int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
+                    LineReader& config) {
+  // The commit looks once more whether the control file has become the
+  // configuration since the two were compared by name.
+  commitControlFile(control, replacement, config.file.get());
+  if (const std::string warning = replacement.ownerWarning(); !warning.empty()) {
+    (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
+  }
+  showLine(console, "Finished!");
+  return ExitSuccess;
+}
+
 // Everything after both files are open: the passes and the replacement of
 // the old control file, which with --strict only a conversion without
 // findings gets. Fills `groups` for the findings; the configuration stays
@@ -305,21 +388,39 @@ int convert(Console& console, LineReader& config, const CommandLine& params,
   // The last pass, too, read the file as it was opened.
   checkUnchanged(config);
   if (params.strict) {
-    if (const uint64_t found = showFindingsBeforeCommit(console, config, groups, params.first, params);
-        found > 0) {
-      showLine(console, std::to_string(found) + (found == 1 ? " finding" : " findings") +
-                            " and --strict: nothing was written. Aborting...");
+    if (!passStrictly(console, FindingSource{config, params.first, &groups}, params)) {
       return ExitFailure;
     }
   }
-  // The commit looks once more whether the control file has become the
-  // configuration since the two were compared by name.
-  commitControlFile(control, replacement, config.file.get());
-  if (const std::string warning = replacement.ownerWarning(); !warning.empty()) {
-    (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
+  return commitAndFinish(console, control, replacement, config);
+}
+
+// convert for --native: the divisions come from the mail tool's own
+// statements. An included file that cannot be opened, or a configuration
+// without an area to write, stops the run before anything is written.
+int convertNative(Console& console, NativeRun& native, LineReader& config,
+                  const CommandLine& params, std::string_view shownInput,
+                  Replacement& replacement, LineEnd lineEnd) {
+  LineWriter control;
+  startWriting(control, replacement.file(), lineEnd);
+  if (!discoverNativeDivisions(native)) {
+    soundAlarm(console, 20);
+    showLine(console, includeFailureText(native.reader->failure),
+             " cannot be opened; nothing was written. Aborting...");
+    return ExitFailure;
   }
-  showLine(console, "Finished!");
-  return ExitSuccess;
+  if (native.count == 0) {
+    showLine(console, shownInput, " gives no area to write: nothing was written. Aborting...");
+    return ExitFailure;
+  }
+  writeNativeControlFile(native, control);
+  // The last pass, too, read every file as it was opened.
+  checkNativeUnchanged(*native.reader);
+  if (params.strict &&
+      !passStrictly(console, FindingSource{config, params.first, nullptr, &native}, params)) {
+    return ExitFailure;
+  }
+  return commitAndFinish(console, control, replacement, config);
 }
 
 // The run from the command line to the findings.
@@ -393,9 +494,14 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   showProgress(console);
 
   GroupTable groups;
+  // With --native, the run of the mail tool's own statements.
+  const std::unique_ptr<NativeRun> native =
+      params.native ? startNativeRun(config, inputPath, files, params.defaultGroup) : nullptr;
   int status;
   try {
-    status = convert(console, config, params, shownInput, *replacement, lineEnd, groups);
+    status = native ? convertNative(console, *native, config, params, shownInput, *replacement,
+                                    lineEnd)
+                    : convert(console, config, params, shownInput, *replacement, lineEnd, groups);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
@@ -408,7 +514,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
     return reportFailure(console, failure);
   }
   if (status == ExitSuccess && !params.strict) {
-    showFindingsAfterRun(console, config, groups, inputPath, params);
+    showFindingsAfterRun(console, FindingSource{config, inputPath, &groups, native.get()}, params);
   }
   return status;
 }

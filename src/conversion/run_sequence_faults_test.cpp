@@ -190,6 +190,52 @@ TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFil
               whole, shortened);
 }
 
+// --native: every call of a run with an included file fails in turn. The
+// run either ends as "Finished!" with the new control file, its findings
+// perhaps cut short, or fails and keeps the previous one; it never leaves a
+// temporary file.
+TEST(RunSequenceFaults, NativeRunKeepsThePreviousFileOnEveryFailingCall) {
+  MemoryFileSystem files;
+  std::string cfg = ";Group \"B Normal . Beta\" . . Away\r\nInclude sub.cfg\r\n";
+  std::string sub;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    (i % 2 == 0 ? cfg : sub) += "EchoArea AREA" + n + " c:\\msg\\area" + n + " -$ -$g" +
+                                "ABX"[i % 3] + (i % 7 == 0 ? " -0" : "") + "\r\n";
+  }
+  files.setFile(In, cfg);
+  files.setFile("sub.cfg", sub);
+  const std::vector<std::string> args = {"--native", In, Out};
+  ASSERT_EQ(runInProcess(files, args).status, ExitSuccess);
+  const std::string expected = files.fileContents(Out).value_or("");
+  files.setFile(Out, PreviousControl);
+  // Short reads and writes, so that every pass makes several of each.
+  files.limitTransfers(2048);
+  files.clearCalls();
+  ASSERT_EQ(runInProcess(files, args).status, ExitSuccess);
+  const size_t calls = files.calls().size();
+  for (size_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+    files.setFile(Out, PreviousControl);
+    files.clearCalls();
+    files.failCall(k, 5);
+    const InProcessRun run = runInProcess(files, args);
+    files.failCall(0, 0);
+    if (run.status == ExitSuccess) {
+      EXPECT_EQ(run.console.text, successTranscript(In, Out));
+      EXPECT_EQ(files.fileContents(Out), expected);
+    } else {
+      EXPECT_EQ(run.status, ExitFailure);
+      EXPECT_TRUE(run.console.text.ends_with("Aborting...\r\n") ||
+                  run.console.text.ends_with("Program is terminated.\r\n"))
+          << run.console.text;
+      EXPECT_EQ(files.fileContents(Out), PreviousControl);
+    }
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Out, "sub.cfg"}));
+  }
+  std::printf("fault points swept with --native: %zu\n", calls);
+}
+
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
   MemoryFileSystem files;
   files.setFile(In, sweepConfiguration());

@@ -295,6 +295,96 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
   EXPECT_EQ(console.clears, 1);
 }
 
+// --native, in a run and under --check: the findings name the file that
+// holds each line, an included file too; an included file that cannot be
+// opened stops the run before anything is written; --default-group takes
+// one letter.
+TEST(RunSequence, NativeRunsAndChecks) {
+  MemoryFileSystem files;
+  const std::string in = "cfg/in.cfg", out = "out.ctl";
+  files.setFile(in,
+                "EchoArea BOOKS /msg/books -$ -$gB\nInclude more.cfg\nEchoArea NONE /msg/none\n");
+  files.setFile("cfg/more.cfg", "EchoArea PASS /msg/pass -0\nEchoArea books /msg/again\n");
+  const auto undefinedGroup = [](const std::string& place, const std::string& letter) {
+    return place + ": warning: group '" + letter +
+           "' has no ;Group line: its division is written as 'MsgDivisionBegin " + letter +
+           " Normal . Group " + letter + "' with 'Origin . .'; a line such as ;Group \"" + letter +
+           " Normal . Description\" . . Origin text gives it a description and an origin "
+           "[undefined-group]\n";
+  };
+  const std::string findings =
+      undefinedGroup("cfg/in.cfg:1", "B") +
+      "cfg/more.cfg:1: warning: pass-through area (-0) is left out: the mail tool keeps none of "
+      "its mail on this system [pass-through]\n"
+      "cfg/more.cfg:2: warning: tag 'books' stands on line 1 of cfg/in.cfg already: the mail tool "
+      "takes both as one area, made by the first statement, and this one is left out "
+      "[repeated-tag]\n" +
+      undefinedGroup("cfg/in.cfg:3", "Q");
+  const std::string summary =
+      "cfg/in.cfg: note: 2 warnings [undefined-group], from line 1 to line 3\n"
+      "cfg/in.cfg: note: 1 warning [pass-through], line 1 of cfg/more.cfg\n"
+      "cfg/in.cfg: note: 1 warning [repeated-tag], line 2 of cfg/more.cfg\n";
+
+  const InProcessRun run = runInProcess(files, {"--native", "--default-group=q", in, out});
+  EXPECT_EQ(run.status, ExitSuccess);
+  EXPECT_EQ(run.console.text, successTranscript(in, out));
+  EXPECT_EQ(run.console.errors,
+            findings + summary + "cfg/in.cfg: note: 2 areas written in 2 divisions; 2 left out\n");
+  const std::string control = files.fileContents(out).value_or("");
+  EXPECT_NE(control.find("MsgDivisionBegin B Normal . Group B\r\n\r\nMsgArea B1\r\n"),
+            std::string::npos);
+  EXPECT_NE(control.find("MsgDivisionBegin Q Normal . Group Q\r\n\r\nMsgArea Q1\r\n"),
+            std::string::npos);
+
+  const InProcessRun check = runInProcess(files, {"--check", "--native", "--default-group=q", in});
+  EXPECT_EQ(check.status, ExitFailure);
+  EXPECT_EQ(check.console.text,
+            findings + summary +
+                "cfg/in.cfg: note: 2 areas would be written in 2 divisions; 2 left out\n"
+                "4 warnings in cfg/in.cfg\n");
+
+  files.removeFile("cfg/more.cfg");
+  files.setFile(out, "previous");
+  const InProcessRun missing = runInProcess(files, {"--native", in, out});
+  EXPECT_EQ(missing.status, ExitFailure);
+  EXPECT_EQ(missing.console.text,
+            transcriptUpToTheConversion(in, out) +
+                crlf({"cfg/in.cfg:2: included file cfg/more.cfg cannot be opened; "
+                      "nothing was written. Aborting..."}));
+  EXPECT_EQ(files.fileContents(out), "previous");
+  EXPECT_EQ(files.paths(), (std::vector<std::string>{"cfg", in, out}));
+  const InProcessRun missingCheck = runInProcess(files, {"--check", "--native", in});
+  EXPECT_EQ(missingCheck.status, ExitFailure);
+  EXPECT_EQ(missingCheck.console.errors,
+            "cfg/in.cfg:2: included file cfg/more.cfg cannot be opened: it is missing, is no "
+            "regular file, or may not be read\n");
+
+  const InProcessRun badGroup = runInProcess(files, {"--native", "--default-group=AB", in, out});
+  EXPECT_EQ(badGroup.status, ExitUsage);
+  EXPECT_EQ(badGroup.console.text,
+            crlf({"Unknown group in --default-group=AB: give one letter A-Z"}) + usageText());
+
+  // A configuration that gives no area to write replaces nothing.
+  files.setFile(in, "EchoArea PASS /msg/pass -0\nNetArea NET /msg/net\n");
+  const InProcessRun none = runInProcess(files, {"--native", in, out});
+  EXPECT_EQ(none.status, ExitFailure);
+  EXPECT_TRUE(none.console.text.ends_with(
+      "cfg/in.cfg gives no area to write: nothing was written. Aborting...\r\n"));
+  EXPECT_EQ(files.fileContents(out), "previous");
+
+  // Past 100 findings, the note names the options that list them all.
+  std::string many;
+  for (int i = 0; i < 101; ++i) many += "EchoArea T" + std::to_string(i) + " /p -$g5\n";
+  files.setFile(in, many);
+  const InProcessRun lots = runInProcess(files, {"--native", "--default-group=q", in, out});
+  EXPECT_EQ(lots.status, ExitSuccess);
+  EXPECT_NE(lots.console.errors.find(
+                "cfg/in.cfg: note: 2 more warnings are not shown; tarvolin --check --native "
+                "--default-group=Q cfg/in.cfg lists them all\n"),
+            std::string::npos)
+      << lots.console.errors;
+}
+
 // Files in memory holding a two-group configuration, its control file as a
 // run writes it, and a previous control file in its place.
 struct TwoGroups {

@@ -14,6 +14,15 @@ namespace tarvolin {
 
 namespace {
 
+// Where a line's characters go: `capacity` of them at most, into storage of
+// `storage` bytes (at least the capacity), which a short line may fill
+// beyond its length with bytes that follow it.
+struct LineDestination {
+  char* chars;
+  size_t capacity;
+  size_t storage;
+};
+
 constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
@@ -168,14 +177,14 @@ uint64_t findNextStop(LineReader& f) {
 // the value takes: the common case, which needs no fetch and no state table.
 // False, with the position and the end mark unchanged, in every other case;
 // the general reading then takes the line.
-bool takeLineInBlock(LineReader& f, BoundedString& dest) {
+bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
   const uint64_t stopAt = findNextStop(f);
   if (stopAt == UINT64_MAX) return false;
   const size_t offset = static_cast<size_t>(f.position - f.blockStart);
   const char* p = f.block.data() + offset;
   const char* stop = f.block.data() + (stopAt - f.blockStart);
   const size_t available = f.blockLength - offset;
-  const size_t capacity = static_cast<size_t>(dest.capacity);
+  const size_t capacity = dest.capacity;
   const size_t lineLength = static_cast<size_t>(stop - p);
 
   // A line longer than the value gives its first `capacity` characters (none
@@ -185,13 +194,13 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   if (*stop == CtrlZ && lineLength <= capacity) return false;
   // A short value is copied as one fixed-size piece, which may take bytes
   // after the line along; they lie beyond the value's length.
-  if (taken <= 128 && offset + 128 <= f.block.size()) {
+  if (taken <= 128 && dest.storage >= 128 && offset + 128 <= f.block.size()) {
     std::memcpy(dest.chars, p, 128);
   } else {
     std::memcpy(dest.chars, p, taken);
   }
   if (*stop == CtrlZ) {
-    dest.len = static_cast<int>(taken);
+    got = taken;
     f.position = stopAt;
     f.endMark = true;
     f.lineCut = lineLength > capacity;
@@ -201,7 +210,7 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   if (*stop == CR && next < available && p[next] == LF) ++next;
   // The byte after the line end decides the end mark.
   if (next >= available) return false;
-  dest.len = static_cast<int>(taken);
+  got = taken;
   f.position += next;
   f.endMark = p[next] == CtrlZ;
   f.lineCut = lineLength > capacity;
@@ -210,8 +219,9 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
 
 // readLine for every case: byte by byte through fetch and the state table.
 // Kept out of line, so that the common case in readLine stays small.
-[[gnu::noinline]] void readLineGenerally(LineReader& f, BoundedString& dest, const Where& where) {
-  dest.len = 0;
+[[gnu::noinline]] size_t readLineGenerally(LineReader& f, const LineDestination& dest,
+                                           const Where& where) {
+  size_t len = 0;
   f.lineCut = false;
   if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
   f.endMark = false;
@@ -219,14 +229,14 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
 
   // Take the line's characters, at most the destination's capacity.
   bool stopped = false;
-  while (dest.len < dest.capacity && fetch(f, where)) {
+  while (len < dest.capacity && fetch(f, where)) {
     const char* p = f.block.data() + (f.position - f.blockStart);
     const uint64_t available = f.blockStart + f.blockLength - f.position;
-    const size_t n = std::min<uint64_t>(available, static_cast<uint64_t>(dest.capacity - dest.len));
+    const size_t n = std::min<uint64_t>(available, dest.capacity - len);
     const char* stop = findLineStop(p, n);
     const size_t taken = stop != nullptr ? static_cast<size_t>(stop - p) : n;
-    std::memcpy(dest.chars + dest.len, p, taken);
-    dest.len += static_cast<int>(taken);
+    std::memcpy(dest.chars + len, p, taken);
+    len += taken;
     f.position += taken;
     if (stop == nullptr) continue;
     stopped = true;
@@ -234,9 +244,9 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
       // A Ctrl-Z inside a line ends its value and is passed over; on its
       // own it is the value.
       f.position += 1;
-      if (dest.len == 0) {
+      if (len == 0) {
         dest.chars[0] = CtrlZ;
-        dest.len = 1;
+        len = 1;
       }
     }
     break;
@@ -246,7 +256,8 @@ bool takeLineInBlock(LineReader& f, BoundedString& dest) {
   // Characters passed over after a full value are the rest of a long line;
   // after a Ctrl-Z inside the line they are not.
   const bool skipped = skipRestOfLine(f, where);
-  f.lineCut = !stopped && dest.len == dest.capacity && skipped;
+  f.lineCut = !stopped && len == dest.capacity && skipped;
+  return len;
 }
 
 // Sets the reader to the first line of its open file, whose data ends at
@@ -311,11 +322,24 @@ void readAgain(LineReader& f, const Where& where) {
 void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCode, where); }
 
 void readLine(LineReader& f, BoundedString& dest, const Where& where) {
-  if (isOpen(f) && takeLineInBlock(f, dest)) {
+  const LineDestination into{dest.chars, static_cast<size_t>(dest.capacity), sizeof dest.chars};
+  size_t taken = 0;
+  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
     f.lineNumber += 1;
-    return;
+  } else {
+    taken = readLineGenerally(f, into, where);
   }
-  readLineGenerally(f, dest, where);
+  dest.len = static_cast<int>(taken);
+}
+
+size_t readLineInto(LineReader& f, char* chars, size_t capacity, const Where& where) {
+  const LineDestination into{chars, capacity, capacity};
+  size_t taken = 0;
+  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
+    f.lineNumber += 1;
+    return taken;
+  }
+  return readLineGenerally(f, into, where);
 }
 
 void closeReader(LineReader& f, const Where& where) {

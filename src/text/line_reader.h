@@ -81,6 +81,13 @@ inline bool atEnd(const LineReader& reader, const Where& where = Where::current(
 /// moves to the start of the following line.
 void readLine(LineReader& f, BoundedString& dest, const Where& where = Where::current());
 
+/// readLine for lines longer than a bounded value holds: takes at most
+/// `capacity` characters of the next line into the caller's `chars`, which
+/// holds at least that many, and returns how many it took. `lineCut` tells,
+/// as after readLine, whether the line held more.
+size_t readLineInto(LineReader& f, char* chars, size_t capacity,
+                    const Where& where = Where::current());
+
 /// Closes the file.
 void closeReader(LineReader& f, const Where& where = Where::current());
 

@@ -281,6 +281,39 @@ TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
   closeReader(f);
 }
 
+// Lines longer than a bounded value holds, read into a buffer of the
+// caller's: the same rules with a larger capacity, across block ends, with
+// the short lines between them copied as readLine copies them.
+TEST(LineReader, LongLinesIntoTheCallersBufferAgreeWithTheRules) {
+  constexpr size_t Capacity = 4095;
+  std::mt19937 random(7);
+  const size_t lengths[] = {0, 3, 127, 128, 129, 4094, 4095, 4096, 9000};
+  std::string bytes;
+  while (bytes.size() < 3 * ReadBlockSize) {
+    const size_t n = lengths[random() % std::size(lengths)];
+    for (size_t i = 0; i < n; ++i) bytes += static_cast<char>('a' + random() % 26);
+    if (random() % 50 == 0) bytes.insert(bytes.size() - random() % (n + 1), 1, '\x1a');
+    bytes += random() % 2 == 0 ? "\r\n" : "\n";
+  }
+  MemoryFileSystem memory;
+  memory.setFile("in", bytes);
+  LineReader f;
+  ASSERT_EQ(openForReading(f, memory, "in"), 0u);
+  ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  std::vector<char> line(Capacity), value(Capacity);
+  for (size_t lines = 0; expected.position < bytes.size(); ++lines) {
+    ASSERT_EQ(atEnd(f), referenceAtEnd(expected)) << "line " << lines;
+    const size_t got = readLineInto(f, line.data(), Capacity);
+    const size_t n = referenceReadLine(expected, Capacity, value.data());
+    ASSERT_EQ(std::string_view(line.data(), got), std::string_view(value.data(), n))
+        << "line " << lines;
+    ASSERT_EQ(f.lineCut, expected.cut) << "line " << lines;
+    ASSERT_EQ(f.lineNumber, lines + 1);
+  }
+  EXPECT_TRUE(atEnd(f));
+  closeReader(f);
+}
+
 TEST(LineReader, OpeningAgainReadsTheFileAsItIsNow) {
   MemoryFileSystem files;
   const std::string x70(70, 'x'), y70(70, 'y');

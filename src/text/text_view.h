@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace tarvolin {
@@ -36,6 +38,15 @@ inline bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
                     [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+}
+
+/// The pieces joined into one string, as a message is made from its parts.
+/// (Made with operator+ on temporaries, such a message draws a false warning
+/// of overlapping copies from GCC 12 when it optimises: its bug 105651.)
+inline std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string whole;
+  for (const std::string_view piece : pieces) whole += piece;
+  return whole;
 }
 
 }  // namespace tarvolin

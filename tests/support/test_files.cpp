@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -77,6 +78,16 @@ std::vector<std::string> listDir(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> caseOptions(const std::string& caseDir) {
+  std::vector<std::string> options;
+  std::istringstream lines(readFile(caseDir + "/options"));
+  for (std::string option; std::getline(lines, option);) {
+    if (!option.empty() && option.back() == '\r') option.pop_back();
+    if (!option.empty()) options.push_back(option);
+  }
+  return options;
 }
 
 std::filesystem::path fromUtf8(const std::string& text) {

@@ -1,0 +1,292 @@
+// Fuzz target: the native conversion (--native) on files in memory. The
+// input holds up to three files, parted by the two bytes 0 and 255: the
+// configuration in.cfg, then a.cfg and sub/b.cfg, which it may include. The
+// checks hold for every configuration: the control file's lines, blocks and
+// divisions; each tag written once; every file opened once and read from its
+// start once per pass; the findings' form and places, and the same findings
+// under --check; and a run that stops at an Include keeps the old control
+// file and leaves nothing behind.
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/native_areas.h"
+#include "conversion/run_sequence.h"
+#include "conversion/version.h"
+#include "platform/files_memory.h"
+#include "support/console_fake.h"
+#include "support/in_process_run.h"
+
+namespace {
+
+using tarvolin::ExitFailure;
+using tarvolin::ExitSuccess;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+constexpr std::string_view Separator{"\x00\xff", 2};
+const std::string Names[] = {"in.cfg", "a.cfg", "sub/b.cfg"};
+const std::string OutputName = "msgarea.ctl";
+
+constexpr std::string_view Header = tarvolin::HeaderComment;
+constexpr std::string_view DivisionBegin = "MsgDivisionBegin ";
+constexpr std::string_view AreaHead = "MsgArea ";
+constexpr std::string_view StylePrefix = "        Style           ";
+constexpr std::string_view TagPrefix = "        Tag             ";
+
+// The attribute lines of a block after its head, up to its Style line:
+// prefix and the most characters its value can have.
+constexpr struct {
+  std::string_view prefix;
+  size_t most;
+} Attributes[] = {
+    {"        ACS             ", 10},
+    {"        Desc            ", 80},
+    {"        Path            ", 80},
+    {"        Origin          ", 95},
+    {TagPrefix, 30},
+};
+
+// The Style lines a native run writes: the base's kind, Pub, Echo for an
+// echo area, ReadOnly for a read-only one.
+bool isNativeStyle(std::string_view value) {
+  for (const std::string_view base : {"Squish", "*.MSG"}) {
+    for (const std::string_view kind : {" Pub Echo ", " Pub "}) {
+      const std::string head = std::string(base) + std::string(kind);
+      if (value == head || value == head + "ReadOnly") return true;
+    }
+  }
+  return false;
+}
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string loweredText(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = lowered(c);
+  return l;
+}
+
+// The number of lines of a file, as the line reader counts them: line ends
+// are CR LF, CR or LF, and a Ctrl-Z ends the text. An upper bound is enough.
+size_t linesOf(std::string_view bytes) {
+  size_t lines = 1;
+  for (const char c : bytes) lines += c == '\r' || c == '\n';
+  return lines;
+}
+
+// The files in memory, with the openings and the rewinds of each file
+// counted. The log of calls stays off, since it keeps every temporary
+// file's name.
+class CountingFiles final : public tarvolin::FileSystem {
+ public:
+  tarvolin::MemoryFileSystem memory;
+  size_t opens[3] = {};
+  size_t rewinds[3] = {};
+
+  CountingFiles() {
+    memory.setLogging(false);
+    memory.onCall([this](std::string_view operation, std::string_view path) {
+      for (size_t i = 0; i < 3; ++i) {
+        if (path != Names[i]) continue;
+        opens[i] += operation == "openForReading";
+        rewinds[i] += operation == "rewind";
+      }
+    });
+  }
+  void clearCounts() {
+    for (size_t i = 0; i < 3; ++i) opens[i] = rewinds[i] = 0;
+  }
+  tarvolin::ErrorCode openForReading(std::string_view path,
+                                     std::unique_ptr<tarvolin::File>& file) override {
+    return memory.openForReading(path, file);
+  }
+  tarvolin::ErrorCode createReplacement(
+      std::string_view path, std::unique_ptr<tarvolin::Replacement>& replacement) override {
+    return memory.createReplacement(path, replacement);
+  }
+  tarvolin::FileKind kindOf(std::string_view path) override { return memory.kindOf(path); }
+  bool sameFile(std::string_view a, std::string_view b) override { return memory.sameFile(a, b); }
+};
+
+// The finding lines at the start of a text: how many, and their bytes.
+struct FindingLines {
+  size_t count = 0;
+  size_t bytes = 0;
+};
+
+// Checks each finding line `file:line: warning: text` (ended by CR LF) of
+// `text`: a file of the input, a line that the file has. A line with a note
+// may follow MaxShownFindings of them, last.
+FindingLines checkFindings(std::string_view text, const std::vector<std::string>& files) {
+  FindingLines found;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    check(end != std::string_view::npos);
+    const std::string_view line = text.substr(at, end - at);
+    size_t file = 0;
+    while (file < files.size() && !startsWith(line, Names[file] + ":")) ++file;
+    check(file < files.size());
+    const std::string_view rest = line.substr(Names[file].size() + 1);
+    if (startsWith(rest, " note: ")) {
+      check(found.count == tarvolin::MaxShownFindings && end + 2 == text.size());
+      break;
+    }
+    at = end + 2;
+    uint64_t number = 0;
+    const std::from_chars_result digits =
+        std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    check(digits.ec == std::errc());
+    check(number >= 1 && number <= linesOf(files[file]));
+    check(startsWith(rest.substr(static_cast<size_t>(digits.ptr - rest.data())), ": warning: "));
+    found.count += 1;
+    found.bytes = at;
+  }
+  return found;
+}
+
+}  // namespace
+
+// Every pass finds each line's kind of statement with less work than the
+// whole cutting of the line: both must agree.
+void checkKindsOfLines(std::string_view file) {
+  while (!file.empty()) {
+    const size_t end = std::min(file.find_first_of("\r\n"), file.size());
+    const std::string_view line = file.substr(0, end);
+    check(tarvolin::statementKindOf(line) == tarvolin::parseStatement(line).kind);
+    file.remove_prefix(std::min(end + 1, file.size()));
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CountingFiles& fs = *new CountingFiles;
+  // The files of the input; each run leaves only them and the control file.
+  std::vector<std::string> files;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t cut = i < 2 ? input.find(Separator) : std::string_view::npos;
+    files.emplace_back(input.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    input.remove_prefix(cut + Separator.size());
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (i < files.size()) {
+      fs.memory.setFile(Names[i], files[i]);
+    } else {
+      fs.memory.removeFile(Names[i]);
+    }
+  }
+  for (const std::string& file : files) checkKindsOfLines(file);
+  const std::string previous = "previous control file\r\n";
+  fs.memory.setFile(OutputName, previous);
+  const std::vector<std::string> paths = fs.memory.paths();
+
+  fs.clearCounts();
+  const int status = runInProcess(fs, {"--native", Names[0], OutputName});
+  const std::string out = fs.memory.fileContents(OutputName).value_or("");
+  const std::string console = ConsoleText;
+  const std::string errors = ConsoleErrors;
+  // Nothing is left beside the control file, and every file is opened once
+  // at most.
+  check(fs.memory.paths() == paths);
+  for (size_t i = 0; i < 3; ++i) check(fs.opens[i] <= 1);
+  check(fs.opens[0] == 1);
+  size_t rewinds[3];
+  for (size_t i = 0; i < 3; ++i) rewinds[i] = fs.rewinds[i];
+
+  // --check lists what the run shows, and more when the run stops at 100;
+  // it never touches the control file.
+  const int checkStatus = runInProcess(fs, {"--check", "--native", Names[0]});
+  check(fs.memory.fileContents(OutputName) == out);
+
+  if (status == ExitFailure) {
+    // Only an Include can stop a native run: the old control file stays.
+    check(console.ends_with("; nothing was written. Aborting...\r\n"));
+    check(console.find(": included file ") != std::string::npos);
+    check(out == previous && errors.empty());
+    check(checkStatus == ExitFailure &&
+          ConsoleText.find(": error: included file ") != std::string::npos);
+    return 0;
+  }
+  check(status == ExitSuccess);
+  check(console.ends_with("Finished!\r\n"));
+  // The run shows the first findings that --check lists, then its summary.
+  const FindingLines shown = checkFindings(errors, files);
+  const size_t summaryAt = ConsoleText.rfind("\r\n", ConsoleText.size() - 3);
+  const std::string_view listed =
+      std::string_view(ConsoleText).substr(0, summaryAt == std::string::npos ? 0 : summaryAt + 2);
+  const FindingLines all = checkFindings(listed, files);
+  check(all.bytes == listed.size());
+  check(listed.substr(0, shown.bytes) == std::string_view(errors).substr(0, shown.bytes));
+  check(shown.bytes == errors.size() ? shown.count == all.count
+                                     : shown.count == tarvolin::MaxShownFindings);
+  const std::string summary(std::string_view(ConsoleText).substr(listed.size()));
+  check(summary == (all.count == 0 ? "No warnings in " + Names[0] + "\r\n"
+                                   : std::to_string(all.count) +
+                                         (all.count == 1 ? " warning in " : " warnings in ") +
+                                         Names[0] + "\r\n"));
+  check(checkStatus == (all.count == 0 ? ExitSuccess : ExitFailure));
+
+  // The control file: the header, then whole divisions of whole blocks.
+  const std::string_view text = out;
+  size_t at = 0;
+  auto next = [&]() -> std::string_view {
+    const size_t end = text.find("\r\n", at);
+    check(end != std::string_view::npos);
+    const std::string_view line = text.substr(at, end - at);
+    check(line.find_first_of("\r\n") == std::string_view::npos);
+    at = end + 2;
+    return line;
+  };
+  check(next() == Header);
+  check(next().empty());
+  std::set<char> letters;
+  std::set<std::string> tags;
+  size_t divisions = 0;
+  while (at < text.size()) {
+    const std::string_view begin = next();
+    check(startsWith(begin, DivisionBegin) && begin.size() > DivisionBegin.size());
+    const char letter = begin[DivisionBegin.size()];
+    check(letters.insert(lowered(letter)).second);
+    check(lowered(letter) >= 'a' && lowered(letter) <= 'z');
+    ++divisions;
+    check(next().empty());
+    for (int number = 1; startsWith(text.substr(at), AreaHead); ++number) {
+      const std::string name = (std::string(1, letter) + std::to_string(number)).substr(0, 5);
+      check(next().substr(AreaHead.size()) == name);
+      for (const auto& a : Attributes) {
+        const std::string_view line = next();
+        check(startsWith(line, a.prefix) && line.size() - a.prefix.size() <= a.most);
+        // A tag shorter than its capacity is whole: each is written once.
+        const std::string_view value = line.substr(a.prefix.size());
+        if (a.prefix == TagPrefix && value.size() < a.most) {
+          check(!value.empty() && tags.insert(loweredText(value)).second);
+        }
+      }
+      const std::string_view style = next();
+      check(startsWith(style, StylePrefix) && isNativeStyle(style.substr(StylePrefix.size())));
+      check(next() == "End MsgArea");
+      check(next().empty());
+    }
+    check(next() == "MsgDivisionEnd");
+    check(next().empty());
+  }
+  // The configuration is read from its start once for the divisions, once
+  // per division and once for the findings; so is each included file, at
+  // most.
+  check(divisions <= 26);
+  check(rewinds[0] == divisions + 2);
+  for (size_t i = 1; i < 3; ++i) check(rewinds[i] <= divisions + 2);
+  return 0;
+}

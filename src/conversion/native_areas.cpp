@@ -1,0 +1,576 @@
+// The native reading: statements cut into words, the walk through the
+// configuration and its included files, and the table of first statements
+// by which repeated tags are found.
+#include "conversion/native_areas.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "conversion/group_definitions.h"
+#include "text/text_view.h"
+#include "text/visible_text.h"
+
+namespace tarvolin {
+
+namespace {
+
+// Separators of words for the mail tool: blanks, tabs and backspaces.
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\b'; }
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `word` is `keyword`, a word in small letters, with capitals ignored.
+bool isKeyword(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (lowered(word[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
+// The keywords of the statements, in small letters.
+constexpr struct {
+  std::string_view word;
+  StatementKind kind;
+} Keywords[] = {
+    {"echoarea", StatementKind::EchoArea}, {"localarea", StatementKind::LocalArea},
+    {"netarea", StatementKind::NetArea},   {"badarea", StatementKind::BadArea},
+    {"dupearea", StatementKind::DupeArea}, {"include", StatementKind::Include},
+};
+
+StatementKind kindOf(std::string_view word) {
+  const auto* k = std::find_if(std::begin(Keywords), std::end(Keywords),
+                               [&](const auto& keyword) { return isKeyword(word, keyword.word); });
+  return k == std::end(Keywords) ? StatementKind::None : k->kind;
+}
+
+// The word of `line` that begins at or after `at`, past any separators;
+// `at` moves to the character after it. Empty at the end of the line.
+std::string_view nextWord(std::string_view line, size_t& at) {
+  while (at < line.size() && isSeparator(line[at])) ++at;
+  const size_t start = at;
+  while (at < line.size() && !isSeparator(line[at])) ++at;
+  return line.substr(start, at - start);
+}
+
+// Takes one option word, which begins with '-' or '/', into `s`.
+void takeOption(std::string_view word, Statement& s) {
+  if (word.size() == 2 && word[1] == '0') {
+    s.passThrough = true;
+  } else if (word.size() == 2 && lowered(word[1]) == 'f') {
+    s.squishBase = false;
+  } else if (word[1] == '$') {
+    switch (word.size() == 2 ? '\0' : lowered(word[2])) {
+      case '\0':
+      case 'm':
+      case 's':
+      case 'd':
+        s.squishBase = true;
+        break;
+      case 'g':
+        if (word.size() == 4 && isLetter(word[3])) {
+          s.group = capital(word[3]);
+        } else if (s.badGroup.empty()) {
+          s.badGroup = word;
+        }
+        break;
+      case 'n':
+        s.hasDescription = true;
+        s.description = word.substr(3);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Whether the word at `at` begins with -$n" (or /$n", capitals ignored).
+bool startsQuotedDescription(std::string_view line, size_t at) {
+  return at + 4 <= line.size() && (line[at] == '-' || line[at] == '/') && line[at + 1] == '$' &&
+         lowered(line[at + 2]) == 'n' && line[at + 3] == '"';
+}
+
+// The words after the path: options and node addresses, in any order.
+void takeOptions(std::string_view line, size_t at, Statement& s) {
+  for (;;) {
+    while (at < line.size() && isSeparator(line[at])) ++at;
+    if (at == line.size()) return;
+    if (startsQuotedDescription(line, at)) {
+      // The text between the quotes is one value, blanks and all.
+      const size_t open = at + 4;
+      const size_t closing = line.find('"', open);
+      s.hasDescription = true;
+      if (closing == std::string_view::npos) {
+        std::string_view rest = line.substr(open);
+        while (!rest.empty() && isSeparator(rest.back())) rest.remove_suffix(1);
+        s.description = rest;
+        s.unclosedQuote = true;
+        return;
+      }
+      s.description = line.substr(open, closing - open);
+      at = closing + 1;
+      // Characters right after the closing quote belong to the same word.
+      while (at < line.size() && !isSeparator(line[at])) ++at;
+      continue;
+    }
+    const std::string_view word = nextWord(line, at);
+    if ((word[0] == '-' || word[0] == '/') && word.size() >= 2) takeOption(word, s);
+  }
+}
+
+// How many bits of a packed place hold the line number; the file's index
+// takes the bits above them.
+constexpr int LineBits = 40;
+constexpr uint64_t LineMask = (uint64_t{1} << LineBits) - 1;
+
+uint64_t packPlace(const NativePlace& p) {
+  return (static_cast<uint64_t>(p.source) << LineBits) | (p.line & LineMask);
+}
+
+NativePlace unpackPlace(uint64_t packed) {
+  return {static_cast<uint32_t>(packed >> LineBits), packed & LineMask};
+}
+
+// A 64-bit hash of the tag with capitals ignored: FNV-1a over the bytes,
+// then the final mix of MurmurHash3, so that tags that differ in one
+// character spread over the whole table. Never 0, which marks an empty slot.
+uint64_t hashTag(std::string_view tag) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : tag) {
+    h ^= static_cast<unsigned char>(lowered(c));
+    h *= 0x100000001b3u;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return h == 0 ? 1 : h;
+}
+
+// The slot that holds `hash`, or the empty slot where it would go. The table
+// is never full: it grows at three quarters.
+size_t slotOf(const TagTable& t, uint64_t hash) {
+  const size_t mask = t.slots.size() - 1;
+  size_t i = static_cast<size_t>(hash) & mask;
+  while (t.slots[i].hash != 0 && t.slots[i].hash != hash) i = (i + 1) & mask;
+  return i;
+}
+
+void growTable(TagTable& t) {
+  std::vector<TagTable::Slot> old(t.slots.empty() ? 1024 : t.slots.size() * 2);
+  old.swap(t.slots);
+  for (const TagTable::Slot& s : old) {
+    if (s.hash != 0) t.slots[slotOf(t, s.hash)] = s;
+  }
+}
+
+// Whether a statement of the tag of `hash` is noted, and if so, in
+// `place`, where the first stands.
+bool firstPlaceOf(const TagTable& t, uint64_t hash, NativePlace& place) {
+  if (t.slots.empty()) return false;
+  const TagTable::Slot& slot = t.slots[slotOf(t, hash)];
+  if (slot.hash != hash) return false;
+  place = unpackPlace(slot.place);
+  return true;
+}
+
+// Notes `place` as the first statement of the tag of `hash` unless one is
+// noted already; gives the place of the first statement.
+NativePlace noteFirst(TagTable& t, uint64_t hash, const NativePlace& place) {
+  if ((t.used + 1) * 4 > t.slots.size() * 3) growTable(t);
+  TagTable::Slot& slot = t.slots[slotOf(t, hash)];
+  if (slot.hash == 0) {
+    slot.hash = hash;
+    slot.place = packPlace(place);
+    t.used += 1;
+  }
+  return unpackPlace(slot.place);
+}
+
+// The ends of some findings' texts.
+constexpr std::string_view RepeatedTag =
+    " already: the mail tool takes both as one area, made by the first statement, and this one "
+    "is left out";
+constexpr std::string_view PassThroughAreas =
+    " after it, are left out: the mail tool keeps none of their mail on this system";
+constexpr std::string_view IncludesItself =
+    " is being read already, and includes itself through this line: it is not read again";
+constexpr std::string_view ReadAlready =
+    ": its areas would only repeat their tags, so it is not read again";
+
+// A finding's text quotes configuration text between single quotes.
+// A text from a configuration in single quotes, with what a terminal would
+// act on made visible.
+std::string quoted(std::string_view s) { return joined({"'", visibleText(s), "'"}); }
+
+// "line 12", or "line 12 of sub.cfg" for a line of another file than
+// `here`.
+std::string lineName(const NativeReader& r, const NativePlace& place, const NativePlace& here) {
+  std::string name = joined({"line ", std::to_string(place.line)});
+  if (place.source != here.source) name += joined({" of ", fileOf(r, place)});
+  return name;
+}
+
+// One pass: the reader, what the pass hands over, where findings go, and
+// the one group whose areas it is for (0 for every group).
+struct Pass {
+  NativeReader& r;
+  const NativeVisitor& visit;
+  const FindingSink* sink;
+  bool first;
+  char onlyGroup;
+};
+
+bool isAreaStatement(StatementKind kind) {
+  return kind == StatementKind::EchoArea || kind == StatementKind::LocalArea;
+}
+
+void report(const Pass& p, const NativePlace& place, FindingKind kind,
+            const std::string& text) {
+  if (p.sink != nullptr) (*p.sink)(Finding{fileOf(p.r, place), place.line, kind, text});
+}
+
+// Cuts `value` into `field`, with a finding when it does not fit.
+void takeValue(const Pass& p, const NativePlace& place, BoundedString& field,
+               std::string_view value, std::string_view what) {
+  assign(field, value);
+  if (value.size() > static_cast<size_t>(field.capacity) && p.sink != nullptr) {
+    report(p, place, FindingKind::Cut,
+           joined({what, " is cut to ", std::to_string(field.capacity),
+                   " bytes: the control file gets ", quoted(text(field))}));
+  }
+}
+
+// A ";Group" or ";EchoSpec" line, read in its first characters only.
+void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
+  const bool isGroup = startsWith(line, GroupKeyword);
+  if (!isGroup && !startsWith(line, EchoSpecKeyword)) return;
+  if (line.size() > static_cast<size_t>(LineCapacity)) {
+    report(p, place, FindingKind::LongLine,
+           joined({"line is longer than ", std::to_string(LineCapacity),
+                   " bytes; the rest is not read"}));
+  }
+  assign(p.r.annotation, line);
+  if (isGroup) {
+    if (p.visit.group) p.visit.group(p.r.annotation, place);
+    return;
+  }
+  std::string_view areaText;
+  parseAreaLineExceptPath(p.r.annotation, p.r.pending, areaText);
+  p.r.hasPending = true;
+  p.r.pendingPlace = place;
+  const std::string_view letter = text(p.r.pending.group);
+  if (letter.size() != 1 || !isLetter(letter[0])) {
+    report(p, place, FindingKind::GroupLetter,
+           joined({"group letter ", quoted(letter),
+                   " is not a letter A-Z: the area takes its group from its statement"}));
+  }
+}
+
+// An EchoArea or LocalArea statement.
+void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
+  NativeReader& r = p.r;
+  const bool own = r.hasPending;
+  r.hasPending = false;
+  if (s.tag.empty() || s.path.empty()) {
+    if (p.first) r.keptGroups.push_back(0);
+    report(p, place, FindingKind::EmptyPath,
+           s.tag.empty() ? "area statement has no tag and no path: it is left out"
+                         : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
+    return;
+  }
+  NativeArea& a = r.area;
+  a.local = s.kind == StatementKind::LocalArea;
+  a.squishBase = s.squishBase;
+  a.passThrough = s.passThrough;
+  a.ownEchoSpec = own;
+  a.place = place;
+  takeValue(p, place, a.area.tag, s.tag, "tag");
+  takeValue(p, place, a.area.path, s.path, "path");
+
+  // The group: the letter of its own ";EchoSpec" line, else that of -$g,
+  // else the default.
+  char group = s.group != 0 ? s.group : r.defaultGroup;
+  const std::string_view ownLetter = text(r.pending.group);
+  if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = capital(ownLetter[0]);
+  assign(a.area.group, std::string_view(&group, 1));
+  if (!s.badGroup.empty()) {
+    report(
+        p, place, FindingKind::GroupOption,
+        joined({quoted(s.badGroup), " does not give one group letter A-Z: the area goes to group ",
+                quoted(text(a.area.group))}));
+  }
+  if (s.unclosedQuote) {
+    report(p, place, FindingKind::UnclosedQuote,
+           "the description after -$n has no closing '\"': it runs to the end of the line");
+  }
+
+  if (own) {
+    assign(a.area.description, text(r.pending.description));
+    assign(a.area.flags, text(r.pending.flags));
+  } else {
+    if (s.hasDescription && !s.description.empty()) {
+      takeValue(p, place, a.area.description, s.description, "description");
+    } else {
+      assign(a.area.description, s.tag);
+    }
+    assign(a.area.flags, "");
+  }
+
+  if (p.first) {
+    const NativePlace first = noteFirst(r.tags, hashTag(s.tag), place);
+    a.kept = first == place && !a.passThrough;
+    if (first == place && a.passThrough) {
+      if (r.passThroughAreas == 0) r.firstPassThrough = place;
+      r.passThroughAreas += 1;
+    }
+    r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+  } else if (p.onlyGroup != 0) {
+    // A pass for one group meets only the areas that the mail tool keeps.
+    a.kept = true;
+  } else {
+    NativePlace first;
+    const bool known = firstPlaceOf(r.tags, hashTag(s.tag), first);
+    a.kept = known && first == place && !a.passThrough;
+    if (known && !(first == place)) {
+      report(
+          p, place, FindingKind::RepeatedTag,
+          joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place), RepeatedTag}));
+    } else if (known && a.passThrough && place == r.firstPassThrough) {
+      const uint64_t n = r.passThroughAreas;
+      report(p, place, FindingKind::PassThrough,
+             n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps none "
+                                  "of its mail on this system")
+                    : joined({std::to_string(n), " pass-through areas (-0), this one and ",
+                              std::to_string(n - 1), PassThroughAreas}));
+    }
+  }
+  if (p.visit.area) p.visit.area(a);
+}
+
+// What an Include line leads to.
+enum class IncludeStep { Ignored, Read, Failed };
+
+// An Include line at `depth` (0 in the configuration): its file is to be
+// read in its place (Read, its index in `index`), once per pass, or not
+// (Ignored, with a finding), or cannot be opened in the first pass.
+IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, int depth,
+                        uint32_t& index) {
+  NativeReader& r = p.r;
+  if (s.tag.empty()) {
+    report(p, place, FindingKind::EmptyPath, "Include names no file: it is ignored");
+    return IncludeStep::Ignored;
+  }
+  const std::string path = resolveInclude(r.sources[place.source].path, s.tag);
+  index = 0;
+  while (index < r.sources.size() && r.sources[index].path != path) ++index;
+  if (index < r.sources.size()) {
+    const NativeSource& known = r.sources[index];
+    if (known.reading == NativeSource::Reading::Now) {
+      report(p, place, FindingKind::IncludeLoop, joined({quoted(path), IncludesItself}));
+      return IncludeStep::Ignored;
+    }
+    if (known.reading == NativeSource::Reading::Done) {
+      std::string message = joined({quoted(path), " is read already"});
+      if (index != 0) {
+        message += joined({" (included on ", lineName(r, known.includedAt, place), ")"});
+      }
+      report(p, place, FindingKind::IncludeAgain, joined({message, ReadAlready}));
+      return IncludeStep::Ignored;
+    }
+  }
+  if (depth >= MaxIncludeDepth) {
+    report(p, place, FindingKind::IncludeDepth,
+           joined({"Include nests deeper than ", std::to_string(MaxIncludeDepth),
+                   " files: ", quoted(path), " is not read"}));
+    return IncludeStep::Ignored;
+  }
+  if (index == r.sources.size()) {
+    // Only the first pass meets a file not yet open; a later one would read
+    // a configuration that has changed.
+    if (!p.first) throwIoFailure(InOutError, ConfigurationChanged, Where::current());
+    auto reader = std::make_unique<LineReader>();
+    // The packed place of the tag table holds the file's index above the
+    // line number.
+    constexpr size_t MaxSources = size_t{1} << (64 - LineBits);
+    if (r.sources.size() == MaxSources || openForReading(*reader, *r.files, path) != 0) {
+      r.failure = {std::string(fileOf(r, place)), place.line, path};
+      return IncludeStep::Failed;
+    }
+    NativeSource added;
+    added.path = path;
+    added.reader = reader.get();
+    added.owned = std::move(reader);
+    added.includedAt = place;
+    r.sources.push_back(std::move(added));
+  }
+  return IncludeStep::Read;
+}
+
+// Starts reading the file of `source` at its first line.
+void beginSource(Pass& p, uint32_t source) {
+  p.r.sources[source].reading = NativeSource::Reading::Now;
+  readAgain(*p.r.sources[source].reader);
+}
+
+// Reads the configuration from its first line, each included file in place
+// of its Include line; false when an Include line fails in the first pass.
+// `open` holds the files being read, the configuration first and the one
+// whose lines are taken last.
+bool walkSources(Pass& p) {
+  uint32_t open[MaxIncludeDepth + 1];
+  int depth = 0;
+  open[0] = 0;
+  beginSource(p, 0);
+  while (depth >= 0) {
+    const uint32_t source = open[depth];
+    // The reader is kept on the heap: it stays where it is when an included
+    // file is added to the sources.
+    LineReader& f = *p.r.sources[source].reader;
+    if (atEnd(f)) {
+      p.r.sources[source].reading = NativeSource::Reading::Done;
+      depth -= 1;
+      continue;
+    }
+    const size_t n = readLineInto(f, p.r.line.data(), NativeLineCapacity);
+    const std::string_view line(p.r.line.data(), n);
+    const NativePlace place{source, f.lineNumber};
+    if (f.lineCut) {
+      report(p, place, FindingKind::LongLine,
+             joined({"line is longer than ", std::to_string(NativeLineCapacity),
+                     " characters; the mail tool reads no further"}));
+    }
+    if (!line.empty() && line[0] == ';') {
+      takeAnnotation(p, line, place);
+      continue;
+    }
+    const StatementKind kind = statementKindOf(line);
+    if (kind == StatementKind::None) continue;
+    if (isAreaStatement(kind)) {
+      // A pass for one group takes only the areas of that group that the
+      // mail tool keeps, by what the first pass noted of each statement.
+      const uint64_t k = p.r.areaStatements++;
+      if (p.onlyGroup != 0 &&
+          (k >= p.r.keptGroups.size() || p.r.keptGroups[k] != static_cast<uint8_t>(p.onlyGroup))) {
+        p.r.hasPending = false;
+        continue;
+      }
+    }
+    const Statement s = parseStatement(line);
+    switch (s.kind) {
+      case StatementKind::None:
+        break;
+      case StatementKind::EchoArea:
+      case StatementKind::LocalArea:
+        takeArea(p, s, place);
+        break;
+      case StatementKind::NetArea:
+      case StatementKind::BadArea:
+      case StatementKind::DupeArea:
+        p.r.hasPending = false;
+        break;
+      case StatementKind::Include: {
+        uint32_t index = 0;
+        const IncludeStep step = takeInclude(p, s, place, depth, index);
+        if (step == IncludeStep::Failed) return false;
+        if (step == IncludeStep::Read) {
+          open[++depth] = index;
+          beginSource(p, index);
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Statement parseStatement(std::string_view line) {
+  Statement s;
+  line = line.substr(0, line.find(';'));
+  size_t at = 0;
+  s.kind = kindOf(nextWord(line, at));
+  if (s.kind == StatementKind::None) return s;
+  s.tag = nextWord(line, at);
+  if (s.kind == StatementKind::Include) return s;
+  s.path = nextWord(line, at);
+  takeOptions(line, at, s);
+  return s;
+}
+
+StatementKind statementKindOf(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && isSeparator(line[at])) ++at;
+  if (at == line.size()) return StatementKind::None;
+  const char first = lowered(line[at]);
+  // A keyword is the first word when the character after it ends the word.
+  for (const auto& k : Keywords) {
+    if (first != k.word[0]) continue;
+    const size_t end = at + k.word.size();
+    if (end > line.size() || (end < line.size() && !isSeparator(line[end]) && line[end] != ';')) {
+      continue;
+    }
+    if (isKeyword(line.substr(at, k.word.size()), k.word)) return k.kind;
+  }
+  return StatementKind::None;
+}
+
+std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
+                                               FileSystem& files, char defaultGroup) {
+  auto r = std::make_unique<NativeReader>();
+  r->files = &files;
+  r->defaultGroup = isLetter(defaultGroup) ? capital(defaultGroup) : 'A';
+  NativeSource main;
+  main.path = path;
+  main.reader = &config;
+  r->sources.push_back(std::move(main));
+  return r;
+}
+
+bool readNativePass(NativeReader& reader, const NativeVisitor& visit, const FindingSink* sink,
+                    char onlyGroup) {
+  // The first pass and a pass with findings look at every area.
+  if (reader.passes == 0 || sink != nullptr) onlyGroup = 0;
+  Pass p{reader, visit, sink, reader.passes == 0, onlyGroup};
+  reader.passes += 1;
+  checkNativeUnchanged(reader);
+  for (NativeSource& s : reader.sources) s.reading = NativeSource::Reading::NotYet;
+  reader.hasPending = false;
+  reader.areaStatements = 0;
+  return walkSources(p);
+}
+
+std::string_view fileOf(const NativeReader& reader, const NativePlace& place) {
+  return reader.sources[place.source].path;
+}
+
+void checkNativeUnchanged(const NativeReader& reader) {
+  for (const NativeSource& s : reader.sources) checkUnchanged(*s.reader);
+}
+
+void closeNativeFiles(NativeReader& reader) {
+  for (const NativeSource& s : reader.sources) {
+    if (isOpen(*s.reader)) closeReader(*s.reader);
+  }
+  // The included files' readers, and their blocks, are let go.
+  reader.sources.resize(1);
+}
+
+std::string resolveInclude(std::string_view including, std::string_view name) {
+  const bool absolute = name.front() == '/' || name.front() == '\\' ||
+                        (name.size() >= 2 && name[1] == ':' && isLetter(name[0]));
+  if (absolute) return std::string(name);
+  const size_t cut = including.find_last_of("/\\");
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : including.substr(0, cut + 1);
+  return std::string(directory) + std::string(name);
+}
+
+}  // namespace tarvolin

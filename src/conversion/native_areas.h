@@ -1,0 +1,232 @@
+// The native reading: the configuration read as the mail tool reads it, from
+// its own statements ("EchoArea", "LocalArea", "Include", ...), with included
+// files in place, and with the ";Group" and ";EchoSpec" annotation lines
+// where they exist. A second reader beside the one of area_definitions.h: it
+// yields the same area record, AreaSpec, for each area statement.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/area_definitions.h"
+#include "text/bounded_string.h"
+#include "conversion/configuration_line.h"
+#include "conversion/findings.h"
+#include "seams/file_system.h"
+#include "text/line_reader.h"
+
+namespace tarvolin {
+
+/// The most characters of a line that the mail tool reads; the rest of a
+/// longer line is passed over.
+inline constexpr size_t NativeLineCapacity = 4095;
+/// How deep included files nest: the configuration includes a file at depth
+/// 1, which includes one at depth 2, and so on.
+inline constexpr int MaxIncludeDepth = 16;
+
+/// The findings of the native reading go to a FindingSink, each with the
+/// path of the file that holds its line: the configuration as given, or an
+/// included file as its Include line was resolved.
+
+/// What a statement of the mail tool makes.
+enum class StatementKind { None, EchoArea, LocalArea, NetArea, BadArea, DupeArea, Include };
+
+/// One line cut into words as the mail tool cuts it. The views are views of
+/// the line.
+struct Statement {
+  StatementKind kind = StatementKind::None;
+  /// Word 2: an area's tag, or the name of an included file; empty when the
+  /// line has no such word.
+  std::string_view tag;
+  /// Word 3: an area's path; empty when the line has no such word.
+  std::string_view path;
+  /// -0: the mail tool keeps none of the area's mail on this system.
+  bool passThrough = false;
+  /// -$, -$m<n>, -$s<n> or -$d<n> make a Squish base, -f a *.MSG base; the
+  /// last of them counts, and without any the base is *.MSG.
+  bool squishBase = false;
+  /// The letter of the last -$g that is followed by exactly one letter A-Z,
+  /// in capitals; 0 when there is none.
+  char group = 0;
+  /// The first -$g word that is not followed by exactly one letter A-Z.
+  std::string_view badGroup;
+  /// -$n: the description, one word, or the text between double quotes
+  /// (-$n"GSS general echo").
+  bool hasDescription = false;
+  std::string_view description;
+  /// Set when the quote after -$n has no closing quote: the description then
+  /// runs to the end of the line.
+  bool unclosedQuote = false;
+};
+
+/// Cuts one line (at most NativeLineCapacity characters, without its line
+/// end) into its statement. Everything from the first ';' is a comment;
+/// keywords and option letters ignore capitals; words are separated by runs
+/// of blanks, tabs and backspaces.
+Statement parseStatement(std::string_view line);
+
+/// The kind that parseStatement(line) finds, with less work: every pass asks
+/// it of every line.
+StatementKind statementKindOf(std::string_view line);
+
+/// Where a line stands: the file (0 for the configuration, then the included
+/// files in the order they were first included) and its line number.
+struct NativePlace {
+  uint32_t source = 0;
+  uint64_t line = 0;
+};
+
+inline bool operator==(const NativePlace& a, const NativePlace& b) {
+  return a.source == b.source && a.line == b.line;
+}
+
+/// The area record of one EchoArea or LocalArea statement with a tag and a
+/// path, as the area passes see it.
+struct NativeArea {
+  /// Tag: word 2. Group: one letter A-Z, from the area's own ";EchoSpec"
+  /// line, else from -$g, else the default group. Description: from its own
+  /// ";EchoSpec" line, else from -$n, else its tag. Flags: those of its own
+  /// ";EchoSpec" line; empty without one. Path: word 3. Each is cut to its
+  /// capacity.
+  AreaSpec area;
+  /// A LocalArea statement: a BBS area whose Style has no Echo.
+  bool local = false;
+  bool squishBase = false;
+  bool passThrough = false;
+  /// Whether an ";EchoSpec" line stands between the previous area statement
+  /// and this one.
+  bool ownEchoSpec = false;
+  /// Whether the mail tool keeps the area on this system: the first
+  /// statement of its tag, and not pass-through.
+  bool kept = false;
+  NativePlace place;
+};
+
+/// The first statement of each tag, with capitals ignored: the mail tool
+/// takes a repeated tag as one area, made by its first statement. Each slot
+/// holds a 64-bit hash of the tag and the place of its first statement,
+/// sixteen bytes and no text, and the table is kept between three eighths
+/// and three quarters full: memory grows with the number of areas by a few
+/// bytes each, and not with the length of the lines.
+///
+/// A hash suffices: with a well-mixed 64-bit hash, two of n different tags
+/// share one with a chance below n * n / 2^65, less than one in 30 million
+/// for a million areas. And a collision is never silent: the area taken for
+/// a repeat is named in a finding, with the line it would repeat.
+struct TagTable {
+  struct Slot {
+    uint64_t hash = 0;  // 0: an empty slot
+    uint64_t place = 0;
+  };
+  std::vector<Slot> slots;
+  size_t used = 0;
+};
+
+/// One file of the configuration: the configuration itself, whose reader
+/// the run owns, or an included file, opened once and kept open for the run.
+struct NativeSource {
+  std::string path;
+  LineReader* reader = nullptr;
+  std::unique_ptr<LineReader> owned;
+  /// Where it was first included; the configuration has no such place.
+  NativePlace includedAt;
+  /// Where the present pass stands with this file.
+  enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
+};
+
+/// An Include line whose file cannot be opened.
+struct IncludeFailure {
+  /// The file that holds the Include line, and the line.
+  std::string file;
+  uint64_t line = 0;
+  /// The included file's path, as resolved.
+  std::string path;
+};
+
+/// Everything that the native passes carry from line to line and from pass
+/// to pass. The first pass opens the included files and fills the tag
+/// table; every later pass reads the same files again from their first
+/// lines.
+struct NativeReader {
+  FileSystem* files = nullptr;
+  /// The group of areas that get none from an ";EchoSpec" line or -$g.
+  char defaultGroup = 'A';
+  /// [0] is the configuration.
+  std::vector<NativeSource> sources;
+  TagTable tags;
+  /// Passes begun.
+  uint64_t passes = 0;
+  /// Pass-through areas (first statements of their tags), and the first.
+  uint64_t passThroughAreas = 0;
+  NativePlace firstPassThrough;
+  /// One byte for each EchoArea and LocalArea statement, in reading order:
+  /// the group letter of an area that the mail tool keeps on this system
+  /// (the first statement of its tag, with a path, not pass-through), else
+  /// 0. Noted by the first pass, so that a pass for one group cuts only the
+  /// lines of its own areas.
+  std::vector<uint8_t> keptGroups;
+  /// Set when the first pass stops at an Include line.
+  IncludeFailure failure;
+
+  // What a pass carries from line to line. An ";EchoSpec" line waits in
+  // `pending` for the next area statement.
+  AreaSpec pending;
+  bool hasPending = false;
+  NativePlace pendingPlace;
+  /// EchoArea and LocalArea statements read so far.
+  uint64_t areaStatements = 0;
+  /// The line being read, and an annotation line's first characters.
+  std::array<char, NativeLineCapacity> line{};
+  BoundedString annotation = boundedString(LineCapacity);
+  NativeArea area;
+};
+
+/// A native reader of the open configuration `config`, given as `path`,
+/// whose included files are opened through `files`. `defaultGroup` is a
+/// letter A-Z.
+std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
+                                               FileSystem& files, char defaultGroup);
+
+/// What a pass hands over, line by line. Either may be empty.
+struct NativeVisitor {
+  /// A ";Group" line, its first LineCapacity characters.
+  std::function<void(const BoundedString& line, const NativePlace& place)> group;
+  /// Every EchoArea and LocalArea statement with a tag and a path, repeats
+  /// and pass-through areas included.
+  std::function<void(const NativeArea& area)> area;
+};
+
+/// Reads the configuration once, from its first line, with each included
+/// file in place of its Include line, and hands the lines over to `visit`.
+/// Every file is checked first to be as it was when it was opened (a change
+/// throws IoFailure). The first pass opens the included files; when one
+/// cannot be opened it stops there, fills `reader.failure` and returns
+/// false. With a `sink`, each finding of the reading goes there in the
+/// order of the lines. With `onlyGroup`, a letter A-Z, a later pass without
+/// a sink hands over only the areas of that group that the mail tool keeps,
+/// and passes over the other area statements without cutting them.
+bool readNativePass(NativeReader& reader, const NativeVisitor& visit,
+                    const FindingSink* sink = nullptr, char onlyGroup = 0);
+
+/// The path of the file at `place`, as findings name it.
+std::string_view fileOf(const NativeReader& reader, const NativePlace& place);
+
+/// Throws IoFailure when any file read so far has changed since it was
+/// opened.
+void checkNativeUnchanged(const NativeReader& reader);
+
+/// Closes every file, the configuration too, and lets the included files'
+/// readers go.
+void closeNativeFiles(NativeReader& reader);
+
+/// The path of an included file named `name` on a line of the file at
+/// `including`: a name that begins with '/' or '\', or with a drive letter
+/// and ':', as it is; any other from the directory of `including`.
+std::string resolveInclude(std::string_view including, std::string_view name);
+
+}  // namespace tarvolin

@@ -1,0 +1,236 @@
+// The native conversion: the divisions, the area passes that write them,
+// and the findings that the host's side of the conversion adds to those of
+// the reading.
+#include "conversion/native_conversion.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "conversion/area_definitions.h"
+#include "conversion/control_file_output.h"
+#include "conversion/host_syntax.h"
+#include "text/text_view.h"
+#include "text/visible_text.h"
+
+namespace tarvolin {
+
+namespace {
+
+// A division without a ";Group" line: "MsgDivisionBegin L Normal . Group L"
+// and "Origin . .", which leaves both addresses and the origin's text to
+// the host's defaults.
+constexpr std::string_view DefaultDivisionText = "Normal . Group ";
+constexpr std::string_view DefaultOrigin = ". .";
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The index (0 for A) of the one letter A-Z of `letter`, capitals ignored;
+// -1 for anything else.
+int letterIndex(std::string_view letter) {
+  if (letter.size() != 1 || !isLetter(letter[0])) return -1;
+  return capital(letter[0]) - 'A';
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// The first word of a division text: the access class that may see the
+// division, which its areas get unless their own ";EchoSpec" line gives one.
+std::string_view firstWord(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size() && isSeparator(s[start])) ++start;
+  size_t end = start;
+  while (end < s.size() && !isSeparator(s[end])) ++end;
+  return s.substr(start, end - start);
+}
+
+// A text from a configuration in single quotes, with what a terminal would
+// act on made visible.
+std::string quoted(std::string_view s) { return joined({"'", visibleText(s), "'"}); }
+
+// Fills `state` for the area block of `area` in a division whose access
+// class is `access`. Nothing is taken from an area before it.
+void fillState(AreaState& state, const NativeArea& area, std::string_view access) {
+  state.area = area.area;
+  assign(state.accessLevel, access);
+  state.isLocal = false;
+  state.isReadOnly = false;
+  // The two flags that count, as the passes of the annotations take them.
+  if (area.ownEchoSpec) decodeFlags(state);
+  state.isLocal = state.isLocal || area.local;
+}
+
+// The divisions in the order they are written: the letters of ";Group"
+// lines in the order of those lines, then the others in alphabetical order,
+// each only when an area is written in it.
+void orderDivisions(NativeRun& run) {
+  run.count = 0;
+  for (int i = 0; i < run.definedCount; ++i) {
+    if (run.divisions[run.definedOrder[i]].used) run.order[run.count++] = run.definedOrder[i];
+  }
+  for (int letter = 0; letter < GroupLetterCount; ++letter) {
+    NativeDivision& d = run.divisions[letter];
+    if (!d.used || d.defined) continue;
+    const char name = static_cast<char>('A' + letter);
+    assign(d.entry.letter, std::string_view(&name, 1));
+    assign(d.entry.division, DefaultDivisionText);
+    append(d.entry.division, std::string_view(&name, 1));
+    assign(d.entry.origin, DefaultOrigin);
+    run.order[run.count++] = letter;
+  }
+}
+
+// A sign of `signs` in a value: the host cuts the value there.
+void checkHostCut(const FindingSink& sink, std::string_view file, uint64_t line,
+                  std::string_view value, std::string_view what,
+                  std::string_view signs = CutSigns) {
+  const size_t at = value.find_first_of(signs);
+  if (at == std::string_view::npos) return;
+  sink(Finding{file, line, FindingKind::CutSign,
+       joined({what, " holds ", quoted(value.substr(at, 1)), ": the host cuts it there and keeps ",
+               quoted(value.substr(0, at))})});
+}
+
+void checkGroupLine(const NativeRun& run, const FindingSink& sink, const BoundedString& line,
+                    const NativePlace& place) {
+  const std::string_view file = fileOf(*run.reader, place);
+  GroupEntry entry;
+  // As wide as the line, so that a division text longer than a division
+  // keeps shows as such.
+  entry.division = boundedString(LineCapacity);
+  parseGroupLine(line, entry);
+  const int letter = letterIndex(text(entry.letter));
+  if (letter < 0) {
+    sink(Finding{file, place.line, FindingKind::GroupLetter,
+         joined({"group letter ", quoted(text(entry.letter)),
+                 " is not a letter A-Z: this ;Group line is not read"})});
+    return;
+  }
+  const NativeDivision& d = run.divisions[letter];
+  if (!(d.groupLine == place)) {
+    sink(Finding{file, place.line, FindingKind::GroupLetter,
+         joined({"group ", quoted(text(entry.letter)), " has a ;Group line on line ",
+                 std::to_string(d.groupLine.line),
+                 " already (capitals ignored): this one is not read"})});
+    return;
+  }
+  if (!d.used) {
+    sink(Finding{file, place.line, FindingKind::EmptyGroup,
+         joined({"group ", quoted(text(entry.letter)),
+                 " has no area: no division is written for it"})});
+  }
+  const int divisionCapacity = GroupEntry{}.division.capacity;
+  if (length(entry.division) > divisionCapacity) {
+    sink(Finding{file, place.line, FindingKind::Cut,
+         joined({"division text is cut to ", std::to_string(divisionCapacity), " bytes"})});
+  }
+  const std::string_view division = text(entry.division).substr(0, divisionCapacity);
+  const std::string_view access = firstWord(division);
+  const int accessCapacity = AreaState{}.accessLevel.capacity;
+  if (access.size() > static_cast<size_t>(accessCapacity)) {
+    sink(Finding{file, place.line, FindingKind::Cut,
+         joined({"access class ", quoted(access), " is cut to ", std::to_string(accessCapacity),
+                 " bytes for the ACS lines of its areas"})});
+  }
+  // Only a NUL byte ends the division line for the host.
+  checkHostCut(sink, file, place.line, division, "division text", std::string_view("\0", 1));
+  checkHostCut(sink, file, place.line, text(entry.origin), "origin");
+}
+
+void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& area) {
+  if (!area.kept) return;
+  const std::string_view file = fileOf(*run.reader, area.place);
+  checkHostCut(sink, file, area.place.line, text(area.area.description), "description");
+  const int letter = letterIndex(text(area.area.group));
+  if (letter < 0) return;
+  const NativeDivision& d = run.divisions[letter];
+  if (!d.defined && d.firstArea == area.place) {
+    const std::string_view name = text(area.area.group);
+    sink(Finding{file, area.place.line, FindingKind::UndefinedGroup,
+         joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
+                 quoted(joined({"MsgDivisionBegin ", name, " ", text(d.entry.division)})), " with ",
+                 quoted(joined({"Origin ", DefaultOrigin})), "; a line such as ;Group \"", name,
+                 " Normal . Description\" . . Origin text gives it a description and an origin"})});
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<NativeRun> startNativeRun(LineReader& config, std::string_view path,
+                                          FileSystem& files, char defaultGroup) {
+  auto run = std::make_unique<NativeRun>();
+  run->reader = makeNativeReader(config, path, files, defaultGroup);
+  return run;
+}
+
+bool discoverNativeDivisions(NativeRun& run) {
+  GroupEntry entry;
+  NativeVisitor visit;
+  visit.group = [&](const BoundedString& line, const NativePlace& place) {
+    parseGroupLine(line, entry);
+    const int letter = letterIndex(text(entry.letter));
+    if (letter < 0 || run.divisions[letter].defined) return;
+    NativeDivision& d = run.divisions[letter];
+    d.entry = entry;
+    d.defined = true;
+    d.groupLine = place;
+    run.definedOrder[run.definedCount++] = letter;
+  };
+  visit.area = [&](const NativeArea& area) {
+    const int letter = letterIndex(text(area.area.group));
+    if (letter < 0 || !area.kept) return;
+    NativeDivision& d = run.divisions[letter];
+    if (d.used) return;
+    d.used = true;
+    d.firstArea = area.place;
+  };
+  if (!readNativePass(*run.reader, visit)) return false;
+  orderDivisions(run);
+  return true;
+}
+
+void writeNativeControlFile(NativeRun& run, LineWriter& control) {
+  writeHeader(control);
+  AreaState state;
+  for (int i = 0; i < run.count; ++i) {
+    const int letter = run.order[i];
+    const NativeDivision& d = run.divisions[letter];
+    const std::string_view access = firstWord(text(d.entry.division));
+    writeDivisionBegin(control, d.entry);
+    // Numbering goes on past 32767 areas in one division.
+    int32_t number = 1;
+    NativeVisitor visit;
+    visit.area = [&](const NativeArea& area) {
+      if (letterIndex(text(area.area.group)) != letter || !area.kept) return;
+      fillState(state, area, access);
+      writeAreaBlock(control, text(areaNameFor(d.entry, number)), d.entry, state,
+                     area.squishBase ? MessageBase::Squish : MessageBase::Msg);
+      number += 1;
+    };
+    readNativePass(*run.reader, visit, nullptr, static_cast<char>('A' + letter));
+    writeDivisionEnd(control);
+  }
+}
+
+void findNativeProblems(NativeRun& run, const FindingSink& sink) {
+  NativeVisitor visit;
+  visit.group = [&](const BoundedString& line, const NativePlace& place) {
+    checkGroupLine(run, sink, line, place);
+  };
+  visit.area = [&](const NativeArea& area) { checkArea(run, sink, area); };
+  readNativePass(*run.reader, visit, &sink);
+}
+
+ConversionTotals nativeTotals(const NativeRun& run) {
+  ConversionTotals totals;
+  const std::vector<uint8_t>& kept = run.reader->keptGroups;
+  totals.areas = static_cast<uint64_t>(
+      std::count_if(kept.begin(), kept.end(), [](uint8_t group) { return group != 0; }));
+  totals.divisions = static_cast<uint64_t>(run.count);
+  totals.leftOut = kept.size() - totals.areas;
+  return totals;
+}
+
+}  // namespace tarvolin

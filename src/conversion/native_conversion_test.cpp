@@ -1,0 +1,133 @@
+// The native conversion: which divisions a configuration gets and in what
+// order, each area's block with its Style line, and the findings that the
+// host's side adds.
+#include "conversion/native_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files_memory.h"
+#include "support/transcript.h"
+
+namespace tarvolin {
+namespace {
+
+// The control file of `config` (in.cfg), with LF line ends.
+std::string convertNative(const std::string& config) {
+  MemoryFileSystem fs;
+  fs.setFile("in.cfg", config);
+  LineReader reader;
+  EXPECT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
+  const std::unique_ptr<NativeRun> run = startNativeRun(reader, "in.cfg", fs, 'A');
+  EXPECT_TRUE(discoverNativeDivisions(*run));
+  std::unique_ptr<Replacement> replacement;
+  EXPECT_EQ(fs.createReplacement("out.ctl", replacement), 0u);
+  LineWriter control;
+  startWriting(control, replacement->file(), LineEnd::Lf);
+  writeNativeControlFile(*run, control);
+  commitControlFile(control, *replacement, nullptr);
+  return fs.fileContents("out.ctl").value_or("");
+}
+
+std::string lines(const std::vector<std::string>& all) {
+  std::string text;
+  for (const std::string& line : all) text += line + "\n";
+  return text;
+}
+
+std::string block(const std::string& name, const std::string& acs, const std::string& desc,
+                  const std::string& path, const std::string& origin, const std::string& tag,
+                  const std::string& style) {
+  return lines({"MsgArea " + name, "        ACS             " + acs,
+                "        Desc            " + desc, "        Path            " + path,
+                "        Origin          " + origin, "        Tag             " + tag,
+                "        Style           " + style, "End MsgArea", ""});
+}
+
+TEST(NativeConversion, DivisionsInOrderWithTheirAreas) {
+  const std::string config = lines({
+      ";Group \"C Normal . Computers\" . . The Hobby Board, computer corner",
+      ";Group \"a Worthy . Hobbies\" 2:280/1 . The Hobby Board",
+      "EchoArea   BOOKS    /msg/books    -$ -$gA -$n\"Books and reading\"",
+      "EchoArea   PCHELP   /msg/pchelp   -$gC 2:280/1",
+      "LocalArea  CHAT     /msg/chat     -$ -$ga",
+      ";EchoSpec NEWS C \"News of the day\" -s -r",
+      "EchoArea   NEWS     /msg/news     -$d7",
+      "EchoArea   OTHER    /msg/other    -$gZ",
+      "EchoArea   PLAIN    /msg/plain",
+      ";EchoSpec LOC B \"Local and read-only\" -o -r",
+      "EchoArea   LOC      /msg/loc      -$",
+      "EchoArea   PASS     /msg/pass     -0 -$gY",
+  });
+  const std::string computers = ". . The Hobby Board, computer corner";
+  const std::string hobbies = "2:280/1 . The Hobby Board";
+  const std::string expected =
+      lines({headerComment(), "", "MsgDivisionBegin C Normal . Computers", ""}) +
+      block("C1", "Normal", "PCHELP", "/msg/pchelp", computers, "PCHELP", "*.MSG Pub Echo ") +
+      block("C2", "Sysop", "News of the day", "/msg/news", computers, "NEWS",
+            "Squish Pub Echo ReadOnly") +
+      lines({"MsgDivisionEnd", "", "MsgDivisionBegin a Worthy . Hobbies", ""}) +
+      block("a1", "Worthy", "Books and reading", "/msg/books", hobbies, "BOOKS",
+            "Squish Pub Echo ") +
+      block("a2", "Worthy", "CHAT", "/msg/chat", hobbies, "CHAT", "Squish Pub Local") +
+      block("a3", "Worthy", "PLAIN", "/msg/plain", hobbies, "PLAIN", "*.MSG Pub Echo ") +
+      lines({"MsgDivisionEnd", "", "MsgDivisionBegin B Normal . Group B", ""}) +
+      block("B1", "Normal", "Local and read-only", "/msg/loc", ". .", "LOC",
+            "Squish Pub Local ReadOnly") +
+      lines({"MsgDivisionEnd", "", "MsgDivisionBegin Z Normal . Group Z", ""}) +
+      block("Z1", "Normal", "OTHER", "/msg/other", ". .", "OTHER", "*.MSG Pub Echo ") +
+      lines({"MsgDivisionEnd", ""});
+  EXPECT_EQ(convertNative(config), expected);
+}
+
+TEST(NativeConversion, NoAreaGivesTheHeaderAlone) {
+  EXPECT_EQ(convertNative(lines({";Group \"A Normal . Hobbies\" . . O", "EchoArea PASS /p -0"})),
+            lines({headerComment(), ""}));
+}
+
+TEST(NativeConversion, FindingsOfTheHostsSide) {
+  const std::string config = lines({
+      ";Group \"A Normal . Hobbies\" . . The Hobby Board",
+      ";Group \"a Normal . Again\" . . Again",
+      ";Group \". Normal . Dot\" . . Dot",
+      ";Group \"E Normal . Empty\" . . Nothing here",
+      ";Group \"F Subscribers . Fifty; or more\" . . 50% off",
+      "EchoArea ONE /one -$n\"50% off\"",
+      "EchoArea TWO /two -$gQ",
+      "EchoArea THREE /three -$gq",
+      "EchoArea FOUR /four -$gF",
+  });
+  MemoryFileSystem fs;
+  fs.setFile("in.cfg", config);
+  LineReader reader;
+  ASSERT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
+  const std::unique_ptr<NativeRun> run = startNativeRun(reader, "in.cfg", fs, 'A');
+  ASSERT_TRUE(discoverNativeDivisions(*run));
+  std::vector<std::string> found;
+  findNativeProblems(*run, [&](const Finding& f) {
+    found.push_back(std::string(f.file) + ":" + std::to_string(f.line) + ": [" +
+                    std::string(nameOf(f.kind)) + "] " + std::string(f.text));
+  });
+  EXPECT_EQ(found,
+            (std::vector<std::string>{
+                "in.cfg:2: [group-letter] group 'a' has a ;Group line on line 1 already "
+                "(capitals ignored): this one is not read",
+                "in.cfg:3: [group-letter] group letter '.' is not a letter A-Z: this ;Group "
+                "line is not read",
+                "in.cfg:4: [empty-group] group 'E' has no area: no division is written for it",
+                "in.cfg:5: [cut] access class 'Subscribers' is cut to 10 bytes for the ACS "
+                "lines of its areas",
+                "in.cfg:5: [cut-sign] origin holds '%': the host cuts it there and keeps '. . 50'",
+                "in.cfg:6: [cut-sign] description holds '%': the host cuts it there and keeps "
+                "'50'",
+                "in.cfg:7: [undefined-group] group 'Q' has no ;Group line: its division is "
+                "written as 'MsgDivisionBegin Q Normal . Group Q' with 'Origin . .'; a line such "
+                "as ;Group \"Q Normal . Description\" . . Origin text gives it a description and "
+                "an origin",
+            }));
+}
+
+}  // namespace
+}  // namespace tarvolin
