@@ -296,7 +296,10 @@ void checkKeywordSpelling(const Analysis& a, std::string_view line) {
       if (!startsWith(line, word)) advice += " at the very start of the line";
       report(a, FindingKind::Keyword,
              quoted(word) + " is not read as " + std::string(k.kind) + ": " + advice);
-    } else if (oneLetterOff(word, k.keyword)) {
+    } else if (word.starts_with(';') == k.keyword.starts_with(';') &&
+               oneLetterOff(word, k.keyword)) {
+      // Only a word with the keyword's own start: a comment sign before a
+      // statement's keyword makes a comment, not a misspelt annotation.
       report(a, FindingKind::Keyword,
              quoted(word) + " looks like " + quoted(k.keyword) + ": the line is not read as " +
                  std::string(k.kind));

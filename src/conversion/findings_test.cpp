@@ -43,7 +43,7 @@ TEST(Findings, CleanConfigurationsGiveNone) {
   const std::vector<std::string> configurations[] = {
       {"; areas", Group, ";Group \"B Worthy hobby.bbs Computers and more\" 2:280/1024 2:280/1024.1",
        EchoSpec, Area, ";EchoSpec PCHELP B \"PC help\" -o -n", "Echoarea PCHELP c:\\msg\\pc -z",
-       "EchoAreaGroup stands for a word of its own"},
+       "EchoAreaGroup stands for a word of its own", ";EchoArea OLD c:\\msg\\old -z"},
   };
   for (const auto& lines : configurations) {
     EXPECT_EQ(findingsOf(crlf(lines)), Findings{}) << crlf(lines);
