@@ -613,6 +613,11 @@ TEST(SharedSystem, AnotherUsersLinkInAStickyDirectoryIsRefused) {
 // other than the old file's: the old file's first bytes come from the one
 // descriptor held on it, never from a second opening.
 TEST(SharedSystem, DescriptorLimitNeverChangesTheLineEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+  SKIP_BECAUSE(std::string(
+      "the sanitizers' runtime opens descriptors of its own to check memory, so under so low a "
+      "limit its checks fail before the program's own code does"));
+#endif
   const std::string lf = withoutCr(readFile(ExampleControl));
   int finished = 0;
   for (rlim_t limit = 3; limit <= 12; ++limit) {
