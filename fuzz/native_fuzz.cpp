@@ -19,7 +19,11 @@
 #include "conversion/run_sequence.h"
 #include "conversion/version.h"
 #include "platform/files_memory.h"
-#include "support/console_fake.h"
+#include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
+#include "conversion/finding_kinds.h"
+#include "conversion/host_syntax.h"
+#include "support/recording_console.h"
 #include "support/in_process_run.h"
 
 namespace {
@@ -40,10 +44,10 @@ const std::string Names[] = {"in.cfg", "a.cfg", "sub/b.cfg"};
 const std::string OutputName = "msgarea.ctl";
 
 constexpr std::string_view Header = tarvolin::HeaderComment;
-constexpr std::string_view DivisionBegin = "MsgDivisionBegin ";
-constexpr std::string_view AreaHead = "MsgArea ";
-constexpr std::string_view StylePrefix = "        Style           ";
-constexpr std::string_view TagPrefix = "        Tag             ";
+constexpr std::string_view DivisionBegin = tarvolin::DivisionBeginWord;
+constexpr std::string_view AreaHead = tarvolin::AreaBeginWord;
+constexpr std::string_view StylePrefix = tarvolin::StylePrefix;
+constexpr std::string_view TagPrefix = tarvolin::TagPrefix;
 
 // The attribute lines of a block after its head, up to its Style line:
 // prefix and the most characters its value can have.
@@ -51,20 +55,23 @@ constexpr struct {
   std::string_view prefix;
   size_t most;
 } Attributes[] = {
-    {"        ACS             ", 10},
-    {"        Desc            ", 80},
-    {"        Path            ", 80},
-    {"        Origin          ", 95},
-    {TagPrefix, 30},
+    {tarvolin::AcsPrefix, tarvolin::AccessClassCapacity},
+    {tarvolin::DescPrefix, tarvolin::DescriptionCapacity},
+    {tarvolin::PathPrefix, tarvolin::PathCapacity},
+    {tarvolin::OriginPrefix, tarvolin::LineCapacity},
+    {TagPrefix, tarvolin::TagCapacity},
 };
 
 // The Style lines a native run writes: the base's kind, Pub, Echo for an
 // echo area, ReadOnly for a read-only one.
 bool isNativeStyle(std::string_view value) {
-  for (const std::string_view base : {"Squish", "*.MSG"}) {
-    for (const std::string_view kind : {" Pub Echo ", " Pub "}) {
-      const std::string head = std::string(base) + std::string(kind);
-      if (value == head || value == head + "ReadOnly") return true;
+  const std::string readOnly(tarvolin::ReadOnlyWord);
+  for (const std::string_view base : {tarvolin::SquishBase, tarvolin::MsgBase}) {
+    const std::string echo = std::string(base) + std::string(tarvolin::EchoStyleWords);
+    const std::string local = std::string(base) + std::string(tarvolin::LocalStyleWords);
+    if (value == echo || value == echo + readOnly || value == local ||
+        value == local + " " + readOnly) {
+      return true;
     }
   }
   return false;
@@ -126,32 +133,40 @@ struct FindingLines {
   size_t bytes = 0;
 };
 
-// Checks each finding line `file:line: warning: text` (ended by CR LF) of
-// `text`: a file of the input, a line that the file has. A line with a note
-// may follow MaxShownFindings of them, last.
+// Checks each finding line `file:line: warning: text [kind]` (ended by LF)
+// at the start of `text`: a file of the input, a line that the file has, a
+// kind that exists. The summary's note lines may follow, every one of them.
 FindingLines checkFindings(std::string_view text, const std::vector<std::string>& files) {
+  const std::string note = Names[0] + ": note: ";
   FindingLines found;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find("\r\n", at);
+  size_t at = 0;
+  while (at < text.size() && !startsWith(text.substr(at), note)) {
+    const size_t end = text.find('\n', at);
     check(end != std::string_view::npos);
     const std::string_view line = text.substr(at, end - at);
+    check(line.find('\r') == std::string_view::npos);
     size_t file = 0;
     while (file < files.size() && !startsWith(line, Names[file] + ":")) ++file;
     check(file < files.size());
     const std::string_view rest = line.substr(Names[file].size() + 1);
-    if (startsWith(rest, " note: ")) {
-      check(found.count == tarvolin::MaxShownFindings && end + 2 == text.size());
-      break;
-    }
-    at = end + 2;
+    at = end + 1;
     uint64_t number = 0;
     const std::from_chars_result digits =
         std::from_chars(rest.data(), rest.data() + rest.size(), number);
     check(digits.ec == std::errc());
     check(number >= 1 && number <= linesOf(files[file]));
     check(startsWith(rest.substr(static_cast<size_t>(digits.ptr - rest.data())), ": warning: "));
+    const size_t open = line.rfind(" [");
+    check(open != std::string_view::npos && line.back() == ']');
+    check(tarvolin::findingKindNamed(line.substr(open + 2, line.size() - open - 3)).has_value());
     found.count += 1;
     found.bytes = at;
+  }
+  for (size_t n = at; n < text.size();) {
+    check(startsWith(text.substr(n), note));
+    const size_t end = text.find('\n', n);
+    check(end != std::string_view::npos);
+    n = end + 1;
   }
   return found;
 }
@@ -193,10 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> paths = fs.memory.paths();
 
   fs.clearCounts();
-  const int status = runInProcess(fs, {"--native", Names[0], OutputName});
+  RecordingConsole runConsole;
+  const int status = runInProcess(fs, runConsole, {"--native", Names[0], OutputName});
   const std::string out = fs.memory.fileContents(OutputName).value_or("");
-  const std::string console = ConsoleText;
-  const std::string errors = ConsoleErrors;
+  const std::string& console = runConsole.text;
+  const std::string& errors = runConsole.errors;
   // Nothing is left beside the control file, and every file is opened once
   // at most.
   check(fs.memory.paths() == paths);
@@ -207,35 +223,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // --check lists what the run shows, and more when the run stops at 100;
   // it never touches the control file.
-  const int checkStatus = runInProcess(fs, {"--check", "--native", Names[0]});
+  RecordingConsole checkConsole;
+  const int checkStatus = runInProcess(fs, checkConsole, {"--check", "--native", Names[0]});
   check(fs.memory.fileContents(OutputName) == out);
 
   if (status == ExitFailure) {
-    // Only an Include can stop a native run: the old control file stays.
-    check(console.ends_with("; nothing was written. Aborting...\r\n"));
-    check(console.find(": included file ") != std::string::npos);
+    // Only an Include, or nothing to write, can stop a native run: the old
+    // control file stays.
+    check(console.ends_with(" nothing was written. Aborting...\r\n"));
     check(out == previous && errors.empty());
-    check(checkStatus == ExitFailure &&
-          ConsoleText.find(": error: included file ") != std::string::npos);
+    if (console.find(": included file ") != std::string::npos) {
+      check(checkStatus == ExitFailure &&
+            checkConsole.errors.find(": included file ") != std::string::npos);
+    }
     return 0;
   }
   check(status == ExitSuccess);
   check(console.ends_with("Finished!\r\n"));
-  // The run shows the first findings that --check lists, then its summary.
+  // The run shows the first findings that --check lists, then its summary;
+  // --check ends with the line that counts them.
+  const std::string_view checked = checkConsole.text;
+  check(checked.ends_with("\n"));
+  const size_t totalAt = checked.rfind('\n', checked.size() - 2) + 1;
   const FindingLines shown = checkFindings(errors, files);
-  const size_t summaryAt = ConsoleText.rfind("\r\n", ConsoleText.size() - 3);
-  const std::string_view listed =
-      std::string_view(ConsoleText).substr(0, summaryAt == std::string::npos ? 0 : summaryAt + 2);
-  const FindingLines all = checkFindings(listed, files);
-  check(all.bytes == listed.size());
-  check(listed.substr(0, shown.bytes) == std::string_view(errors).substr(0, shown.bytes));
-  check(shown.bytes == errors.size() ? shown.count == all.count
-                                     : shown.count == tarvolin::MaxShownFindings);
-  const std::string summary(std::string_view(ConsoleText).substr(listed.size()));
-  check(summary == (all.count == 0 ? "No warnings in " + Names[0] + "\r\n"
-                                   : std::to_string(all.count) +
-                                         (all.count == 1 ? " warning in " : " warnings in ") +
-                                         Names[0] + "\r\n"));
+  const FindingLines all = checkFindings(checked.substr(0, totalAt), files);
+  check(checked.substr(0, shown.bytes) == std::string_view(errors).substr(0, shown.bytes));
+  check(shown.count == std::min<size_t>(all.count, tarvolin::MaxShownFindings));
+  check(all.count > 0 || errors.empty());
+  check(checked.substr(totalAt) ==
+        (all.count == 0 ? "No warnings in " + Names[0] + "\n"
+                        : std::to_string(all.count) +
+                              (all.count == 1 ? " warning in " : " warnings in ") + Names[0] +
+                              "\n"));
   check(checkStatus == (all.count == 0 ? ExitSuccess : ExitFailure));
 
   // The control file: the header, then whole divisions of whole blocks.
@@ -276,10 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       const std::string_view style = next();
       check(startsWith(style, StylePrefix) && isNativeStyle(style.substr(StylePrefix.size())));
-      check(next() == "End MsgArea");
+      check(next() == tarvolin::AreaEndLine);
       check(next().empty());
     }
-    check(next() == "MsgDivisionEnd");
+    check(next() == tarvolin::DivisionEndLine);
     check(next().empty());
   }
   // The configuration is read from its start once for the divisions, once
