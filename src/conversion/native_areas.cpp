@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conversion/group_definitions.h"
+#include "conversion/tag_registry.h"
 #include "text/text_view.h"
 #include "text/visible_text.h"
 
@@ -18,8 +19,6 @@ namespace {
 // Separators of words for the mail tool: blanks, tabs and backspaces.
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\b'; }
 
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -28,7 +27,7 @@ char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' +
 bool isKeyword(std::string_view word, std::string_view keyword) {
   if (word.size() != keyword.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    if (lowered(word[i]) != keyword[i]) return false;
+    if (lowerCase(word[i]) != keyword[i]) return false;
   }
   return true;
 }
@@ -62,10 +61,10 @@ std::string_view nextWord(std::string_view line, size_t& at) {
 void takeOption(std::string_view word, Statement& s) {
   if (word.size() == 2 && word[1] == '0') {
     s.passThrough = true;
-  } else if (word.size() == 2 && lowered(word[1]) == 'f') {
+  } else if (word.size() == 2 && lowerCase(word[1]) == 'f') {
     s.squishBase = false;
   } else if (word[1] == '$') {
-    switch (word.size() == 2 ? '\0' : lowered(word[2])) {
+    switch (word.size() == 2 ? '\0' : lowerCase(word[2])) {
       case '\0':
       case 'm':
       case 's':
@@ -92,7 +91,7 @@ void takeOption(std::string_view word, Statement& s) {
 // Whether the word at `at` begins with -$n" (or /$n", capitals ignored).
 bool startsQuotedDescription(std::string_view line, size_t at) {
   return at + 4 <= line.size() && (line[at] == '-' || line[at] == '/') && line[at + 1] == '$' &&
-         lowered(line[at + 2]) == 'n' && line[at + 3] == '"';
+         lowerCase(line[at + 2]) == 'n' && line[at + 3] == '"';
 }
 
 // The words after the path: options and node addresses, in any order.
@@ -134,23 +133,6 @@ uint64_t packPlace(const NativePlace& p) {
 
 NativePlace unpackPlace(uint64_t packed) {
   return {static_cast<uint32_t>(packed >> LineBits), packed & LineMask};
-}
-
-// A 64-bit hash of the tag with capitals ignored: FNV-1a over the bytes,
-// then the final mix of MurmurHash3, so that tags that differ in one
-// character spread over the whole table. Never 0, which marks an empty slot.
-uint64_t hashTag(std::string_view tag) {
-  uint64_t h = 0xcbf29ce484222325u;
-  for (const char c : tag) {
-    h ^= static_cast<unsigned char>(lowered(c));
-    h *= 0x100000001b3u;
-  }
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdu;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53u;
-  h ^= h >> 33;
-  return h == 0 ? 1 : h;
 }
 
 // The slot that holds `hash`, or the empty slot where it would go. The table
@@ -324,7 +306,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   }
 
   if (p.first) {
-    const NativePlace first = noteFirst(r.tags, hashTag(s.tag), place);
+    const NativePlace first = noteFirst(r.tags, tagHash(s.tag), place);
     a.kept = first == place && !a.passThrough;
     if (first == place && a.passThrough) {
       if (r.passThroughAreas == 0) r.firstPassThrough = place;
@@ -336,7 +318,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     a.kept = true;
   } else {
     NativePlace first;
-    const bool known = firstPlaceOf(r.tags, hashTag(s.tag), first);
+    const bool known = firstPlaceOf(r.tags, tagHash(s.tag), first);
     a.kept = known && first == place && !a.passThrough;
     if (known && !(first == place)) {
       report(
@@ -509,7 +491,7 @@ StatementKind statementKindOf(std::string_view line) {
   size_t at = 0;
   while (at < line.size() && isSeparator(line[at])) ++at;
   if (at == line.size()) return StatementKind::None;
-  const char first = lowered(line[at]);
+  const char first = lowerCase(line[at]);
   // A keyword is the first word when the character after it ends the word.
   for (const auto& k : Keywords) {
     if (first != k.word[0]) continue;

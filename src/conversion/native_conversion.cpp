@@ -34,15 +34,13 @@ int letterIndex(std::string_view letter) {
   return capital(letter[0]) - 'A';
 }
 
-bool isSeparator(char c) { return c == ' ' || c == '\t'; }
-
 // The first word of a division text: the access class that may see the
 // division, which its areas get unless their own ";EchoSpec" line gives one.
 std::string_view firstWord(std::string_view s) {
   size_t start = 0;
-  while (start < s.size() && isSeparator(s[start])) ++start;
+  while (start < s.size() && isWordSeparator(s[start])) ++start;
   size_t end = start;
-  while (end < s.size() && !isSeparator(s[end])) ++end;
+  while (end < s.size() && !isWordSeparator(s[end])) ++end;
   return s.substr(start, end - start);
 }
 

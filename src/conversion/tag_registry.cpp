@@ -14,9 +14,11 @@ constexpr size_t FilterWords = size_t{1} << 19;
 /// Bits set and tested per tag.
 constexpr int FilterProbes = 4;
 
+}  // namespace
+
 // FNV-1a over the tag with capitals ignored, then the finalizer of
-// SplitMix64, so that every bit of the hash depends on every byte.
-uint64_t hashOf(std::string_view tag) {
+// SplitMix64.
+uint64_t tagHash(std::string_view tag) {
   uint64_t h = 0xcbf29ce484222325u;
   for (const char c : tag) {
     h ^= static_cast<unsigned char>(lowerCase(c));
@@ -27,14 +29,12 @@ uint64_t hashOf(std::string_view tag) {
   h ^= h >> 27;
   h *= 0x94d049bb133111ebu;
   h ^= h >> 31;
-  return h;
+  return h == 0 ? 1 : h;
 }
-
-}  // namespace
 
 void noteTag(RepeatedTags& tags, std::string_view tag) {
   if (tags.filter.empty()) tags.filter.assign(FilterWords, 0);
-  const uint64_t hash = hashOf(tag);
+  const uint64_t hash = tagHash(tag);
   // The probes step through the filter by the hash's upper half, as in
   // double hashing.
   const uint64_t step = (hash >> 32) | 1;
@@ -50,7 +50,7 @@ void noteTag(RepeatedTags& tags, std::string_view tag) {
 }
 
 uint64_t earlierPlaceOf(RepeatedTags& tags, std::string_view tag, uint64_t place) {
-  const auto candidate = tags.candidates.find(hashOf(tag));
+  const auto candidate = tags.candidates.find(tagHash(tag));
   if (candidate == tags.candidates.end()) return 0;
   if (candidate->second == 0) {
     candidate->second = place;

@@ -22,6 +22,10 @@ struct RepeatedTags {
   std::unordered_map<uint64_t, uint64_t> candidates;
 };
 
+/// A 64-bit hash of `tag` with capitals ignored, never 0: every bit of it
+/// depends on every byte, so that its low bits can index a table.
+uint64_t tagHash(std::string_view tag);
+
 /// The first read: notes `tag`.
 void noteTag(RepeatedTags& tags, std::string_view tag);
 
