@@ -49,8 +49,7 @@ cmp -s "$root/usr/share/doc/tarvolin/README.md" README.md || fail "README differ
 
 # The installed program converts the installed example configuration into
 # the example control file.
-config=$(cd examples && ls ./*.cfg)
-(cd "$scratch" && "$root/usr/bin/tarvolin" "$root/usr/share/doc/tarvolin/examples/$config" msgarea.ctl >/dev/null) ||
+(cd "$scratch" && "$root/usr/bin/tarvolin" "$root/usr/share/doc/tarvolin/examples/squish.cfg" msgarea.ctl >/dev/null 2>&1) ||
   fail "the installed program failed"
 cmp -s "$scratch/msgarea.ctl" examples/msgarea.ctl || fail "the installed program wrote another control file"
 
