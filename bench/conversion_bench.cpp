@@ -99,10 +99,6 @@ class SinkFile final : public File {
     put = n;
     return 0;
   }
-  ErrorCode size(uint64_t& bytes) override {
-    bytes = 0;
-    return 0;
-  }
   ErrorCode rewind() override { return EBADF; }
   ErrorCode stamp(FileStamp& stamp) override {
     stamp = {};
@@ -154,8 +150,9 @@ void convert() {
 }
 
 void convertNative() {
-  static BenchFiles& files = *new BenchFiles(TheSetup.control);
-  if (runInProcess(files, {"--native", TheSetup.nativeConfig, TheSetup.control}) != ExitSuccess) {
+  static BenchFiles& files = *new BenchFiles();
+  if (runInProcess(files, {"--native", TheSetup.nativeConfig, TheSetup.control}).status !=
+      ExitSuccess) {
     std::abort();
   }
 }
