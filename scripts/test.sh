@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and end-to-end tests with warnings as
 # errors, then the same suite under the address and undefined-behaviour
-# sanitizers; then the static checks, the fuzzing of each target on files in
-# memory, the Debian package's build, lintian check and install; and last
+# sanitizers; then the static checks, the benchmark's build, the fuzzing of
+# each target on files in memory, the Debian package's build, lintian check
+# and install; and last
 # the Windows build's tests under Wine and its zip. Each run of the tests is
 # followed by the list of the tests it skipped, with their reasons.
 set -euo pipefail
@@ -39,6 +40,12 @@ scripts/skipped-tests.sh build/asan
 
 echo "== static checks"
 scripts/lint.sh
+
+echo "== benchmark build"
+# Built, not run: its figures are measured by hand (scripts/bench.sh).
+scripts/setup.sh libbenchmark-dev
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" >/dev/null
 
 echo "== fuzzing"
 scripts/fuzz.sh 60
