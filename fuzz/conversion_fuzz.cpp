@@ -20,6 +20,7 @@
 #include "conversion/version.h"
 #include "platform/files_memory.h"
 #include "support/recording_console.h"
+#include "support/finding_line.h"
 #include "support/in_process_run.h"
 #include "support/reference_reader.h"
 
@@ -77,7 +78,6 @@ struct FindingLines {
 // ending in LF; then the summary's note lines, the last of which gives the
 // totals.
 FindingLines checkFindings(std::string_view text, size_t lines) {
-  const std::string head = InputName + ":";
   const std::string note = InputName + ": note: ";
   FindingLines f;
   uint64_t previous = 1;
@@ -85,18 +85,10 @@ FindingLines checkFindings(std::string_view text, size_t lines) {
   while (at < text.size() && !startsWith(text.substr(at), note)) {
     const size_t end = text.find('\n', at);
     check(end != std::string_view::npos);
-    const std::string_view line = text.substr(at, end - at);
-    check(startsWith(line, head) && line.find('\r') == std::string_view::npos);
-    const std::string_view rest = line.substr(head.size());
-    uint64_t number = 0;
-    const std::from_chars_result digits = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-    check(digits.ec == std::errc());
+    const std::optional<FindingLine> found = parseFindingLine(text.substr(at, end - at), {InputName});
+    check(found.has_value());
+    const uint64_t number = found->line;
     check(number >= previous && number <= std::max<size_t>(lines, 1));
-    check(startsWith(std::string_view(digits.ptr, static_cast<size_t>(rest.data() + rest.size() - digits.ptr)),
-                     ": warning: "));
-    const size_t open = line.rfind(" [");
-    check(open != std::string_view::npos && line.back() == ']');
-    check(tarvolin::findingKindNamed(line.substr(open + 2, line.size() - open - 3)).has_value());
     previous = number;
     ++f.count;
     at = end + 1;

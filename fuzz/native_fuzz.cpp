@@ -24,6 +24,7 @@
 #include "conversion/finding_kinds.h"
 #include "conversion/host_syntax.h"
 #include "support/recording_console.h"
+#include "support/finding_line.h"
 #include "support/in_process_run.h"
 
 namespace {
@@ -143,22 +144,12 @@ FindingLines checkFindings(std::string_view text, const std::vector<std::string>
   while (at < text.size() && !startsWith(text.substr(at), note)) {
     const size_t end = text.find('\n', at);
     check(end != std::string_view::npos);
-    const std::string_view line = text.substr(at, end - at);
-    check(line.find('\r') == std::string_view::npos);
-    size_t file = 0;
-    while (file < files.size() && !startsWith(line, Names[file] + ":")) ++file;
-    check(file < files.size());
-    const std::string_view rest = line.substr(Names[file].size() + 1);
+    const std::optional<FindingLine> line = parseFindingLine(text.substr(at, end - at), {std::begin(Names), std::end(Names)});
+    check(line.has_value());
     at = end + 1;
-    uint64_t number = 0;
-    const std::from_chars_result digits =
-        std::from_chars(rest.data(), rest.data() + rest.size(), number);
-    check(digits.ec == std::errc());
-    check(number >= 1 && number <= linesOf(files[file]));
-    check(startsWith(rest.substr(static_cast<size_t>(digits.ptr - rest.data())), ": warning: "));
-    const size_t open = line.rfind(" [");
-    check(open != std::string_view::npos && line.back() == ']');
-    check(tarvolin::findingKindNamed(line.substr(open + 2, line.size() - open - 3)).has_value());
+    size_t file = 0;
+    while (file < files.size() && Names[file] != line->file) ++file;
+    check(file < files.size() && line->line <= linesOf(files[file]));
     found.count += 1;
     found.bytes = at;
   }
