@@ -117,7 +117,7 @@ class SinkReplacement final : public Replacement {
     return 0;
   }
   void findLeftovers(std::vector<std::string>&) override {}
-  ErrorCode commit(const File*) override { return file_.close(); }
+  ErrorCode commit(std::span<const File* const>) override { return file_.close(); }
 
  private:
   SinkFile file_;

@@ -453,6 +453,24 @@ TEST(BadInput, ControlFileInAReadOnlyDirectoryIsNotWritten) {
   EXPECT_EQ(listDir(dir / "readonly"), std::vector<std::string>{"msgarea.ctl"});
 }
 
+// With --native, a control file that the configuration includes is refused
+// when the first pass meets its Include line: the mail tool's own area
+// statements are kept, and nothing is written.
+TEST(BadInput, ControlFileThatTheConfigurationIncludesIsRefused) {
+  ScratchDir dir;
+  writeFile(dir / "squish.cfg", "EchoArea A1 /msg/a1 -$gA\nInclude areas.cfg\n");
+  const std::string areas = "EchoArea B1 /msg/b1 -$gB\n";
+  writeFile(dir / "areas.cfg", areas);
+  const ProgramResult r = run({"--native", dir / "squish.cfg", dir / "areas.cfg"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, transcriptUpToTheConversion(dir / "squish.cfg", dir / "areas.cfg") +
+                       crlf({(dir / "areas.cfg") + " is included by the configuration (" +
+                             (dir / "squish.cfg") + ":2: included file " + (dir / "areas.cfg") +
+                             "); it would be lost. Aborting..."}));
+  EXPECT_EQ(readFile(dir / "areas.cfg"), areas);
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"areas.cfg", "squish.cfg"}));
+}
+
 // A dangling link names the file to make: it is made, and the link stays.
 TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   ScratchDir dir;
@@ -671,6 +689,56 @@ TEST(SharedSystem, EditWithItsTimePutBackIsAChange) {
                                       "Aborting..."}));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+}
+
+// Root runs from cron over the BBS user's directory, where that user may
+// place links and hard links: a link to a file of root's is not followed
+// (the run says which link, and waits for no Enter), and an old control
+// file with a second name and set-ID bits is replaced under its one name,
+// with a warning and without the bits.
+TEST(SharedSystem, BbsUsersLinksReachNoFileOfRoots) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) SKIP_BECAUSE(why);
+  ScratchDir dir;
+  const std::string bbs = dir / "bbs";
+  ASSERT_EQ(mkdir(bbs.c_str(), 0755), 0);
+  ASSERT_EQ(chown(bbs.c_str(), user.uid, user.gid), 0);
+  const std::string control = bbs + "/msgarea.ctl";
+  {
+    SCOPED_TRACE("symbolic link to root's file");
+    writeFile(dir / "preload", "root's own");
+    ASSERT_EQ(symlink((dir / "preload").c_str(), control.c_str()), 0);
+    ASSERT_EQ(lchown(control.c_str(), user.uid, user.gid), 0);
+    const ProgramResult r = run({Example, control});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, stoppedAtWriting(Example, control,
+                                      control + ": the link " + control + " belongs to " +
+                                          TestUserName +
+                                          " and leads to a file of root's: not followed. "
+                                          "Aborting..."));
+    EXPECT_EQ(readFile(dir / "preload"), "root's own");
+    EXPECT_EQ(listDir(bbs), std::vector<std::string>{"msgarea.ctl"});
+    ASSERT_EQ(unlink(control.c_str()), 0);
+  }
+  {
+    SCOPED_TRACE("set-ID bits and a second name");
+    writeFile(control, PreviousControl);
+    ASSERT_EQ(chmod(control.c_str(), 06755), 0);
+    ASSERT_EQ(link(control.c_str(), (bbs + "/other.ctl").c_str()), 0);
+    const ProgramResult r = run({Example, control});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, successTranscript(Example, control));
+    EXPECT_TRUE(r.err.starts_with("Warning: " + control +
+                                  " had 1 other name (a hard link), which keeps the old text; "
+                                  "only " + control + " has the new one.\n"))
+        << r.err;
+    EXPECT_EQ(readFile(control), readFile(ExampleControl));
+    EXPECT_EQ(readFile(bbs + "/other.ctl"), PreviousControl);
+    struct stat st {};
+    ASSERT_EQ(stat(control.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+  }
 }
 
 // A temporary file that a killed run left is named in one warning line on

@@ -385,6 +385,11 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
       r.failure = {std::string(fileOf(r, place)), place.line, path};
       return IncludeStep::Failed;
     }
+    // The run would replace the very file that it reads.
+    if (!r.controlPath.empty() && r.files->sameFile(path, r.controlPath)) {
+      r.failure = {std::string(fileOf(r, place)), place.line, path, true};
+      return IncludeStep::Failed;
+    }
     NativeSource added;
     added.path = path;
     added.reader = reader.get();

@@ -139,13 +139,16 @@ struct NativeSource {
   enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
 };
 
-/// An Include line whose file cannot be opened.
+/// An Include line whose file cannot be opened, or may not be read because
+/// it is the control file that the run replaces.
 struct IncludeFailure {
   /// The file that holds the Include line, and the line.
   std::string file;
   uint64_t line = 0;
   /// The included file's path, as resolved.
   std::string path;
+  /// Set when the included file is the control file.
+  bool isControlFile = false;
 };
 
 /// Everything that the native passes carry from line to line and from pass
@@ -154,6 +157,9 @@ struct IncludeFailure {
 /// lines.
 struct NativeReader {
   FileSystem* files = nullptr;
+  /// The control file that the run replaces, when there is one: a file
+  /// included under any name that leads to it stops the first pass.
+  std::string controlPath;
   /// The group of areas that get none from an ";EchoSpec" line or -$g.
   char defaultGroup = 'A';
   /// [0] is the configuration.
@@ -205,8 +211,8 @@ struct NativeVisitor {
 /// file in place of its Include line, and hands the lines over to `visit`.
 /// Every file is checked first to be as it was when it was opened (a change
 /// throws IoFailure). The first pass opens the included files; when one
-/// cannot be opened it stops there, fills `reader.failure` and returns
-/// false. With a `sink`, each finding of the reading goes there in the
+/// cannot be opened, or is the control file, it stops there, fills
+/// `reader.failure` and returns false. With a `sink`, each finding of the reading goes there in the
 /// order of the lines. With `onlyGroup`, a letter A-Z, a later pass without
 /// a sink hands over only the areas of that group that the mail tool keeps,
 /// and passes over the other area statements without cutting them.

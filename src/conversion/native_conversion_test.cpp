@@ -27,7 +27,7 @@ std::string convertNative(const std::string& config) {
   LineWriter control;
   startWriting(control, replacement->file(), LineEnd::Lf);
   writeNativeControlFile(*run, control);
-  commitControlFile(control, *replacement, nullptr);
+  commitControlFile(control, *replacement, {});
   return fs.fileContents("out.ctl").value_or("");
 }
 

@@ -347,14 +347,21 @@ bool passStrictly(Console& console, const FindingSource& source, const CommandLi
   return false;
 }
 
-// Puts the new control file in place of the old one, says when the old
-// owner or group could not be kept, and ends the dialogue.
+// Puts the new control file in place of the old one, tells what the new
+// file does not share with the old one, and ends the dialogue. `native`,
+// when given, holds the files that the configuration includes.
 int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
-                    LineReader& config) {
+                    LineReader& config, const NativeRun* native = nullptr) {
   // The commit looks once more whether the control file has become the
-  // configuration since the two were compared by name.
-  commitControlFile(control, replacement, config.file.get());
-  if (const std::string warning = replacement.ownerWarning(); !warning.empty()) {
+  // configuration, or a file it includes, since they were compared by name.
+  std::vector<const File*> inputs{config.file.get()};
+  if (native != nullptr) {
+    for (const NativeSource& source : native->reader->sources) {
+      if (source.owned != nullptr) inputs.push_back(source.owned->file.get());
+    }
+  }
+  commitControlFile(control, replacement, inputs);
+  for (const std::string& warning : replacement.warnings()) {
     (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
   }
   showLine(console, "Finished!");
@@ -404,6 +411,12 @@ int convertNative(Console& console, NativeRun& native, LineReader& config,
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   if (!discoverNativeDivisions(native)) {
+    if (native.reader->failure.isControlFile) {
+      showLine(console, visibleText(native.reader->controlPath),
+               " is included by the configuration (" + includeFailureText(native.reader->failure) +
+                   "); it would be lost. Aborting...");
+      return ExitUsage;
+    }
     soundAlarm(console, 20);
     showLine(console, includeFailureText(native.reader->failure),
              " cannot be opened; nothing was written. Aborting...");
@@ -420,7 +433,7 @@ int convertNative(Console& console, NativeRun& native, LineReader& config,
       !passStrictly(console, FindingSource{config, params.first, nullptr, &native}, params)) {
     return ExitFailure;
   }
-  return commitAndFinish(console, control, replacement, config);
+  return commitAndFinish(console, control, replacement, config, &native);
 }
 
 // The run from the command line to the findings.
@@ -478,6 +491,13 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
       showLine(console, shownOutput, " is not a regular file. Aborting...");
       return ExitFailure;
     }
+    if (code == LinkNotFollowed) {
+      const RefusedLink link = files.refusedLink();
+      showLine(console, shownOutput + ": the link " + visibleText(link.link) + " belongs to " +
+                            visibleText(link.owner) + " and leads to a file of " +
+                            visibleText(link.targetOwner) + "'s: not followed. Aborting...");
+      return ExitFailure;
+    }
     return cannotBeWritten(console, outputPath);
   }
   std::vector<std::string> leftovers;
@@ -497,6 +517,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   // With --native, the run of the mail tool's own statements.
   const std::unique_ptr<NativeRun> native =
       params.native ? startNativeRun(config, inputPath, files, params.defaultGroup) : nullptr;
+  if (native) native->reader->controlPath = std::string(outputPath);
   int status;
   try {
     status = native ? convertNative(console, *native, config, params, shownInput, *replacement,

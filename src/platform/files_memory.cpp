@@ -163,13 +163,13 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
     }
   }
 
-  ErrorCode commit(const File* configuration) override {
+  ErrorCode commit(std::span<const File* const> inputs) override {
     if (const ErrorCode e = fs_.enter("commit", target_, loggedTarget_)) {
       if (!done_) discard();
       return e;
     }
     if (done_) return BadFile;
-    if (const ErrorCode refused = check(configuration)) {
+    if (const ErrorCode refused = check(inputs)) {
       discard();
       return refused;
     }
@@ -189,10 +189,12 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
  private:
   // Why the temporary file cannot take the control file's place now, or 0.
-  ErrorCode check(const File* configuration) const {
+  ErrorCode check(std::span<const File* const> inputs) const {
     const Node* target = fs_.find(target_);
-    const auto* open = dynamic_cast<const MemoryFile*>(configuration);
-    if (open != nullptr && target == open->node()) return WouldReplaceConfiguration;
+    for (const File* input : inputs) {
+      const auto* open = dynamic_cast<const MemoryFile*>(input);
+      if (open != nullptr && target == open->node()) return WouldReplaceConfiguration;
+    }
     if (target != nullptr && target->kind == FileKind::Directory) return IsDirectory;
     const Node* directory = fs_.find(directoryOf(target_));
     if (directory == nullptr || directory->kind != FileKind::Directory) return NoSuchFile;

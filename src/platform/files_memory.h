@@ -50,7 +50,7 @@ struct MemoryCall {
 /// `.tarvolin-NNNNNN` in the current directory), and its file writes only to
 /// the file it created, whatever is done to the names meanwhile. Its commit
 /// is refused, and the temporary file removed, when the control file's path
-/// now names the open configuration (WouldReplaceConfiguration) or a
+/// now names one of the open input files (WouldReplaceConfiguration) or a
 /// directory, when the directory is gone or read-only, or when the temporary
 /// name no longer names the file written (NoSuchFile). A replacement over a
 /// directory or a device is refused with NotRegularFile. A replacement holds

@@ -85,7 +85,8 @@ ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const s
   if (const ErrorCode e = fs.createReplacement(to, out)) return e;
   if (const ErrorCode e = writeAll(out->file(), text)) return e;
   if (const ErrorCode e = out->file().sync()) return e;
-  return out->commit(in.get());
+  const File* inputs[] = {in.get()};
+  return out->commit(inputs);
 }
 
 TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
@@ -98,7 +99,7 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
     std::unique_ptr<Replacement> out;
     ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
     ASSERT_EQ(writeAll(out->file(), bytes, limit), 0u);
-    ASSERT_EQ(out->commit(nullptr), 0u);
+    ASSERT_EQ(out->commit({}), 0u);
     std::unique_ptr<File> in;
     ASSERT_EQ(fs.openForReading("d/out", in), 0u);
     FileStamp stamp;
@@ -221,7 +222,7 @@ TEST(MemoryFiles, FailingCallLeavesTheStateItClaims) {
   EXPECT_EQ(put, 0u);
   EXPECT_EQ(fs.fileContents(temporary), "new");
   failNextCall(fs);
-  EXPECT_EQ(out->commit(nullptr), Injected);
+  EXPECT_EQ(out->commit({}), Injected);
   EXPECT_EQ(fs.fileContents("out"), "old");
   EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
   EXPECT_EQ(out->file().write("x", 1, put), BadFile);
@@ -251,7 +252,7 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
 
   ASSERT_EQ(writeAll(first->file(), "new"), 0u);
   EXPECT_EQ(fs.fileContents("d/out"), "old");
-  ASSERT_EQ(first->commit(nullptr), 0u);
+  ASSERT_EQ(first->commit({}), 0u);
   EXPECT_EQ(fs.fileContents("d/out"), "new");
   // The old file lives on under its other name, as after a rename.
   EXPECT_EQ(fs.fileContents("d/alias"), "old");
@@ -265,7 +266,7 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
   std::unique_ptr<Replacement> here;
   ASSERT_EQ(fs.createReplacement("here", here), 0u);
   EXPECT_EQ(fs.paths()[0].rfind(".tarvolin-", 0), 0u);
-  ASSERT_EQ(here->commit(nullptr), 0u);
+  ASSERT_EQ(here->commit({}), 0u);
   EXPECT_EQ(fs.fileContents("here"), "");
 }
 
@@ -275,7 +276,7 @@ TEST(MemoryFiles, CommitKeepsTheReadOnlyMarkOfTheFileItReplaces) {
   fs.onTemporaryCreated([&](std::string_view) { fs.setReadOnly("out", true); });
   std::unique_ptr<Replacement> out;
   ASSERT_EQ(fs.createReplacement("out", out), 0u);
-  ASSERT_EQ(out->commit(nullptr), 0u);
+  ASSERT_EQ(out->commit({}), 0u);
   fs.onTemporaryCreated({});
   EXPECT_EQ(fs.createReplacement("out", out), Access);
 }
@@ -329,7 +330,8 @@ TEST(MemoryFiles, CommitRefusesToReplaceTheOpenConfiguration) {
     ASSERT_EQ(fs.createReplacement("out", out), 0u);
     ASSERT_EQ(writeAll(out->file(), "control"), 0u);
     c.between(fs);
-    EXPECT_EQ(out->commit(configuration.get()), c.expected);
+    const File* inputs[] = {configuration.get()};
+    EXPECT_EQ(out->commit(inputs), c.expected);
     EXPECT_EQ(fs.fileContents("cfg"), "configuration");
     EXPECT_EQ(fs.fileContents("out"), c.expected == 0 ? "control" : "configuration");
     EXPECT_EQ(fs.paths(), (Paths{"cfg", "out"}));
@@ -522,7 +524,7 @@ TEST(MemoryFiles, FileSwappedUnderTheTemporaryNameIsLeftAlone) {
   ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
   ASSERT_EQ(writeAll(out->file(), "new"), 0u);
   EXPECT_EQ(fs.fileContents(temporary), "planted");
-  EXPECT_EQ(out->commit(nullptr), NoSuchFile);
+  EXPECT_EQ(out->commit({}), NoSuchFile);
   EXPECT_EQ(fs.fileContents("d/out"), "old");
   EXPECT_EQ(fs.fileContents(temporary), "planted");
 }

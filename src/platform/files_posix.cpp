@@ -23,6 +23,7 @@
 #include <exception>
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,21 +232,79 @@ ErrorCode readTrustedLink(int directory, const std::string& name, const struct s
   return 0;
 }
 
+// The name of the user `uid`, or its number where the system knows no name.
+// The program is one thread, so the system's shared answer buffer serves;
+// the answer is copied before the next question.
+std::string userName(uid_t uid) {
+  // cppcheck-suppress getpwuidCalled
+  const passwd* user = getpwuid(uid);
+  return user != nullptr ? user->pw_name : std::to_string(uid);
+}
+
+// A link of another user that the walk follows on the condition that its
+// owner also owns what it leads to. Its text is on the walk's stack above
+// `level` parts: once the stack is back at `level`, the walk stands at
+// what the link leads to.
+struct LinkToCheck {
+  size_t level = 0;
+  uid_t owner = 0;
+  std::string link;
+};
+
+// Whether what the links of `checks` at `level` lead to, owned by `owner`,
+// is their owners' own; if not, `refused` tells of the first link that
+// fails. The links checked are taken off `checks`.
+bool leadsToOwnFile(std::vector<LinkToCheck>& checks, size_t level, uid_t owner,
+                    RefusedLink& refused) {
+  while (!checks.empty() && checks.back().level == level) {
+    LinkToCheck check = std::move(checks.back());
+    checks.pop_back();
+    if (check.owner != owner) {
+      refused = {std::move(check.link), userName(check.owner), userName(owner)};
+      return false;
+    }
+  }
+  return true;
+}
+
+// The path of `name` in the directory whose path, as walked, is `directory`.
+std::string joinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 // Walks `path` from its start (the root, or the current directory), one
 // part at a time: each directory is opened relative to the one before with
 // O_NOFOLLOW, so that no name is looked up twice and a later change of a
 // name cannot move the walk elsewhere. A symbolic link met on the way, as a
 // directory or as the last part, is read under the rule of readTrustedLink
-// and the walk goes on with its text. The last part may not exist yet.
-// NotRegularFile when the path names a directory.
-ErrorCode findPlace(const std::string& path, ControlPlace& place) {
+// and the walk goes on with its text. A link that belongs to neither the
+// superuser nor the running user is followed only to a file of its owner's
+// (for a missing file, to a directory of its owner's): else LinkNotFollowed,
+// with `refused` filled. Otherwise the owner of a directory that may be
+// written by others could point the control file at any file of the
+// running user's. The last part may not exist yet. NotRegularFile when the
+// path names a directory.
+ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& refused) {
   if (path.empty()) return ENOENT;
   std::vector<std::string> pending;
   pushParts(path, pending);
+  // The directory where the walk stands, as a path; for the messages only.
+  std::string walked;
   if (path.front() == '/') {
     place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.directory.isOpen()) return lastError();
+    walked = "/";
   }
+  std::vector<LinkToCheck> checks;
+  // Whether the links whose text ends here lead to their owners' own
+  // directory, the one the walk stands in.
+  const auto directoryIsTheirs = [&]() -> ErrorCode {
+    if (checks.empty() || checks.back().level != pending.size()) return 0;
+    struct stat dirSt;
+    if (fstatat(place.directory.get(), ".", &dirSt, 0) != 0) return lastError();
+    return leadsToOwnFile(checks, pending.size(), dirSt.st_uid, refused) ? 0 : LinkNotFollowed;
+  };
   int links = 0;
   while (!pending.empty()) {
     const bool last = pending.size() == 1;
@@ -259,7 +318,9 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place) {
             openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
         if (next.isOpen()) {
           place.directory = std::move(next);
+          walked = joinPath(walked, part);
           if (last) return NotRegularFile;
+          if (const ErrorCode code = directoryIsTheirs(); code != 0) return code;
           continue;
         }
         // A link gives ELOOP, or on some systems ENOTDIR or EMLINK: the
@@ -267,12 +328,19 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place) {
         openError = errno;
       } else {
         if (last) return NotRegularFile;
+        if (const ErrorCode code = directoryIsTheirs(); code != 0) return code;
         continue;
       }
     }
     struct stat st;
     if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (last && errno == ENOENT) {
+        // A missing file would be made in this directory.
+        struct stat dirSt;
+        if (!checks.empty()) {
+          if (fstatat(dir, ".", &dirSt, 0) != 0) return lastError();
+          if (!leadsToOwnFile(checks, 0, dirSt.st_uid, refused)) return LinkNotFollowed;
+        }
         place.name = std::move(part);
         return 0;
       }
@@ -280,6 +348,7 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place) {
     }
     if (!S_ISLNK(st.st_mode)) {
       if (!last) return openError != 0 ? static_cast<ErrorCode>(openError) : ENOTDIR;
+      if (!leadsToOwnFile(checks, 0, st.st_uid, refused)) return LinkNotFollowed;
       place.name = std::move(part);
       place.exists = true;
       place.st = st;
@@ -288,9 +357,13 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place) {
     if (++links > MaxLinkHops) return ELOOP;
     std::string target;
     if (const ErrorCode code = readTrustedLink(dir, part, st, target); code != 0) return code;
+    if (st.st_uid != 0 && st.st_uid != geteuid()) {
+      checks.push_back({pending.size(), st.st_uid, joinPath(walked, part)});
+    }
     if (target.front() == '/') {
       place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (!place.directory.isOpen()) return lastError();
+      walked = "/";
     }
     pushParts(target, pending);
   }
@@ -336,12 +409,8 @@ ErrorCode createTemporary(int directory, std::string& name, Descriptor& fd) {
 }
 
 // "user:group" for the ids, by name where the system knows one.
-// The program is one thread, so the system's shared answer buffers serve;
-// each answer is copied before the next question.
 std::string ownerName(uid_t uid, gid_t gid) {
-  // cppcheck-suppress getpwuidCalled
-  const passwd* user = getpwuid(uid);
-  std::string name = user != nullptr ? user->pw_name : std::to_string(uid);
+  std::string name = userName(uid);
   name += ':';
   // cppcheck-suppress getgrgidCalled
   const group* grp = getgrgid(gid);
@@ -397,6 +466,14 @@ ErrorCode copyAcl([[maybe_unused]] int from, [[maybe_unused]] int to) {
   if (fsetxattr(to, AclAttribute, value.data(), value.size(), 0) != 0) return lastError();
 #endif
   return 0;
+}
+
+// The warning that the old control file at `path` keeps `others` names
+// besides the one replaced.
+std::string otherNamesWarning(const std::string& path, nlink_t others) {
+  return "Warning: " + path + " had " + std::to_string(others) +
+         (others == 1 ? " other name (a hard link), which keeps" : " other names (hard links), which keep") +
+         " the old text; only " + path + " has the new one.";
 }
 
 // The temporary file, which takes the old control file's place at the
@@ -478,10 +555,10 @@ class PosixReplacement final : public Replacement {
     }
   }
 
-  ErrorCode commit(const File* configuration) override {
+  ErrorCode commit(std::span<const File* const> inputs) override {
     if (tempName_.empty()) return EBADF;
-    std::string warning;
-    if (const ErrorCode code = putInPlace(configuration, warning); code != 0) {
+    std::vector<std::string> told;
+    if (const ErrorCode code = putInPlace(inputs, told); code != 0) {
       discard();
       return code;
     }
@@ -495,16 +572,16 @@ class PosixReplacement final : public Replacement {
       (void)fsync(directory_.get());
     }
     old_.reset();
-    ownerWarning_ = warning;
+    warnings_ = std::move(told);
     return 0;
   }
 
-  std::string ownerWarning() const override { return ownerWarning_; }
+  std::vector<std::string> warnings() const override { return warnings_; }
 
  private:
   // Everything of the commit up to the rename; on success the temporary
   // file has become the control file.
-  ErrorCode putInPlace(const File* configuration, std::string& warning) {
+  ErrorCode putInPlace(std::span<const File* const> inputs, std::vector<std::string>& told) {
     const int fd = file_->descriptor();
     if (fd < 0) return EBADF;
     const int dir = directory_.get();
@@ -514,18 +591,26 @@ class PosixReplacement final : public Replacement {
       struct stat old;
       if (fstat(old_.get(), &old) != 0) return lastError();
       bool groupKept = true;
+      std::string warning;
       if (const ErrorCode code = keepOwner(fd, old, path_, groupKept, warning); code != 0) {
         return code;
       }
+      if (!warning.empty()) told.push_back(std::move(warning));
       if (const ErrorCode code = copyAcl(old_.get(), fd); code != 0) return code;
-      mode = old.st_mode & 07777;
+      // A control file is text that no one runs: a set-user-ID or
+      // set-group-ID bit that the old file had is never given to the new
+      // one, whose text may come from other users.
+      mode = old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
       // A group that is not the old one gets nothing: no group bits, which
       // with an ACL are its mask, so that no entry of the ACL grants more
-      // than the old file did; and no set-group-ID bit.
-      if (!groupKept) mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+      // than the old file did.
+      if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG);
+      // The rename gives the new file this name only: the old file's other
+      // names go on naming the old text.
+      if (old.st_nlink > 1) told.push_back(otherNamesWarning(path_, old.st_nlink - 1));
     }
-    // Until now the file was 0600; a change of owner above clears the
-    // set-user-ID and set-group-ID bits, so the bits are set after it.
+    // Until now the file was 0600; the bits are set after the change of
+    // owner above.
     if (fchmod(fd, mode) != 0) return lastError();
     // The text, and the owner and bits just set, reach the disk before the
     // file takes the old one's place.
@@ -536,15 +621,17 @@ class PosixReplacement final : public Replacement {
     // may write the directory could have put another file there.
     if (!holdsTemporary()) return EEXIST;
 
-    // The control file may have become the configuration since the two
-    // were compared at the start: the rename would then destroy it.
-    if (configuration != nullptr) {
-      const auto* config = dynamic_cast<const PosixFile*>(configuration);
-      if (config == nullptr) return EINVAL;
+    // The control file may have become the configuration or a file it
+    // includes since the two were compared by name: the rename would then
+    // destroy it.
+    if (!inputs.empty()) {
       struct stat target;
-      if (fstatat(dir, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-          config->isFile(target)) {
-        return WouldReplaceConfiguration;
+      if (fstatat(dir, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+        for (const File* input : inputs) {
+          const auto* open = dynamic_cast<const PosixFile*>(input);
+          if (open == nullptr) return EINVAL;
+          if (open->isFile(target)) return WouldReplaceConfiguration;
+        }
       }
     }
 
@@ -592,8 +679,8 @@ class PosixReplacement final : public Replacement {
   bool hadOld_ = false;
   mode_t newMode_ = 0;
   timespec started_;
-  // Set by a commit that could not keep the old owner or group.
-  std::string ownerWarning_;
+  // Set by a commit that has something to tell of the new file.
+  std::vector<std::string> warnings_;
 };
 
 // Opens the old control file `name` in `directory`, a regular file, to read
@@ -640,7 +727,8 @@ class PosixFileSystem final : public FileSystem {
     std::string given;
     if (!toPath(path, given)) return NoSuchFile;
     ControlPlace place;
-    if (const ErrorCode code = findPlace(given, place); code != 0) return code;
+    refused_ = {};
+    if (const ErrorCode code = findPlace(given, place, refused_); code != 0) return code;
     // A FIFO, a socket, a device or a directory is never opened: opening a
     // FIFO could wait for ever, and none of them can be replaced.
     if (place.exists && !S_ISREG(place.st.st_mode)) return NotRegularFile;
@@ -681,6 +769,8 @@ class PosixFileSystem final : public FileSystem {
     return 0;
   }
 
+  RefusedLink refusedLink() const override { return refused_; }
+
   FileKind kindOf(std::string_view path) override {
     std::string name;
     struct stat st;
@@ -700,6 +790,8 @@ class PosixFileSystem final : public FileSystem {
  private:
   mode_t newMode_;
   timespec started_;
+  // The link that the last createReplacement did not follow.
+  RefusedLink refused_;
 };
 
 }  // namespace

@@ -99,14 +99,14 @@ ErrorCode writeAll(File& file, const std::string& text) {
 }
 
 // Replaces the file at `path` with `text`; 0 or the first failure. The
-// replacement's warning of an owner not kept goes to `ownerWarning`.
+// replacement's warnings go to `warnings`.
 ErrorCode replaceWith(FileSystem& fs, const std::string& path, const std::string& text,
-                      const File* configuration = nullptr, std::string* ownerWarning = nullptr) {
+                      std::vector<std::string>* warnings = nullptr) {
   std::unique_ptr<Replacement> replacement;
   if (const ErrorCode code = fs.createReplacement(path, replacement); code != 0) return code;
   if (const ErrorCode code = writeAll(replacement->file(), text); code != 0) return code;
-  const ErrorCode code = replacement->commit(configuration);
-  if (ownerWarning != nullptr) *ownerWarning = replacement->ownerWarning();
+  const ErrorCode code = replacement->commit({});
+  if (warnings != nullptr) *warnings = replacement->warnings();
   return code;
 }
 
@@ -166,7 +166,7 @@ TEST(PosixReplacement, WritesGoThroughTheDescriptorNeverTheName) {
   ASSERT_EQ(symlink((dir / "victim").c_str(), temps[0].c_str()), 0);
 
   EXPECT_EQ(writeAll(replacement->file(), "new text"), 0u);
-  EXPECT_NE(replacement->commit(nullptr), 0u) << "the link would have become the control file";
+  EXPECT_NE(replacement->commit({}), 0u) << "the link would have become the control file";
   EXPECT_EQ(readFile(dir / "victim"), "precious");
   EXPECT_EQ(modeOf(dir / "victim"), 0600u);
   EXPECT_EQ(readFile(dir / "kept"), "new text");
@@ -196,7 +196,7 @@ TEST(PosixReplacement, ModeIs0600UntilTheCommitThenTheOldOne) {
     const auto temps = temporaryFiles(dir.path());
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(modeOf(temps[0]), 0600u);
-    EXPECT_EQ(replacement->commit(nullptr), 0u);
+    EXPECT_EQ(replacement->commit({}), 0u);
     EXPECT_EQ(modeOf(dir / "ctl"), c.expected);
     EXPECT_EQ(readFile(dir / "ctl"), "new");
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
@@ -333,8 +333,14 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
     if (c.targetExists) writeFile(target, "secret", 0600);
     const std::string link = shared + (c.directoryLink ? "/bbs" : "/ctl");
     ASSERT_EQ(symlink((c.directoryLink ? privateDir : target).c_str(), link.c_str()), 0);
+    // The link leads to its owner's own file, so that only the rule of the
+    // shared directory can refuse it.
     if (c.linkOwnedByUser) {
       ASSERT_EQ(lchown(link.c_str(), user.uid, user.gid), 0);
+      ASSERT_EQ(chown(privateDir.c_str(), user.uid, user.gid), 0);
+      if (c.targetExists) {
+        ASSERT_EQ(chown(target.c_str(), user.uid, user.gid), 0);
+      }
     }
 
     const auto fs = makePosixFileSystem();
@@ -350,6 +356,98 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
     EXPECT_TRUE(temporaryFiles(privateDir).empty());
   }
   if (!haveUser) GTEST_SKIP() << "the cases with a second user were left out: " << why;
+}
+
+// In a directory of the BBS user's own (not shared, not sticky), root
+// follows that user's link only to a file of that user's, or, for a file to
+// be made, into a directory of theirs; root's own links are followed
+// anywhere. Links are written "name -> target"; "root:" and "user:" give
+// who owns a link, a file or a directory.
+TEST(PosixReplacement, FollowsAnotherUsersLinkOnlyToThatUsersFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    // In the BBS directory, owned by the user: links by owner, and the
+    // control file's path there.
+    std::vector<std::pair<std::string, std::string>> userLinks;
+    std::vector<std::pair<std::string, std::string>> rootLinks;
+    std::string control;
+    // The file that the walk ends at, under the scratch directory; whether
+    // it exists first, and whether it and its directory are the user's.
+    std::string target;
+    bool targetExists;
+    bool targetOwnedByUser;
+    // The link named as not followed, or "" when the control file is written.
+    std::string refusedLink;
+  } cases[] = {
+      {"user's link to root's file", {{"ctl", "@/root/ctl"}}, {}, "ctl", "root/ctl", true, false,
+       "bbs/ctl"},
+      {"user's link to a new file in root's directory", {{"ctl", "@/root/ctl"}}, {}, "ctl",
+       "root/ctl", false, false, "bbs/ctl"},
+      {"user's link to the user's file", {{"ctl", "@/own/ctl"}}, {}, "ctl", "own/ctl", true, true,
+       ""},
+      {"user's link to a new file in the user's directory", {{"ctl", "own/ctl"}}, {}, "ctl",
+       "bbs/own/ctl", false, true, ""},
+      {"user's link to root's directory", {{"max", "@/root"}}, {}, "max/ctl", "root/ctl", true,
+       false, "bbs/max"},
+      {"user's link to the user's directory", {{"max", "@/own"}}, {}, "max/ctl", "own/ctl", true,
+       true, ""},
+      {"user's link through root's link to root's file", {{"ctl", "mid"}}, {{"mid", "@/root/ctl"}},
+       "ctl", "root/ctl", true, false, "bbs/ctl"},
+      {"user's link through the user's link to the user's file", {{"ctl", "mid"}, {"mid", "@/own/ctl"}},
+       {}, "ctl", "own/ctl", true, true, ""},
+      {"root's link to root's file", {}, {{"ctl", "@/root/ctl"}}, "ctl", "root/ctl", true, false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string bbs = dir / "bbs";
+    for (const std::string& sub : {dir / "bbs", dir / "root", dir / "own", dir / "bbs/own"}) {
+      ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    }
+    for (const std::string& owned : {dir / "bbs", dir / "own", dir / "bbs/own"}) {
+      ASSERT_EQ(chown(owned.c_str(), user.uid, user.gid), 0);
+    }
+    const std::string target = dir / c.target;
+    if (c.targetExists) {
+      writeFile(target, "secret", 0644);
+      if (c.targetOwnedByUser) {
+        ASSERT_EQ(chown(target.c_str(), user.uid, user.gid), 0);
+      }
+    }
+    const auto makeLinks = [&](const auto& links, bool byUser) {
+      for (const auto& [name, to] : links) {
+        const std::string text = to[0] == '@' ? dir.path() + to.substr(1) : to;
+        ASSERT_EQ(symlink(text.c_str(), (bbs + "/" + name).c_str()), 0);
+        if (byUser) {
+          ASSERT_EQ(lchown((bbs + "/" + name).c_str(), user.uid, user.gid), 0);
+        }
+      }
+    };
+    makeLinks(c.userLinks, true);
+    makeLinks(c.rootLinks, false);
+
+    const auto fs = makePosixFileSystem();
+    const ErrorCode code = replaceWith(*fs, bbs + "/" + c.control, "new");
+    if (c.refusedLink.empty()) {
+      EXPECT_EQ(code, 0u);
+      EXPECT_EQ(readFile(target), "new");
+    } else {
+      EXPECT_EQ(code, LinkNotFollowed);
+      const RefusedLink refused = fs->refusedLink();
+      EXPECT_EQ(refused.link, dir / c.refusedLink);
+      EXPECT_EQ(refused.owner, TestUserName);
+      EXPECT_EQ(refused.targetOwner, "root");
+      EXPECT_EQ(readFile(target), c.targetExists ? "secret" : "<unreadable>");
+    }
+    for (const std::string& place : {dir / "bbs", dir / "root", dir / "own"}) {
+      EXPECT_TRUE(temporaryFiles(place).empty()) << place;
+    }
+  }
 }
 
 TEST(PosixReplacement, RootKeepsOwnerAndGroup) {
@@ -404,9 +502,9 @@ TEST(PosixReplacement, GroupIsKeptOrGetsNoAccess) {
 
     const ChildResult child = inChild([&] {
       if (!(c.member ? becomeUser(user, shared) : becomeUser(user))) return 2;
-      std::string warning;
-      if (replaceWith(*makePosixFileSystem(), dir / "ctl", "new", nullptr, &warning) != 0) return 1;
-      (void)std::fprintf(stderr, "%s\n", warning.c_str());
+      std::vector<std::string> warnings;
+      if (replaceWith(*makePosixFileSystem(), dir / "ctl", "new", &warnings) != 0) return 1;
+      for (const std::string& warning : warnings) (void)std::fprintf(stderr, "%s\n", warning.c_str());
       return 0;
     });
     EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
@@ -501,7 +599,8 @@ TEST(PosixReplacement, RefusesWhenTheControlFileHasBecomeTheConfiguration) {
     ASSERT_EQ(writeAll(replacement->file(), "control"), 0u);
     c.change(dir);
 
-    EXPECT_EQ(replacement->commit(config.get()), c.expected);
+    const File* inputs[] = {config.get()};
+    EXPECT_EQ(replacement->commit(inputs), c.expected);
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
     if (c.expected != 0) {
       EXPECT_EQ(readFile(dir / "ctl"), "configuration");
@@ -614,7 +713,7 @@ TEST(PosixReplacement, FindsLeftoverTemporaryFiles) {
   replacement->findLeftovers(names);
   EXPECT_EQ(names, std::vector<std::string>{".tarvolin-Ab12Cd"});
   ASSERT_EQ(writeAll(replacement->file(), "new"), 0u);
-  ASSERT_EQ(replacement->commit(nullptr), 0u);
+  ASSERT_EQ(replacement->commit({}), 0u);
   EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "left");
   EXPECT_EQ(temporaryFiles(dir.path()).size(), haveUser ? 6u : 5u);
 }
@@ -745,7 +844,7 @@ TEST(ProcessSetUp, IgnoredSignalsStayIgnored) {
     raise(SIGPIPE);
     raise(SIGXFSZ);
     if (writeAll(replacement->file(), "new") != 0) return 3;
-    return replacement->commit(nullptr) == 0 ? 0 : 4;
+    return replacement->commit({}) == 0 ? 0 : 4;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   EXPECT_EQ(readFile(dir / "ctl"), "new");
@@ -765,7 +864,8 @@ TEST(ProcessSetUp, ClosedStandardDescriptorsTakeNoFile) {
     // Console text, as the progress dots, must not reach the control file.
     if (write(STDOUT_FILENO, ".....", 5) != 5) return 6;
     if (writeAll(replacement->file(), "new") != 0) return 4;
-    return replacement->commit(config.get()) == 0 ? 0 : 5;
+    const File* inputs[] = {config.get()};
+    return replacement->commit(inputs) == 0 ? 0 : 5;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   EXPECT_EQ(readFile(dir / "ctl"), "new");

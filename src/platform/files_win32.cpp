@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -307,10 +308,11 @@ class TemporaryReplacement final : public Replacement {
     (void)FindClose(search);
   }
 
-  ErrorCode commit(const File* configuration) override {
+  ErrorCode commit(std::span<const File* const> inputs) override {
     if (!pending_) return ERROR_INVALID_HANDLE;
     ErrorCode code = flushAndClose();
-    if (code == 0 && configuration != nullptr && isConfiguration(*configuration)) {
+    if (code == 0 && std::any_of(inputs.begin(), inputs.end(),
+                                 [&](const File* input) { return isConfiguration(*input); })) {
       code = WouldReplaceConfiguration;
     }
     if (code == 0) code = putInPlace();
@@ -341,9 +343,9 @@ class TemporaryReplacement final : public Replacement {
     return file_.close();
   }
 
-  /// Whether the target is now the very file open as `configuration`.
-  bool isConfiguration(const File& configuration) const {
-    const auto* open = dynamic_cast<const WindowsFile*>(&configuration);
+  /// Whether the target is now the very file open as `input`.
+  bool isConfiguration(const File& input) const {
+    const auto* open = dynamic_cast<const WindowsFile*>(&input);
     FileIdentity read, target;
     return open != nullptr && identify(open->handle(), read) && identifyPath(target_, target) &&
            read == target;

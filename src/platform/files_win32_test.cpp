@@ -179,7 +179,7 @@ TEST(WindowsFiles, CommitPutsTheNewTextInPlace) {
     if (c.closedFirst) {
       ASSERT_EQ(replacement->file().close(), 0u);
     }
-    EXPECT_EQ(replacement->commit(nullptr), 0u);
+    EXPECT_EQ(replacement->commit({}), 0u);
     replacement.reset();
     EXPECT_EQ(readFile(target), "new\r\ntext\r\n");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -213,7 +213,7 @@ TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
        [](FileSystem&, Replacement& replacement, const std::string& target, const std::string&) {
          EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
          ASSERT_NE(SetFileAttributesW(fromUtf8(target).c_str(), FILE_ATTRIBUTE_READONLY), 0);
-         EXPECT_NE(replacement.commit(nullptr), 0u);
+         EXPECT_NE(replacement.commit({}), 0u);
        }},
       {"the old control file became the configuration",
        [](FileSystem& files, Replacement& replacement, const std::string& target,
@@ -225,7 +225,8 @@ TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
              CreateHardLinkW(fromUtf8(target).c_str(), fromUtf8(configuration).c_str(), nullptr),
              0);
          EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
-         EXPECT_EQ(replacement.commit(open.get()), WouldReplaceConfiguration);
+         const File* inputs[] = {open.get()};
+         EXPECT_EQ(replacement.commit(inputs), WouldReplaceConfiguration);
        }},
   };
   for (const auto& c : cases) {
@@ -392,7 +393,7 @@ TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
   std::unique_ptr<Replacement> replacement;
   ASSERT_EQ(files->createReplacement(dir / name, replacement), 0u);
   ASSERT_EQ(writeAll(replacement->file(), "text"), 0u);
-  ASSERT_EQ(replacement->commit(nullptr), 0u);
+  ASSERT_EQ(replacement->commit({}), 0u);
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{name});
   EXPECT_TRUE(fs::exists(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.ctl"));
   EXPECT_TRUE(

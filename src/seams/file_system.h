@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,23 @@ inline constexpr ErrorCode ConfigurationChanged = 0xFFFF0002u;
 /// The code of a control file refused because it exists and is not a
 /// regular file: a directory, a FIFO, a socket or a device.
 inline constexpr ErrorCode NotRegularFile = 0xFFFF0003u;
+
+/// The code of a control file refused because a symbolic link on its path
+/// belongs to another user and leads to a file of a third: FileSystem's
+/// refusedLink() tells which.
+inline constexpr ErrorCode LinkNotFollowed = 0xFFFF0004u;
+
+/// A symbolic link on the control file's path that is not followed: it
+/// belongs to neither the superuser nor the running user, and what it leads
+/// to (for a missing file, the directory that would hold it) belongs to
+/// someone else than the link's owner.
+struct RefusedLink {
+  /// The link's path, as the walk along the control file's path met it.
+  std::string link;
+  /// The user names (or numbers) of the link's owner and of what it leads to.
+  std::string owner;
+  std::string targetOwner;
+};
 
 /// The most bytes of the old control file's start that a replacement reads
 /// for its caller: enough to learn its line ends.
@@ -103,19 +121,21 @@ class Replacement {
   /// left out.
   virtual void findLeftovers(std::vector<std::string>& names) = 0;
   /// Closes the file and puts it in place of the old control file, keeping
-  /// what the old one had of permissions; the new text is on the disk
-  /// before it takes the old one's place. `configuration`, when not null, is
-  /// the open configuration (a file of the same FileSystem): when the old
-  /// control file has become that very file, the commit is refused with
-  /// WouldReplaceConfiguration. On any failure the temporary file is
-  /// removed and the old control file stays as it was. The temporary file
-  /// is only ever renamed
-  /// or removed while its name still leads to the file that was written.
-  virtual ErrorCode commit(const File* configuration) = 0;
-  /// After a commit that could not give the new file the old one's owner
-  /// or group: the line that says so, for the user to read. Empty when
-  /// both were kept, or where files have no owners.
-  virtual std::string ownerWarning() const { return {}; }
+  /// what the old one had of permissions, less any set-user-ID and
+  /// set-group-ID bits; the new text is on the disk before it takes the old
+  /// one's place. `inputs` are the open files that the run reads (files of
+  /// the same FileSystem: the configuration and the files it includes):
+  /// when the old control file has become one of them, the commit is
+  /// refused with WouldReplaceConfiguration. On any failure the temporary
+  /// file is removed and the old control file stays as it was. The
+  /// temporary file is only ever renamed or removed while its name still
+  /// leads to the file that was written.
+  virtual ErrorCode commit(std::span<const File* const> inputs) = 0;
+  /// After a commit: the lines that tell the user what the new file does not
+  /// share with the old one (its owner or group could not be kept; the old
+  /// file's other names, its hard links, keep the old text). Empty when
+  /// there is nothing to tell, or where files have no owners and links.
+  virtual std::vector<std::string> warnings() const { return {}; }
 };
 
 class FileSystem {
@@ -130,10 +150,15 @@ class FileSystem {
   /// written, opens the old control file and creates the temporary file in
   /// its directory. Fails with NotRegularFile, before anything is made,
   /// when `path` names something other than a regular file (a directory, a
-  /// FIFO, a socket, a device); fails with another code when the directory
-  /// is missing or not writable, or when the old file is not writable.
+  /// FIFO, a socket, a device); with LinkNotFollowed when a symbolic link on
+  /// the path is one that refusedLink() then describes; with another code
+  /// when the directory is missing or not writable, or when the old file is
+  /// not writable.
   virtual ErrorCode createReplacement(std::string_view path,
                                       std::unique_ptr<Replacement>& replacement) = 0;
+
+  /// After createReplacement failed with LinkNotFollowed: the link.
+  virtual RefusedLink refusedLink() const { return {}; }
 
   /// What `path` names, with symbolic links followed. A path that cannot be
   /// looked at counts as Missing.

@@ -51,11 +51,11 @@ void flushWriter(LineWriter& w, const Where& where) {
   if (const ErrorCode code = passPending(w); code != 0) throwIoFailure(InOutError, code, where);
 }
 
-void commitControlFile(LineWriter& w, Replacement& replacement, const File* configuration,
-            const Where& where) {
+void commitControlFile(LineWriter& w, Replacement& replacement,
+                       std::span<const File* const> inputs, const Where& where) {
   flushWriter(w, where);
   w.file = nullptr;
-  if (const ErrorCode code = replacement.commit(configuration); code != 0) {
+  if (const ErrorCode code = replacement.commit(inputs); code != 0) {
     throwIoFailure(InOutError, code, where);
   }
 }

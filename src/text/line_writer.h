@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,10 +43,12 @@ void writeLineEnd(LineWriter& writer, const Where& where = Where::current());
 void flushWriter(LineWriter& writer, const Where& where = Where::current());
 
 /// Passes what is pending to the file and lets `replacement` put the file in
-/// place of the old control file. `configuration` is the open configuration,
-/// or null. A failure throws, with WouldReplaceConfiguration as its code
-/// when the control file has become the configuration.
-void commitControlFile(LineWriter& writer, Replacement& replacement, const File* configuration,
-            const Where& where = Where::current());
+/// place of the old control file. `inputs` are the open files of the run
+/// (the configuration and the files it includes). A failure throws, with
+/// WouldReplaceConfiguration as its code when the control file has become
+/// one of them.
+void commitControlFile(LineWriter& writer, Replacement& replacement,
+                       std::span<const File* const> inputs,
+                       const Where& where = Where::current());
 
 }  // namespace tarvolin

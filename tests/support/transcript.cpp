@@ -29,16 +29,10 @@ std::string notFoundTranscript(const std::string& input) {
   return crlf({banner(), "", "Reading " + input, "", input + " not found. Aborting..."});
 }
 
-namespace {
-
-// The dialogue of a run that stops with `message` once it names the
-// control file `output` it is writing.
 std::string stoppedAtWriting(const std::string& input, const std::string& output,
                              const std::string& message) {
   return crlf({banner(), "", "Reading " + input, "", Dots, "", "Writing " + output, "", message});
 }
-
-}  // namespace
 
 std::string cannotBeWrittenTranscript(const std::string& input, const std::string& output) {
   return stoppedAtWriting(input, output, output + " cannot be written. Aborting...");

@@ -24,6 +24,11 @@ std::string transcriptUpToTheConversion(const std::string& input, const std::str
 /// The dialogue of a run whose configuration `input` cannot be opened.
 std::string notFoundTranscript(const std::string& input);
 
+/// The dialogue of a run that stops with `message` once it names the
+/// control file `output` it is writing.
+std::string stoppedAtWriting(const std::string& input, const std::string& output,
+                             const std::string& message);
+
 /// The dialogue of a run whose control file `output` cannot be written.
 std::string cannotBeWrittenTranscript(const std::string& input, const std::string& output);
 
