@@ -2,6 +2,7 @@
 // values.
 #include "conversion/area_definitions.h"
 
+#include "conversion/host_syntax.h"
 #include "text/text_view.h"
 
 namespace tarvolin {
@@ -13,7 +14,7 @@ namespace {
 // double quote, and after one more skipped character the flags. Gives what
 // follows the description.
 std::string_view cutEchoSpec(const BoundedString& line, AreaSpec& area) {
-  std::string_view rest = dropFront(text(line), 10);
+  std::string_view rest = dropFront(text(line), beforeValues(EchoSpecKeyword));
   const int blank = positionOf(' ', rest);
   assignPart(area.tag, line, front(rest, blank));
   rest = dropFront(rest, blank);
@@ -41,7 +42,7 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
 }
 
 std::string_view areaPathIn(std::string_view areaText) {
-  std::string_view rest = dropFront(areaText, 9);
+  std::string_view rest = dropFront(areaText, beforeValues(AreaKeyword));
   rest = dropFront(rest, positionOf(' ', rest));
   return front(rest, positionOf(' ', rest));
 }
@@ -50,11 +51,23 @@ void takeAreaPath(const BoundedString& line, std::string_view areaText, AreaSpec
   assignPart(area.path, line, areaPathIn(areaText));
 }
 
-std::optional<char> takeFlagLetter(BoundedString& flags) {
-  std::optional<char> letter;
-  if (length(flags) >= 2) letter = charAt(flags, 2);
-  assign(flags, dropFront(text(flags), 3));
-  return letter;
+DecodedFlags decodeFlags(std::string_view flags) {
+  DecodedFlags d;
+  for (int i = 0; i < FlagsRead; ++i) {
+    const std::string_view flag = dropFront(flags, i * FlagWidth);
+    if (flag.size() < 2) continue;
+    const char letter = flag[1];
+    d.letters[i] = letter;
+    if (letter == LocalFlag) {
+      d.local = true;
+    } else if (letter == ReadOnlyFlag) {
+      d.readOnly = true;
+    } else if (const std::optional<std::string_view> named = accessClassOf(letter)) {
+      d.accessClass = named;
+    }
+  }
+  d.rest = dropFront(flags, FlagsRead * FlagWidth);
+  return d;
 }
 
 bool isNodeAddress(std::string_view word) {

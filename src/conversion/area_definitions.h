@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "conversion/configuration_syntax.h"
 #include "text/bounded_string.h"
 
 namespace tarvolin {
@@ -25,11 +26,6 @@ struct AreaSpec {
   BoundedString flags = boundedString(FlagsCapacity);
   BoundedString path = boundedString(PathCapacity);
 };
-
-/// The keyword that begins a ";EchoSpec" line, and the one that makes an
-/// area line. Both are matched exactly, capitals included.
-inline constexpr std::string_view EchoSpecKeyword = ";EchoSpec";
-inline constexpr std::string_view AreaKeyword = "Echoarea";
 
 /// Takes one configuration line (LineCapacity characters at most) into
 /// `area` and tells whether it is an area line, in two steps, for the area
@@ -53,9 +49,22 @@ std::string_view areaPathIn(std::string_view areaText);
 /// @domain.
 bool isNodeAddress(std::string_view word);
 
-/// The letter of the next flag of `flags`, its second character (none when
-/// it holds fewer than two), and removes that flag: its first three
-/// characters, a flag being written as one character, its letter and a blank.
-std::optional<char> takeFlagLetter(BoundedString& flags);
+/// What the first FlagsRead flags of an area's flags give. A flag is
+/// FlagWidth characters, its letter the second; a flags text too short for
+/// a letter gives none.
+struct DecodedFlags {
+  /// The letters read, in their order; none where there was none to read.
+  std::optional<char> letters[FlagsRead];
+  /// The local and read-only marks: each counts once, in either order.
+  bool local = false;
+  bool readOnly = false;
+  /// The access class named by the last access flag read, if any.
+  std::optional<std::string_view> accessClass;
+  /// The flags after those read, a view of the text decoded.
+  std::string_view rest;
+};
+
+/// Decodes the first FlagsRead flags of `flags`.
+DecodedFlags decodeFlags(std::string_view flags);
 
 }  // namespace tarvolin

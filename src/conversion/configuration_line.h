@@ -1,13 +1,11 @@
-// A line of the configuration as the passes take it: its first
+// A line of the configuration as the annotated passes take it: its first
 // LineCapacity characters; the rest of a longer line is never looked at.
 #pragma once
 
+#include "conversion/configuration_syntax.h"
 #include "text/bounded_string.h"
 
 namespace tarvolin {
-
-/// The most characters of a configuration line that are read.
-inline constexpr int LineCapacity = 95;
 
 /// An empty value for one configuration line.
 inline BoundedString configurationLine() { return boundedString(LineCapacity); }

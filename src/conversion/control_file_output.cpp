@@ -43,20 +43,13 @@ BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   return result;
 }
 
-void decodeFlags(AreaState& state) {
-  state.isLocal = false;
-  state.isReadOnly = false;
-  for (int i = 0; i < 2; ++i) {
-    const std::optional<char> letter = takeFlagLetter(state.area.flags);
-    if (!letter) continue;
-    if (*letter == LocalFlag) {
-      state.isLocal = true;
-    } else if (*letter == ReadOnlyFlag) {
-      state.isReadOnly = true;
-    } else if (const std::optional<std::string_view> accessClass = accessClassOf(*letter)) {
-      assign(state.accessLevel, *accessClass);
-    }
-  }
+void takeFlags(AreaState& state) {
+  const DecodedFlags flags = decodeFlags(text(state.area.flags));
+  state.isLocal = flags.local;
+  state.isReadOnly = flags.readOnly;
+  if (flags.accessClass) assign(state.accessLevel, *flags.accessClass);
+  // The rest is a view of the flags themselves, which assign allows.
+  assign(state.area.flags, flags.rest);
 }
 
 void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
@@ -87,7 +80,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
     takeAreaPath(line, areaText, state.area);
-    decodeFlags(state);
+    takeFlags(state);
     areaNumber += 1;
     writeAreaBlock(control, text(name), entry, state);
     name = areaNameFor(entry, areaNumber);

@@ -12,11 +12,12 @@
 
 namespace tarvolin {
 
-/// Everything the area passes carry from line to line and from pass to
-/// pass. None of it is ever cleared during a run: an area line without an
-/// ";EchoSpec" line of its own takes the values of the latest one, in this
-/// pass or, before the first one, in the pass before; an area without an
-/// access flag keeps the access class of the area decoded before it.
+/// What the host gets for the area being written. The annotated passes
+/// never clear it during a run: an area line without an ";EchoSpec" line of
+/// its own takes the values of the latest one, in this pass or, before the
+/// first one, in the pass before; an area without an access flag keeps the
+/// access class of the area written before it. The native passes fill it
+/// anew for each area.
 struct AreaState {
   AreaSpec area;
   /// The access class of the ACS line. Changed only by an access flag.
@@ -26,10 +27,11 @@ struct AreaState {
   bool isReadOnly = false;
 };
 
-/// Decodes the next two flags of `state.area.flags` into the local and
-/// read-only marks and the access class, and removes them from the flags.
-/// Each mark counts once, whichever order the flags come in.
-void decodeFlags(AreaState& state);
+/// The annotated passes' reading of an area's flags: decodes the next
+/// FlagsRead flags of `state.area.flags` into the local and read-only marks
+/// and, when they name one, the access class, and leaves the flags after
+/// them for the next area line without an ";EchoSpec" line of its own.
+void takeFlags(AreaState& state);
 
 /// Writes the whole control file to `control`, with one area pass over
 /// `config` for each group of `groups`. `config` is the open file that the

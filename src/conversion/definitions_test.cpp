@@ -151,7 +151,7 @@ TEST(ControlFileOutput, DecodeFlagsTable) {
     AreaState state;
     assign(state.area.flags, c.flags);
     for (const Decoded& d : c.calls) {
-      decodeFlags(state);
+      takeFlags(state);
       EXPECT_EQ(state.isLocal, d.isLocal) << c.flags;
       EXPECT_EQ(state.isReadOnly, d.isReadOnly) << c.flags;
       EXPECT_EQ(text(state.accessLevel), d.accessLevel) << c.flags;
@@ -163,20 +163,21 @@ TEST(ControlFileOutput, DecodeFlagsTable) {
 // those letters must change what decodeFlags gives.
 TEST(ControlFileOutput, FlagLettersAreTheLettersThatDecode) {
   for (int c = 0; c < 256; ++c) {
-    AreaState state;
-    assign(state.area.flags, std::string{'-', static_cast<char>(c)});
-    decodeFlags(state);
-    const bool decoded = length(state.accessLevel) > 0 || state.isLocal || state.isReadOnly;
-    EXPECT_EQ(decoded, isFlagLetter(static_cast<char>(c))) << c;
+    const std::string flags{'-', static_cast<char>(c)};
+    const DecodedFlags d = decodeFlags(flags);
+    EXPECT_EQ(d.letters[0], static_cast<char>(c));
+    EXPECT_EQ(d.accessClass.has_value() || d.local || d.readOnly,
+              isFlagLetter(static_cast<char>(c)))
+        << c;
   }
 }
 
 TEST(ControlFileOutput, AccessLevelOutlivesTheArea) {
   AreaState state;
   assign(state.area.flags, "-w");
-  decodeFlags(state);
+  takeFlags(state);
   assign(state.area.flags, "-o");
-  decodeFlags(state);
+  takeFlags(state);
   EXPECT_EQ(text(state.accessLevel), "Worthy");
 }
 

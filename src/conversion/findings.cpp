@@ -126,15 +126,12 @@ size_t indexOf(std::string_view letter) {
 }
 
 // What the flags of an area line that is written give, taken as the passes
-// take them: two flags from `flags`, which keeps the rest for the next area
-// line without an ";EchoSpec" line of its own.
+// take them: the flags read from `flags`, which keeps the rest for the next
+// area line without an ";EchoSpec" line of its own.
 std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
-  std::optional<std::string_view> accessClass;
-  for (int i = 0; i < 2; ++i) {
-    const std::optional<char> letter = takeFlagLetter(flags);
-    if (!letter) continue;
-    if (const std::optional<std::string_view> named = accessClassOf(*letter)) accessClass = named;
-  }
+  const DecodedFlags decoded = decodeFlags(text(flags));
+  const std::optional<std::string_view> accessClass = decoded.accessClass;
+  assign(flags, decoded.rest);
   return accessClass;
 }
 
@@ -238,8 +235,6 @@ struct Analysis {
   std::string_view file;
   std::array<AccessFrom, MaxGroups> afterPass{};
   uint64_t lineNumber = 0;
-  /// The capacities that the passes give the area fields.
-  AreaSpec narrow{};
   /// The area values, never cleared, as in the passes.
   AreaSpec area = wideAreaSpec();
   /// The flags and the access classes as the passes take them.
@@ -431,20 +426,18 @@ void checkEchoSpecLine(Analysis& a, std::string_view line, bool cut) {
     report(a, FindingKind::Cut, "description is cut to " + bytes(DescriptionCapacity));
   }
 
-  // The two flags that count, taken as the passes take them.
-  BoundedString flags = a.narrow.flags;
-  assign(flags, text(area.flags));
-  for (int i = 0; i < 2; ++i) {
-    const std::optional<char> letter = takeFlagLetter(flags);
+  // The flags that count, taken as the passes take them: from the flags
+  // that the passes keep.
+  const DecodedFlags flags = decodeFlags(kept(text(area.flags), FlagsCapacity));
+  for (const std::optional<char>& letter : flags.letters) {
     if (!letter || isFlagLetter(*letter)) continue;
     report(a, FindingKind::UnknownFlag,
            "flag letter " + quoted(std::string_view(&*letter, 1)) + " is not one of " +
                flagLetterList() + ": it is ignored");
   }
-  // Everything from the 7th character on (after two flags of three
-  // characters and a blank), the part beyond the characters kept included.
-  std::string_view rest = text(area.flags);
-  rest.remove_prefix(std::min<size_t>(6, rest.size()));
+  // Everything after the flags read, the part beyond the characters kept
+  // included.
+  std::string_view rest = decodeFlags(text(area.flags)).rest;
   while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && isWordSeparator(rest.back())) rest.remove_suffix(1);
   if (!rest.empty()) {

@@ -27,9 +27,9 @@ GroupTable readGroups(LineReader& config) {
 // division is empty and the first character after the letter's follower is
 // dropped as well.
 void parseGroupLine(const BoundedString& line, GroupEntry& entry) {
-  std::string_view rest = dropFront(text(line), 7);
-  assignPart(entry.letter, line, front(dropFront(rest, 1), 1));
-  rest = dropFront(rest, 3);
+  const std::string_view fromLetter = dropFront(text(line), GroupLetterPosition - 1);
+  assignPart(entry.letter, line, front(fromLetter, 1));
+  std::string_view rest = dropFront(fromLetter, 2);
   const int quote = positionOf('"', rest);
   assignPart(entry.division, line, front(rest, quote - 1));
   rest = dropFront(rest, quote + 1);

@@ -19,9 +19,6 @@ struct GroupEntry {
   BoundedString origin = boundedString(LineCapacity);
 };
 
-/// The keyword that begins a ";Group" line, matched exactly.
-inline constexpr std::string_view GroupKeyword = ";Group";
-
 /// The most divisions a control file can hold.
 inline constexpr int MaxGroups = 20;
 

@@ -32,20 +32,10 @@ bool isKeyword(std::string_view word, std::string_view keyword) {
   return true;
 }
 
-// The keywords of the statements, in small letters.
-constexpr struct {
-  std::string_view word;
-  StatementKind kind;
-} Keywords[] = {
-    {"echoarea", StatementKind::EchoArea}, {"localarea", StatementKind::LocalArea},
-    {"netarea", StatementKind::NetArea},   {"badarea", StatementKind::BadArea},
-    {"dupearea", StatementKind::DupeArea}, {"include", StatementKind::Include},
-};
-
 StatementKind kindOf(std::string_view word) {
-  const auto* k = std::find_if(std::begin(Keywords), std::end(Keywords),
+  const auto* k = std::find_if(std::begin(StatementKeywords), std::end(StatementKeywords),
                                [&](const auto& keyword) { return isKeyword(word, keyword.word); });
-  return k == std::end(Keywords) ? StatementKind::None : k->kind;
+  return k == std::end(StatementKeywords) ? StatementKind::None : k->kind;
 }
 
 // The word of `line` that begins at or after `at`, past any separators;
@@ -498,7 +488,7 @@ StatementKind statementKindOf(std::string_view line) {
   if (at == line.size()) return StatementKind::None;
   const char first = lowerCase(line[at]);
   // A keyword is the first word when the character after it ends the word.
-  for (const auto& k : Keywords) {
+  for (const auto& k : StatementKeywords) {
     if (first != k.word[0]) continue;
     const size_t end = at + k.word.size();
     if (end > line.size() || (end < line.size() && !isSeparator(line[end]) && line[end] != ';')) {

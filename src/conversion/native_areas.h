@@ -22,9 +22,6 @@
 
 namespace tarvolin {
 
-/// The most characters of a line that the mail tool reads; the rest of a
-/// longer line is passed over.
-inline constexpr size_t NativeLineCapacity = 4095;
 /// How deep included files nest: the configuration includes a file at depth
 /// 1, which includes one at depth 2, and so on.
 inline constexpr int MaxIncludeDepth = 16;
@@ -32,9 +29,6 @@ inline constexpr int MaxIncludeDepth = 16;
 /// The findings of the native reading go to a FindingSink, each with the
 /// path of the file that holds its line: the configuration as given, or an
 /// included file as its Include line was resolved.
-
-/// What a statement of the mail tool makes.
-enum class StatementKind { None, EchoArea, LocalArea, NetArea, BadArea, DupeArea, Include };
 
 /// One line cut into words as the mail tool cuts it. The views are views of
 /// the line.

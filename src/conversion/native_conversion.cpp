@@ -49,15 +49,15 @@ std::string_view firstWord(std::string_view s) {
 std::string quoted(std::string_view s) { return joined({"'", visibleText(s), "'"}); }
 
 // Fills `state` for the area block of `area` in a division whose access
-// class is `access`. Nothing is taken from an area before it.
+// class is `access`. Nothing is taken from an area before it: the flags
+// are those of the area's own ";EchoSpec" line, if it has one.
 void fillState(AreaState& state, const NativeArea& area, std::string_view access) {
   state.area = area.area;
-  assign(state.accessLevel, access);
-  state.isLocal = false;
-  state.isReadOnly = false;
-  // The two flags that count, as the passes of the annotations take them.
-  if (area.ownEchoSpec) decodeFlags(state);
-  state.isLocal = state.isLocal || area.local;
+  const DecodedFlags flags =
+      area.ownEchoSpec ? decodeFlags(text(area.area.flags)) : DecodedFlags{};
+  assign(state.accessLevel, flags.accessClass.value_or(access));
+  state.isLocal = flags.local || area.local;
+  state.isReadOnly = flags.readOnly;
 }
 
 // The divisions in the order they are written: the letters of ";Group"
