@@ -1,352 +1,28 @@
-// Findings: a survey read and an analysis read of the configuration, in
-// which every ";Group", ";EchoSpec" and area line is cut as the passes cut
-// it, into fields as wide as a line, so that a field longer than the passes
-// keep shows as such.
+// The checks that both readings make of the values they give the control
+// file.
 #include "conversion/findings.h"
 
-#include <algorithm>
-#include <array>
-#include <optional>
-#include <string>
-#include <utility>
-
-#include "conversion/area_definitions.h"
-#include "conversion/configuration_line.h"
-#include "conversion/host_syntax.h"
-#include "conversion/tag_registry.h"
-#include "text/text_view.h"
-#include "text/visible_text.h"
+#include "conversion/finding_text.h"
 
 namespace tarvolin {
 
 namespace {
 
-// The first `count` words of `s` (fewer when it holds fewer), and how many
-// words it holds, counted up to `count` + 1.
-struct Words {
-  std::string_view word[3];
-  int count = 0;
-};
-
-Words firstWords(std::string_view s, int count) {
-  Words w;
-  size_t at = 0;
-  while (w.count <= count) {
-    while (at < s.size() && isWordSeparator(s[at])) ++at;
-    if (at == s.size()) break;
-    const size_t start = at;
-    while (at < s.size() && !isWordSeparator(s[at])) ++at;
-    if (w.count < count) w.word[w.count] = s.substr(start, at - start);
-    ++w.count;
-  }
-  return w;
-}
-
-// Whether `a` becomes `b` by changing, adding or dropping one character, or
-// by swapping two neighbours, capitals ignored.
-bool oneLetterOff(std::string_view a, std::string_view b) {
-  if (a.size() > b.size()) std::swap(a, b);
-  if (b.size() - a.size() > 1) return false;
-  size_t i = 0;
-  while (i < a.size() && lowerCase(a[i]) == lowerCase(b[i])) ++i;
-  if (i == a.size()) return a.size() != b.size();
-  if (a.size() < b.size()) return sameIgnoringCapitals(a.substr(i), b.substr(i + 1));
-  if (sameIgnoringCapitals(a.substr(i + 1), b.substr(i + 1))) return true;
-  return i + 1 < a.size() && lowerCase(a[i]) == lowerCase(b[i + 1]) &&
-         lowerCase(a[i + 1]) == lowerCase(b[i]) &&
-         sameIgnoringCapitals(a.substr(i + 2), b.substr(i + 2));
-}
-
-// "1st", "2nd", "3rd", "4th", ... "11th", "21st".
-std::string ordinal(int n) {
-  const int tens = n % 100;
-  const char* suffix = "th";
-  if (tens < 11 || tens > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
-// A text from the configuration in single quotes, with what a terminal
-// would act on made visible.
-std::string quoted(std::string_view s) {
-  std::string q(1, '\'');
-  q += visibleText(s);
-  q += '\'';
-  return q;
-}
-
-std::string bytes(int n) { return std::to_string(n) + " bytes"; }
-
-// A tag as the user wrote it: without the blank that ends it on its line.
-std::string_view bareTag(std::string_view tag) {
-  if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-  return tag;
-}
-
-// The first `capacity` characters of `s`: what a field of that capacity keeps.
-std::string_view kept(std::string_view s, int capacity) {
-  return s.substr(0, static_cast<size_t>(capacity));
-}
-
-// The fields of an area as wide as a line; the group letter keeps its one
-// character, as in the passes.
-AreaSpec wideAreaSpec() {
-  AreaSpec area;
-  area.tag = boundedString(LineCapacity);
-  area.description = boundedString(LineCapacity);
-  area.flags = boundedString(LineCapacity);
-  area.path = boundedString(LineCapacity);
-  return area;
-}
-
-// Whether a slot of the group table has `letter`, as the passes compare it;
-// gives the first such slot.
-std::optional<int> slotOf(const GroupTable& groups, std::string_view letter) {
-  for (int i = 0; i < groups.count; ++i) {
-    if (text(groups.entries[i].letter) == letter) return i;
-  }
-  return std::nullopt;
-}
-
-// The access class an area gets and the line of the area whose flag gave
-// it; no class before any area with an access flag is written.
-struct AccessFrom {
-  std::string_view accessClass;
-  uint64_t line = 0;
-};
-
-// An access class per group letter byte.
-using AccessByLetter = std::array<AccessFrom, 256>;
-
-size_t indexOf(std::string_view letter) {
-  return letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
-}
-
-// What the flags of an area line that is written give, taken as the passes
-// take them: the flags read from `flags`, which keeps the rest for the next
-// area line without an ";EchoSpec" line of its own.
-std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
-  const DecodedFlags decoded = decodeFlags(text(flags));
-  const std::optional<std::string_view> accessClass = decoded.accessClass;
-  assign(flags, decoded.rest);
-  return accessClass;
-}
-
-// What an area pass needs to know of the areas it writes: the flags left for
-// the next area line, as the passes keep them.
-struct FlagsInPass {
-  AreaSpec area;
-  BoundedString flagsLeft = boundedString(FlagsCapacity);
-  /// Whether the latest line taken was an area line, written or not, and
-  /// whether it had an ";EchoSpec" line of its own.
-  bool isArea = false;
-  bool ownEchoSpec = false;
-  /// Whether an ";EchoSpec" line was met, and an area line has taken the
-  /// latest one already.
-  bool echoSpecSeen = false;
-  bool echoSpecTaken = false;
-};
-
-// Takes one line as the passes take it; gives whether it is an area line
-// that a pass writes, and if so the access class its flags name, if any.
-bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable& groups,
-                     std::optional<std::string_view>& accessClass) {
-  const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
-  std::string_view areaText;
-  f.isArea = parseAreaLineExceptPath(line, f.area, areaText);
-  if (isEchoSpec) {
-    assign(f.flagsLeft, text(f.area.flags));
-    f.echoSpecSeen = true;
-    f.echoSpecTaken = false;
-  }
-  if (f.isArea) {
-    f.ownEchoSpec = f.echoSpecSeen && !f.echoSpecTaken;
-    f.echoSpecTaken = f.echoSpecSeen;
-  }
-  if (!f.isArea || !slotOf(groups, text(f.area.group))) return false;
-  accessClass = takeAccessClass(f.flagsLeft);
-  return true;
-}
-
-// What the survey read learns: for each slot of the group table, the access
-// class that its pass leaves for the pass after it, and the totals of the
-// conversion. The passes carry the class of the latest area with an access
-// flag from pass to pass, so an area early in a pass may take the class of
-// an area further down the file.
-struct Survey {
-  std::array<AccessFrom, MaxGroups> afterPass{};
-  ConversionTotals totals;
-  /// The tags of the areas written with an ";EchoSpec" line of their own.
-  RepeatedTags tags;
-  /// Whether the configuration holds an ";EchoSpec" line at all.
-  bool echoSpecLines = false;
-};
-
-Survey surveyPasses(LineReader& config, const GroupTable& groups) {
-  // How many slots, and so passes, each letter byte has.
-  std::array<uint8_t, 256> passesOf{};
-  for (int slot = 0; slot < groups.count; ++slot) {
-    passesOf[indexOf(text(groups.entries[slot].letter))] += 1;
-  }
-  Survey survey;
-  AccessByLetter lastInPass{};
-  FlagsInPass f;
-  BoundedString line = configurationLine();
-  readAgain(config);
-  uint64_t lineNumber = 0;
-  while (!atEnd(config)) {
-    readLine(config, line);
-    lineNumber += 1;
-    survey.echoSpecLines = survey.echoSpecLines || startsWith(text(line), EchoSpecKeyword);
-    std::optional<std::string_view> accessClass;
-    if (takeWrittenArea(f, line, groups, accessClass)) {
-      survey.totals.areas += passesOf[indexOf(text(f.area.group))];
-      if (f.ownEchoSpec) noteTag(survey.tags, bareTag(text(f.area.tag)));
-      if (accessClass) lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
-    } else if (f.isArea) {
-      survey.totals.leftOut += 1;
-    }
-  }
-  AccessFrom carried;
-  for (int slot = 0; slot < groups.count; ++slot) {
-    const AccessFrom& last = lastInPass[indexOf(text(groups.entries[slot].letter))];
-    if (last.line != 0) carried = last;
-    survey.afterPass[static_cast<size_t>(slot)] = carried;
-    // The first division line always stands; a later slot without a letter
-    // gets none of its own.
-    if (slot == 0 || length(groups.entries[slot].letter) > 0) survey.totals.divisions += 1;
-  }
-  return survey;
-}
-
-// A ";Group" line already read: its letter and its line.
-struct GroupSeen {
-  BoundedString letter = boundedString(1);
-  uint64_t line = 0;
-};
-
-// What the analysis carries from line to line.
-struct Analysis {
-  const GroupTable& groups;
-  const FindingSink& sink;
-  std::string_view file;
-  std::array<AccessFrom, MaxGroups> afterPass{};
-  uint64_t lineNumber = 0;
-  /// The area values, never cleared, as in the passes.
-  AreaSpec area = wideAreaSpec();
-  /// The flags and the access classes as the passes take them.
-  FlagsInPass pass{};
-  AccessByLetter latestInPass{};
-  /// The line of the latest ";EchoSpec" line; 0 before the first.
-  uint64_t echoSpecLine = 0;
-  /// Whether an area line has taken the latest ";EchoSpec" line already.
-  bool echoSpecTaken = false;
-  GroupSeen seen[MaxGroups]{};
-  int groupLines = 0;
-  RepeatedTags tags{};
-  /// Set for a configuration without ";EchoSpec" lines: its area statements
-  /// are the mail tool's own, which --native reads. They get one finding,
-  /// at the first, and none each.
-  bool pointedToNative = false;
-};
-
-void report(const Analysis& a, FindingKind kind, const std::string& text) {
-  a.sink(Finding{a.file, a.lineNumber, kind, text});
-}
-
-void reportLongLine(const Analysis& a) {
-  report(a, FindingKind::LongLine,
-         "line is longer than " + bytes(LineCapacity) + "; the rest is not read");
-}
-
-// A sign of `signs` in a value: the host ends the value there.
-void checkHostCut(const Analysis& a, std::string_view value, std::string_view what,
-                  std::string_view signs = CutSigns) {
-  const size_t at = value.find_first_of(signs);
-  if (at == std::string_view::npos) return;
-  report(a, FindingKind::CutSign,
-         std::string(what) + " holds " + quoted(value.substr(at, 1)) +
-             ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
-}
-
-// A first word that is one of the keywords in other capitals, that stands
-// after blanks or tabs, or that is one letter off: the mail tool may read
-// such a line, this program does not.
-void checkKeywordSpelling(const Analysis& a, std::string_view line) {
-  const struct {
-    std::string_view keyword;
-    std::string_view kind;
-  } keywords[] = {{GroupKeyword, "a ;Group line"},
-                  {EchoSpecKeyword, "an ;EchoSpec line"},
-                  {AreaKeyword, "an area line"}};
-  const std::string_view word = firstWords(line, 1).word[0];
-  for (const auto& k : keywords) {
-    if (startsWith(line, k.keyword)) continue;
-    if (sameIgnoringCapitals(word, k.keyword)) {
-      std::string advice = "write " + quoted(k.keyword);
-      if (word != k.keyword) advice += " with these capitals";
-      if (!startsWith(line, word)) advice += " at the very start of the line";
-      report(a, FindingKind::Keyword,
-             quoted(word) + " is not read as " + std::string(k.kind) + ": " + advice);
-    } else if (word.starts_with(';') == k.keyword.starts_with(';') &&
-               oneLetterOff(word, k.keyword)) {
-      // Only a word with the keyword's own start: a comment sign before a
-      // statement's keyword makes a comment, not a misspelt annotation.
-      report(a, FindingKind::Keyword,
-             quoted(word) + " looks like " + quoted(k.keyword) + ": the line is not read as " +
-                 std::string(k.kind));
-    }
-  }
-}
-
-void checkGroupLetter(const Analysis& a, const BoundedString& letter) {
-  const std::string_view where = "the letter is the 9th character of the line, after ';Group \"'";
-  if (length(letter) == 0) {
-    report(a, FindingKind::GroupLetter, "group letter is missing: " + std::string(where));
-    return;
-  }
-  if (isWordSeparator(charAt(letter, 1))) {
-    report(a, FindingKind::GroupLetter, "group letter is a blank: " + std::string(where));
-  } else if (charAt(letter, 1) == '.') {
-    report(a, FindingKind::GroupLetter,
-           "group letter '.' cannot be used: the host joins division and area names with '.'");
-  }
-  for (int i = 0; i < a.groupLines - 1 && i < MaxGroups; ++i) {
-    const GroupSeen& earlier = a.seen[i];
-    if (text(earlier.letter) == text(letter)) {
-      report(a, FindingKind::RepeatedGroup,
-             "group " + quoted(text(letter)) + " is defined again (first on line " +
-                 std::to_string(earlier.line) + "): its areas are written in both divisions");
-      return;
-    }
-    if (sameIgnoringCapitals(text(earlier.letter), text(letter))) {
-      report(a, FindingKind::RepeatedGroup,
-             "group " + quoted(text(letter)) + " differs from group " +
-                 quoted(text(earlier.letter)) + " of line " + std::to_string(earlier.line) +
-                 " only in capitals: the host takes both as one division");
-      return;
-    }
-  }
-}
-
-void checkDivisionText(const Analysis& a, std::string_view division) {
+void checkDivisionText(const FindingsAt& place, std::string_view division) {
   const Words words = firstWords(division, DivisionWords - 1);
   if (words.count == 0) {
-    report(a, FindingKind::DivisionText,
+    report(place, FindingKind::DivisionText,
            "division text is empty: the host expects an access class, a display file and a "
            "description there, such as 'Normal . Hobbies'");
   } else if (words.count < DivisionWords) {
-    report(a, FindingKind::DivisionText,
+    report(place, FindingKind::DivisionText,
            "division text " + quoted(division) + " has fewer than three words: the host takes " +
                quoted(words.word[0]) +
                " as the access class; write an access class, a display file and a "
                "description, such as " +
                quoted("Normal . " + std::string(division)));
   } else if (!isAccessClass(words.word[0])) {
-    report(a, FindingKind::DivisionText,
+    report(place, FindingKind::DivisionText,
            "division text begins with " + quoted(words.word[0]) +
                ", which is not one of the host's access classes: the host takes it as the "
                "access class and " +
@@ -354,298 +30,55 @@ void checkDivisionText(const Analysis& a, std::string_view division) {
                quoted("Normal . " + std::string(division)));
   }
   // Only a NUL byte ends the division line for the host.
-  checkHostCut(a, division, "division text", std::string_view("\0", 1));
+  checkHostCut(place, division, "division text", std::string_view("\0", 1));
 }
 
-void checkOrigin(const Analysis& a, std::string_view origin) {
+void checkOrigin(const FindingsAt& place, std::string_view origin) {
   const Words addresses = firstWords(origin, 2);
   if (!isDotOrAddress(addresses.word[0]) || !isDotOrAddress(addresses.word[1])) {
-    report(a, FindingKind::OriginAddress,
+    report(place, FindingKind::OriginAddress,
            "origin does not begin with two addresses: the host takes " +
                quoted(addresses.word[0]) + " and " + quoted(addresses.word[1]) +
                " as network addresses; begin it with '. .' or two addresses zone:net/node");
   } else {
     for (int i = 0; i < 2; ++i) {
-      if (!addressNumberTooLarge(addresses.word[i])) continue;
-      report(a, FindingKind::OriginAddress,
-             "origin address " + quoted(addresses.word[i]) + " holds a number over " +
+      const std::string_view address = addresses.word[i];
+      if (!addressNumberTooLarge(address)) continue;
+      report(place, FindingKind::OriginAddress,
+             "origin address " + quoted(address) + " holds a number over " +
                  std::to_string(MaxAddressNumber) +
                  ": the host takes it as a smaller one, the number less a multiple of " +
                  std::to_string(MaxAddressNumber + 1));
     }
   }
-  checkHostCut(a, origin, "origin");
+  checkHostCut(place, origin, "origin");
 }
-
-void checkGroupLine(Analysis& a, const BoundedString& line, bool cut) {
-  a.groupLines += 1;
-  if (cut) reportLongLine(a);
-  if (a.groupLines > MaxGroups) {
-    if (a.groupLines == MaxGroups + 1) {
-      report(a, FindingKind::TooManyGroups,
-             "a control file holds " + std::to_string(MaxGroups) + " groups: a run stops at this " +
-                 ordinal(MaxGroups + 1) + " ;Group line");
-    }
-    return;
-  }
-  GroupEntry entry;
-  entry.division = boundedString(LineCapacity);
-  parseGroupLine(line, entry);
-  GroupSeen& seen = a.seen[a.groupLines - 1];
-  seen.letter = entry.letter;
-  seen.line = a.lineNumber;
-  checkGroupLetter(a, entry.letter);
-
-  if (length(entry.division) > DivisionCapacity) {
-    report(a, FindingKind::Cut, "division text is cut to " + bytes(DivisionCapacity));
-  }
-  checkDivisionText(a, kept(text(entry.division), DivisionCapacity));
-  checkOrigin(a, text(entry.origin));
-}
-
-void checkEchoSpecLine(Analysis& a, std::string_view line, bool cut) {
-  if (cut) reportLongLine(a);
-  const AreaSpec& area = a.area;
-  // The words before the description are cut at blanks only.
-  const std::string_view head = line.substr(0, line.find('"'));
-  if (head.find('\t') != std::string_view::npos) {
-    report(a, FindingKind::Separator,
-           "';EchoSpec' line separates its words with a tab: only a blank is read there, so the "
-           "tag is read as " +
-               quoted(bareTag(kept(text(area.tag), TagCapacity))) +
-               "; separate keyword, tag and group letter with one blank each");
-  }
-  if (length(area.tag) > TagCapacity) {
-    report(a, FindingKind::Cut,
-           "tag is cut to " + bytes(TagCapacity) +
-               ", counting the blank after it: the control file gets " +
-               quoted(kept(text(area.tag), TagCapacity)));
-  }
-  checkHostCut(a, bareTag(kept(text(area.tag), TagCapacity)), "tag");
-  if (length(area.description) > DescriptionCapacity) {
-    report(a, FindingKind::Cut, "description is cut to " + bytes(DescriptionCapacity));
-  }
-
-  // The flags that count, taken as the passes take them: from the flags
-  // that the passes keep.
-  const DecodedFlags flags = decodeFlags(kept(text(area.flags), FlagsCapacity));
-  for (const std::optional<char>& letter : flags.letters) {
-    if (!letter || isFlagLetter(*letter)) continue;
-    report(a, FindingKind::UnknownFlag,
-           "flag letter " + quoted(std::string_view(&*letter, 1)) + " is not one of " +
-               flagLetterList() + ": it is ignored");
-  }
-  // Everything after the flags read, the part beyond the characters kept
-  // included.
-  std::string_view rest = decodeFlags(text(area.flags)).rest;
-  while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty() && isWordSeparator(rest.back())) rest.remove_suffix(1);
-  if (!rest.empty()) {
-    report(a, FindingKind::ExtraFlags,
-           "only two flags are read for an area: " + quoted(rest) + " is not read");
-  }
-  checkHostCut(a, kept(text(area.description), DescriptionCapacity), "description");
-  a.echoSpecLine = a.lineNumber;
-  a.echoSpecTaken = false;
-}
-
-// The access class that a written area takes when its flags name none.
-void checkAccessClass(Analysis& a, std::optional<std::string_view> own) {
-  AccessFrom& latest = a.latestInPass[indexOf(text(a.pass.area.group))];
-  if (own) {
-    latest = {*own, a.lineNumber};
-    return;
-  }
-  AccessFrom from = latest;
-  if (from.line == 0) {
-    const int slot = *slotOf(a.groups, text(a.pass.area.group));
-    if (slot > 0) from = a.afterPass[static_cast<size_t>(slot - 1)];
-  }
-  if (from.line == 0) {
-    report(a, FindingKind::AccessClass,
-           "area has no access flag, and none is written before it: its ACS line is empty and "
-           "names no access class; give it one, such as -n");
-  } else {
-    report(a, FindingKind::AccessClass,
-           "area has no access flag: it takes the class " + quoted(from.accessClass) +
-               " of the area of line " + std::to_string(from.line) +
-               ", written before it; give it one, such as -n");
-  }
-}
-
-// The words of the area line as the mail tool reads them: its path is the
-// third word. The passes cut the path at the first blank after the tag, so
-// a tab, or more than one blank, gives them another path. Tells whether
-// that was reported.
-bool checkAreaWords(const Analysis& a, std::string_view areaText, bool cut) {
-  const std::string_view path = bareTag(areaPathIn(areaText));
-  const Words words = firstWords(areaText, 3);
-  const std::string_view meant = words.count >= 3 ? words.word[2] : std::string_view();
-  const std::string_view before =
-      areaText.substr(0, static_cast<size_t>(meant.data() - areaText.data()));
-  if (!meant.empty() && path != meant &&
-      (before.find('\t') != std::string_view::npos || before.find("  ") != std::string_view::npos)) {
-    report(a, FindingKind::Separator,
-           "area line's words are separated by a tab or by more than one blank: the path is read "
-           "as " +
-               quoted(path) + ", not " + quoted(meant) +
-               "; separate keyword, tag and path with one blank each");
-    return true;
-  }
-  if (path.empty()) return false;
-  // The words after the path: options and node addresses. The last word of
-  // a cut line may be cut itself.
-  std::string_view rest = areaText.substr(static_cast<size_t>(path.data() - areaText.data()) +
-                                          path.size());
-  while (!rest.empty()) {
-    while (!rest.empty() && isWordSeparator(rest.front())) rest.remove_prefix(1);
-    const size_t end = std::min(rest.size(), static_cast<size_t>(std::distance(
-                                                 rest.begin(), std::find_if(rest.begin(), rest.end(),
-                                                                            isWordSeparator))));
-    const std::string_view word = rest.substr(0, end);
-    rest.remove_prefix(end);
-    if (word.empty() || (cut && rest.empty())) break;
-    if (word.front() == '-' || isNodeAddress(word)) continue;
-    report(a, FindingKind::PathBlank,
-           "word " + quoted(word) +
-               " after the path is neither an option nor a node address: if the path holds a "
-               "blank, the host gets only " +
-               quoted(path));
-    return false;
-  }
-  return false;
-}
-
-void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
-  const AreaSpec& area = a.area;
-  bool emptyPathTold = false;
-  if (a.echoSpecLine == 0) {
-    report(a, FindingKind::NoEchoSpec,
-           "area line comes before the first ;EchoSpec line: it has no tag, group or description "
-           "of its own");
-  } else {
-    const bool ownEchoSpec = !a.echoSpecTaken;
-    if (!ownEchoSpec) {
-      report(a, FindingKind::NoEchoSpec,
-             "area line has no ;EchoSpec line of its own: it repeats the tag, group and "
-             "description of line " +
-                 std::to_string(a.echoSpecLine));
-    }
-    a.echoSpecTaken = true;
-    const std::string_view tag = bareTag(text(area.tag));
-    if (!slotOf(a.groups, text(area.group))) {
-      std::string message = "area " + quoted(tag) +
-                            " is left out: no ;Group line defines its group " +
-                            quoted(text(area.group));
-      for (int i = 0; i < a.groups.count; ++i) {
-        const std::string_view other = text(a.groups.entries[i].letter);
-        if (sameIgnoringCapitals(other, text(area.group))) {
-          message += " (group " + quoted(other) + " differs in capitals)";
-          break;
-        }
-      }
-      report(a, FindingKind::UndefinedGroup, message);
-    } else {
-      // The area line's own tag: its second word, which the passes drop.
-      std::string_view own = areaText.substr(std::min<size_t>(9, areaText.size()));
-      own = own.substr(0, std::min(own.find(' '), own.find('\t')));
-      const std::string_view written = bareTag(kept(text(area.tag), TagCapacity));
-      if (!sameIgnoringCapitals(own, tag)) {
-        report(a, FindingKind::TagMismatch,
-               "area line's tag " + quoted(own) + " differs from " + quoted(tag) +
-                   " of the ;EchoSpec line on line " + std::to_string(a.echoSpecLine) +
-                   ": the control file gets " + quoted(written) + ", so mail for " +
-                   quoted(own) + " never reaches the area in the host");
-      }
-      if (ownEchoSpec) {
-        if (const uint64_t first = earlierPlaceOf(a.tags, written, a.lineNumber); first != 0) {
-          report(a, FindingKind::RepeatedTag,
-                 "tag " + quoted(written) + " is the tag of the area of line " +
-                     std::to_string(first) +
-                     " already: the host files the mail of both in one of them");
-        }
-      }
-      const std::string_view path = bareTag(kept(text(area.path), PathCapacity));
-      emptyPathTold = checkAreaWords(a, areaText, cut);
-      checkHostCut(a, path, "path");
-    }
-  }
-
-  const std::string_view path = text(area.path);
-  if (length(area.path) > PathCapacity) {
-    report(a, FindingKind::Cut,
-           "path is cut to " + bytes(PathCapacity) + ", counting the blank after it");
-  }
-  if (path.find_first_not_of(' ') == std::string_view::npos && !emptyPathTold) {
-    if (cut) {
-      report(a, FindingKind::EmptyPath,
-             "path does not end within the first " + bytes(LineCapacity) +
-                 " of the line: the area gets an empty path");
-    } else {
-      report(a, FindingKind::EmptyPath,
-             "area gets an empty path (the path must follow the tag after one blank, and end in "
-             "a blank): the host gives it no message base");
-    }
-  }
-}
-
-// An area statement in a configuration without ";EchoSpec" lines.
-void pointToNative(Analysis& a) {
-  if (a.pointedToNative) return;
-  a.pointedToNative = true;
-  report(a, FindingKind::NativeStatements,
-         "this configuration has no ;EchoSpec lines, so its area statements (this one and those "
-         "after it) are not read: tarvolin --native reads them as the mail tool does");
-}
-
-// The UTF-8 byte-order mark, which some editors put at the start of a file.
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-ConversionTotals findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
-                              const FindingSink& sink) {
-  Analysis a{.groups = groups, .sink = sink, .file = path};
-  if (groups.count == 0) {
-    a.lineNumber = 1;
-    report(a, FindingKind::NoGroup,
-           "no ;Group line defines a group: a run writes no control file and keeps the old one");
-    a.lineNumber = 0;
+void report(const FindingsAt& place, FindingKind kind, const std::string& text) {
+  place.sink(Finding{place.file, place.line, kind, text});
+}
+
+void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
+                  std::string_view signs) {
+  const size_t at = value.find_first_of(signs);
+  if (at == std::string_view::npos) return;
+  report(place, FindingKind::CutSign,
+         std::string(what) + " holds " + quoted(value.substr(at, 1)) +
+             ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
+}
+
+std::string_view keptDivision(const GroupEntry& entry) {
+  return text(entry.division).substr(0, static_cast<size_t>(DivisionCapacity));
+}
+
+void checkDivisionAndOrigin(const FindingsAt& place, const GroupEntry& entry) {
+  if (length(entry.division) > DivisionCapacity) {
+    report(place, FindingKind::Cut, "division text is cut to " + bytes(DivisionCapacity));
   }
-  Survey survey = surveyPasses(config, groups);
-  a.afterPass = survey.afterPass;
-  a.tags = std::move(survey.tags);
-  BoundedString line = configurationLine();
-  readAgain(config);
-  while (!atEnd(config)) {
-    readLine(config, line);
-    a.lineNumber += 1;
-    if (!survey.echoSpecLines &&
-        sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) {
-      pointToNative(a);
-      continue;
-    }
-    const bool cut = config.lineCut;
-    if (a.lineNumber == 1 && startsWith(text(line), ByteOrderMark)) {
-      report(a, FindingKind::ByteOrderMark,
-             "the configuration begins with a byte-order mark (bytes EF BB BF), which hides the "
-             "keyword of its first line; save it without one");
-    }
-    checkKeywordSpelling(a, text(line));
-    if (startsWith(text(line), GroupKeyword)) checkGroupLine(a, line, cut);
-    const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
-    std::string_view areaText;
-    const bool isArea = parseAreaLineExceptPath(line, a.area, areaText);
-    if (isEchoSpec) checkEchoSpecLine(a, text(line), cut);
-    std::optional<std::string_view> accessClass;
-    const bool written = takeWrittenArea(a.pass, line, groups, accessClass);
-    if (isArea) {
-      takeAreaPath(line, areaText, a.area);
-      checkAreaLine(a, areaText, cut);
-    }
-    if (written) checkAccessClass(a, accessClass);
-  }
-  return survey.totals;
+  checkDivisionText(place, keptDivision(entry));
+  checkOrigin(place, text(entry.origin));
 }
 
 }  // namespace tarvolin

@@ -1,17 +1,18 @@
 // Findings: what the conversion of a configuration leaves out, cuts, or
 // writes in a form that the host reads otherwise, told line by line in the
-// manner of a compiler's warnings. Two more reads of the configuration, cut
-// by the parsing functions of the passes, so that a finding can never
-// disagree with what was written.
+// manner of a compiler's warnings. Both readings feed the same checks here
+// with the values they give the control file, so that a value gets the
+// same findings in either.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "conversion/finding_kinds.h"
 #include "conversion/group_definitions.h"
-#include "text/line_reader.h"
+#include "conversion/host_syntax.h"
 
 namespace tarvolin {
 
@@ -35,14 +36,27 @@ struct ConversionTotals {
   uint64_t leftOut = 0;
 };
 
-/// Reads the open `config`, the file at `path`, again from its first line
-/// to its end and hands each finding to `sink` as soon as it is found, in
-/// line order. `groups` is the table that the group pass filled from the
-/// same file. Keeps nothing that grows with the file but a few bytes per
-/// area (for repeated tags), and leaves `config` open. A failing file
-/// operation throws IoFailure, as does a file changed since it was opened.
-/// Gives the totals of the conversion of the same file.
-ConversionTotals findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
-                              const FindingSink& sink);
+/// Where the findings about one line go.
+struct FindingsAt {
+  const FindingSink& sink;
+  std::string_view file;
+  uint64_t line = 0;
+};
+
+/// Hands one finding about the line of `place` to its sink.
+void report(const FindingsAt& place, FindingKind kind, const std::string& text);
+
+/// A sign of `signs` in `value`, the value called `what` as the control
+/// file gets it: the host ends the value there.
+void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
+                  std::string_view signs = CutSigns);
+
+/// The checks of a ";Group" line's division text and origin: `entry` is the
+/// line cut with a division as wide as the line, so that a division text
+/// longer than a division keeps shows as such.
+void checkDivisionAndOrigin(const FindingsAt& place, const GroupEntry& entry);
+
+/// The division text of `entry` as a division keeps it.
+std::string_view keptDivision(const GroupEntry& entry);
 
 }  // namespace tarvolin

@@ -54,6 +54,20 @@ bool isDotOrAddress(std::string_view w) {
          isDigits(node);
 }
 
+Words firstWords(std::string_view s, int count) {
+  Words w;
+  size_t at = 0;
+  while (w.count <= count) {
+    while (at < s.size() && isWordSeparator(s[at])) ++at;
+    if (at == s.size()) break;
+    const size_t start = at;
+    while (at < s.size() && !isWordSeparator(s[at])) ++at;
+    if (w.count < count) w.word[w.count] = s.substr(start, at - start);
+    ++w.count;
+  }
+  return w;
+}
+
 bool isAccessClass(std::string_view word) {
   return std::any_of(std::begin(AccessFlags), std::end(AccessFlags),
                      [word](const AccessFlag& f) { return sameIgnoringCapitals(f.accessClass, word); });

@@ -16,6 +16,14 @@ inline constexpr std::string_view DivisionEndLine = "MsgDivisionEnd";
 inline constexpr std::string_view AreaBeginWord = "MsgArea ";
 inline constexpr std::string_view AreaEndLine = "End MsgArea";
 
+/// A division that the configuration gives no text and no origin of its
+/// own: "MsgDivisionBegin L Normal . Group L" and "Origin . .", which
+/// leaves both addresses and the origin's text to the host's defaults.
+inline constexpr std::string_view DefaultDivisionText = "Normal . Group ";
+inline constexpr std::string_view DefaultOrigin = ". .";
+/// The word of an area block's Origin line.
+inline constexpr std::string_view OriginWord = "Origin";
+
 // The attribute lines of an area block: eight blanks, the attribute's name,
 // and blanks up to column 25, where its value begins. Plain arrays, so that
 // they lie in read-only data.
@@ -90,6 +98,16 @@ inline constexpr int MaxAddressNumber = 65535;
 /// Whether an address that isDotOrAddress accepts holds a number over
 /// MaxAddressNumber.
 bool addressNumberTooLarge(std::string_view address);
+
+/// The first words of a text as the host cuts it, at blanks and tabs.
+struct Words {
+  std::string_view word[3];
+  /// How many words the text holds, counted up to one more than were asked.
+  int count = 0;
+};
+
+/// The first `count` (at most 3) words of `s`, fewer when it holds fewer.
+Words firstWords(std::string_view s, int count);
 
 /// The words the host expects in a division line's text, in order.
 inline constexpr int DivisionWords = 3;

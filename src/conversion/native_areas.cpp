@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "conversion/finding_text.h"
 #include "conversion/group_definitions.h"
 #include "conversion/tag_registry.h"
 #include "text/text_view.h"
@@ -18,10 +19,6 @@ namespace {
 
 // Separators of words for the mail tool: blanks, tabs and backspaces.
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\b'; }
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether `word` is `keyword`, a word in small letters, with capitals ignored.
 bool isKeyword(std::string_view word, std::string_view keyword) {
@@ -63,7 +60,7 @@ void takeOption(std::string_view word, Statement& s) {
         break;
       case 'g':
         if (word.size() == 4 && isLetter(word[3])) {
-          s.group = capital(word[3]);
+          s.group = upperCase(word[3]);
         } else if (s.badGroup.empty()) {
           s.badGroup = word;
         }
@@ -176,17 +173,11 @@ constexpr std::string_view IncludesItself =
 constexpr std::string_view ReadAlready =
     ": its areas would only repeat their tags, so it is not read again";
 
-// A finding's text quotes configuration text between single quotes.
-// A text from a configuration in single quotes, with what a terminal would
-// act on made visible.
-std::string quoted(std::string_view s) { return joined({"'", visibleText(s), "'"}); }
-
 // "line 12", or "line 12 of sub.cfg" for a line of another file than
 // `here`.
-std::string lineName(const NativeReader& r, const NativePlace& place, const NativePlace& here) {
-  std::string name = joined({"line ", std::to_string(place.line)});
-  if (place.source != here.source) name += joined({" of ", fileOf(r, place)});
-  return name;
+std::string placeName(const NativeReader& r, const NativePlace& place, const NativePlace& here) {
+  return lineName(place.line,
+                  place.source != here.source ? visibleText(fileOf(r, place)) : std::string());
 }
 
 // One pass: the reader, what the pass hands over, where findings go, and
@@ -224,9 +215,7 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   const bool isGroup = startsWith(line, GroupKeyword);
   if (!isGroup && !startsWith(line, EchoSpecKeyword)) return;
   if (line.size() > static_cast<size_t>(LineCapacity)) {
-    report(p, place, FindingKind::LongLine,
-           joined({"line is longer than ", std::to_string(LineCapacity),
-                   " bytes; the rest is not read"}));
+    report(p, place, FindingKind::LongLine, longLineText(LineCapacity));
   }
   assign(p.r.annotation, line);
   if (isGroup) {
@@ -263,6 +252,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   a.passThrough = s.passThrough;
   a.ownEchoSpec = own;
   a.place = place;
+  a.echoSpecPlace = own ? r.pendingPlace : place;
   takeValue(p, place, a.area.tag, s.tag, "tag");
   takeValue(p, place, a.area.path, s.path, "path");
 
@@ -270,7 +260,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   // else the default.
   char group = s.group != 0 ? s.group : r.defaultGroup;
   const std::string_view ownLetter = text(r.pending.group);
-  if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = capital(ownLetter[0]);
+  if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = upperCase(ownLetter[0]);
   assign(a.area.group, std::string_view(&group, 1));
   if (!s.badGroup.empty()) {
     report(
@@ -313,7 +303,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     if (known && !(first == place)) {
       report(
           p, place, FindingKind::RepeatedTag,
-          joined({"tag ", quoted(s.tag), " stands on ", lineName(r, first, place), RepeatedTag}));
+          joined({"tag ", quoted(s.tag), " stands on ", placeName(r, first, place), RepeatedTag}));
     } else if (known && a.passThrough && place == r.firstPassThrough) {
       const uint64_t n = r.passThroughAreas;
       report(p, place, FindingKind::PassThrough,
@@ -351,7 +341,7 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
     if (known.reading == NativeSource::Reading::Done) {
       std::string message = joined({quoted(path), " is read already"});
       if (index != 0) {
-        message += joined({" (included on ", lineName(r, known.includedAt, place), ")"});
+        message += joined({" (included on ", placeName(r, known.includedAt, place), ")"});
       }
       report(p, place, FindingKind::IncludeAgain, joined({message, ReadAlready}));
       return IncludeStep::Ignored;
@@ -503,7 +493,7 @@ std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_v
                                                FileSystem& files, char defaultGroup) {
   auto r = std::make_unique<NativeReader>();
   r->files = &files;
-  r->defaultGroup = isLetter(defaultGroup) ? capital(defaultGroup) : 'A';
+  r->defaultGroup = isLetter(defaultGroup) ? upperCase(defaultGroup) : 'A';
   NativeSource main;
   main.path = path;
   main.reader = &config;

@@ -99,6 +99,9 @@ struct NativeArea {
   /// statement of its tag, and not pass-through.
   bool kept = false;
   NativePlace place;
+  /// The area's own ";EchoSpec" line, which gives its description and
+  /// flags; the statement's place for an area without one.
+  NativePlace echoSpecPlace;
 };
 
 /// The first statement of each tag, with capitals ignored: the mail tool

@@ -9,6 +9,7 @@
 
 #include "conversion/area_definitions.h"
 #include "conversion/control_file_output.h"
+#include "conversion/finding_text.h"
 #include "conversion/host_syntax.h"
 #include "text/text_view.h"
 #include "text/visible_text.h"
@@ -17,36 +18,16 @@ namespace tarvolin {
 
 namespace {
 
-// A division without a ";Group" line: "MsgDivisionBegin L Normal . Group L"
-// and "Origin . .", which leaves both addresses and the origin's text to
-// the host's defaults.
-constexpr std::string_view DefaultDivisionText = "Normal . Group ";
-constexpr std::string_view DefaultOrigin = ". .";
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The index (0 for A) of the one letter A-Z of `letter`, capitals ignored;
 // -1 for anything else.
 int letterIndex(std::string_view letter) {
   if (letter.size() != 1 || !isLetter(letter[0])) return -1;
-  return capital(letter[0]) - 'A';
+  return upperCase(letter[0]) - 'A';
 }
 
 // The first word of a division text: the access class that may see the
 // division, which its areas get unless their own ";EchoSpec" line gives one.
-std::string_view firstWord(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size() && isWordSeparator(s[start])) ++start;
-  size_t end = start;
-  while (end < s.size() && !isWordSeparator(s[end])) ++end;
-  return s.substr(start, end - start);
-}
-
-// A text from a configuration in single quotes, with what a terminal would
-// act on made visible.
-std::string quoted(std::string_view s) { return joined({"'", visibleText(s), "'"}); }
+std::string_view firstWord(std::string_view s) { return firstWords(s, 1).word[0]; }
 
 // Fills `state` for the area block of `area` in a division whose access
 // class is `access`. Nothing is taken from an area before it: the flags
@@ -80,20 +61,14 @@ void orderDivisions(NativeRun& run) {
   }
 }
 
-// A sign of `signs` in a value: the host cuts the value there.
-void checkHostCut(const FindingSink& sink, std::string_view file, uint64_t line,
-                  std::string_view value, std::string_view what,
-                  std::string_view signs = CutSigns) {
-  const size_t at = value.find_first_of(signs);
-  if (at == std::string_view::npos) return;
-  sink(Finding{file, line, FindingKind::CutSign,
-       joined({what, " holds ", quoted(value.substr(at, 1)), ": the host cuts it there and keeps ",
-               quoted(value.substr(0, at))})});
+// Where the findings about the line at `place` go.
+FindingsAt findingsAt(const NativeRun& run, const FindingSink& sink, const NativePlace& place) {
+  return {sink, fileOf(*run.reader, place), place.line};
 }
 
 void checkGroupLine(const NativeRun& run, const FindingSink& sink, const BoundedString& line,
                     const NativePlace& place) {
-  const std::string_view file = fileOf(*run.reader, place);
+  const FindingsAt here = findingsAt(run, sink, place);
   GroupEntry entry;
   // As wide as the line, so that a division text longer than a division
   // keeps shows as such.
@@ -101,56 +76,53 @@ void checkGroupLine(const NativeRun& run, const FindingSink& sink, const Bounded
   parseGroupLine(line, entry);
   const int letter = letterIndex(text(entry.letter));
   if (letter < 0) {
-    sink(Finding{file, place.line, FindingKind::GroupLetter,
+    report(here, FindingKind::GroupLetter,
          joined({"group letter ", quoted(text(entry.letter)),
-                 " is not a letter A-Z: this ;Group line is not read"})});
+                 " is not a letter A-Z: this ;Group line is not read"}));
     return;
   }
   const NativeDivision& d = run.divisions[letter];
   if (!(d.groupLine == place)) {
-    sink(Finding{file, place.line, FindingKind::GroupLetter,
+    report(here, FindingKind::GroupLetter,
          joined({"group ", quoted(text(entry.letter)), " has a ;Group line on line ",
                  std::to_string(d.groupLine.line),
-                 " already (capitals ignored): this one is not read"})});
+                 " already (capitals ignored): this one is not read"}));
     return;
   }
   if (!d.used) {
-    sink(Finding{file, place.line, FindingKind::EmptyGroup,
+    report(here, FindingKind::EmptyGroup,
          joined({"group ", quoted(text(entry.letter)),
-                 " has no area: no division is written for it"})});
+                 " has no area: no division is written for it"}));
   }
-  const int divisionCapacity = GroupEntry{}.division.capacity;
-  if (length(entry.division) > divisionCapacity) {
-    sink(Finding{file, place.line, FindingKind::Cut,
-         joined({"division text is cut to ", std::to_string(divisionCapacity), " bytes"})});
+  checkDivisionAndOrigin(here, entry);
+  // The division's access class is also the ACS of its areas that name none.
+  const std::string_view access = firstWord(keptDivision(entry));
+  if (access.size() > static_cast<size_t>(AccessClassCapacity)) {
+    report(here, FindingKind::Cut,
+           joined({"access class ", quoted(access), " is cut to ", bytes(AccessClassCapacity),
+                   " for the ACS lines of its areas"}));
   }
-  const std::string_view division = text(entry.division).substr(0, divisionCapacity);
-  const std::string_view access = firstWord(division);
-  const int accessCapacity = AreaState{}.accessLevel.capacity;
-  if (access.size() > static_cast<size_t>(accessCapacity)) {
-    sink(Finding{file, place.line, FindingKind::Cut,
-         joined({"access class ", quoted(access), " is cut to ", std::to_string(accessCapacity),
-                 " bytes for the ACS lines of its areas"})});
-  }
-  // Only a NUL byte ends the division line for the host.
-  checkHostCut(sink, file, place.line, division, "division text", std::string_view("\0", 1));
-  checkHostCut(sink, file, place.line, text(entry.origin), "origin");
+  checkHostCut(here, access.substr(0, AccessClassCapacity), "access class");
 }
 
 void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& area) {
   if (!area.kept) return;
-  const std::string_view file = fileOf(*run.reader, area.place);
-  checkHostCut(sink, file, area.place.line, text(area.area.description), "description");
+  const FindingsAt here = findingsAt(run, sink, area.place);
+  checkHostCut(here, text(area.area.tag), "tag");
+  checkHostCut(here, text(area.area.path), "path");
+  checkHostCut(findingsAt(run, sink, area.echoSpecPlace), text(area.area.description),
+               "description");
   const int letter = letterIndex(text(area.area.group));
   if (letter < 0) return;
   const NativeDivision& d = run.divisions[letter];
   if (!d.defined && d.firstArea == area.place) {
     const std::string_view name = text(area.area.group);
-    sink(Finding{file, area.place.line, FindingKind::UndefinedGroup,
+    report(here, FindingKind::UndefinedGroup,
          joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
-                 quoted(joined({"MsgDivisionBegin ", name, " ", text(d.entry.division)})), " with ",
-                 quoted(joined({"Origin ", DefaultOrigin})), "; a line such as ;Group \"", name,
-                 " Normal . Description\" . . Origin text gives it a description and an origin"})});
+                 quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})), " with ",
+                 quoted(joined({OriginWord, " ", DefaultOrigin})), "; a line such as ",
+                 GroupKeyword, " \"", name,
+                 " Normal . Description\" . . Origin text gives it a description and an origin"}));
   }
 }
 

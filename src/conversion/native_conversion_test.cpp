@@ -117,9 +117,13 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
                 "in.cfg:3: [group-letter] group letter '.' is not a letter A-Z: this ;Group "
                 "line is not read",
                 "in.cfg:4: [empty-group] group 'E' has no area: no division is written for it",
+                "in.cfg:5: [division-text] division text begins with 'Subscribers', which is "
+                "not one of the host's access classes: the host takes it as the access class and "
+                "'.' as the display file; begin it with one, such as 'Normal . Subscribers . "
+                "Fifty; or more'",
+                "in.cfg:5: [cut-sign] origin holds '%': the host cuts it there and keeps '. . 50'",
                 "in.cfg:5: [cut] access class 'Subscribers' is cut to 10 bytes for the ACS "
                 "lines of its areas",
-                "in.cfg:5: [cut-sign] origin holds '%': the host cuts it there and keeps '. . 50'",
                 "in.cfg:6: [cut-sign] description holds '%': the host cuts it there and keeps "
                 "'50'",
                 "in.cfg:7: [undefined-group] group 'Q' has no ;Group line: its division is "

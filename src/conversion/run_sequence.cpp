@@ -11,7 +11,7 @@
 #include "conversion/command_line.h"
 #include "conversion/control_file_output.h"
 #include "conversion/finding_report.h"
-#include "conversion/findings.h"
+#include "conversion/annotated_findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
 #include "conversion/native_conversion.h"

@@ -33,6 +33,12 @@ inline int positionOf(char c, std::string_view s) {
 /// `c` with A to Z made small; every other byte as it is.
 inline char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+/// `c` with a to z made capital; every other byte as it is.
+inline char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// Whether `c` is one of the letters A to Z or a to z.
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 /// Whether `a` and `b` hold the same bytes when A to Z count as a to z.
 inline bool sameIgnoringCapitals(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&

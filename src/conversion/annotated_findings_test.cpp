@@ -1,6 +1,6 @@
 // The findings of small configurations: each kind of finding at the line it
 // belongs to, and none for a configuration that the host reads as written.
-#include "conversion/findings.h"
+#include "conversion/annotated_findings.h"
 
 #include <gtest/gtest.h>
 
