@@ -177,7 +177,8 @@ struct NativeReader {
   IncludeFailure failure;
 
   // What a pass carries from line to line. An ";EchoSpec" line waits in
-  // `pending` for the next area statement.
+  // `pending` for the next area statement. Its description always fits:
+  // the line is read in its first LineCapacity characters only.
   AreaSpec pending;
   bool hasPending = false;
   NativePlace pendingPlace;
