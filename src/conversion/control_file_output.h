@@ -1,7 +1,6 @@
-// Control file output: the header, then one division per group with one
-// block per area of that group, found by one pass over the configuration for
-// each group. Decides what the host gets for each area: its access class
-// and Style words from the area's flags.
+// Control file output: the header, the division lines and one block per
+// area, in the order the readings hand them over. What the host gets for an
+// area comes in an AreaState.
 #pragma once
 
 #include "conversion/area_definitions.h"
@@ -20,25 +19,13 @@ namespace tarvolin {
 /// anew for each area.
 struct AreaState {
   AreaSpec area;
-  /// The access class of the ACS line. Changed only by an access flag.
+  /// The access class of the ACS line; in the annotated passes changed only
+  /// by an access flag.
   BoundedString accessLevel = boundedString(AccessClassCapacity);
   /// Whether the area being written is local, and whether it is read-only.
   bool isLocal = false;
   bool isReadOnly = false;
 };
-
-/// The annotated passes' reading of an area's flags: decodes the next
-/// FlagsRead flags of `state.area.flags` into the local and read-only marks
-/// and, when they name one, the access class, and leaves the flags after
-/// them for the next area line without an ";EchoSpec" line of its own.
-void takeFlags(AreaState& state);
-
-/// Writes the whole control file to `control`, with one area pass over
-/// `config` for each group of `groups`. `config` is the open file that the
-/// group pass read; each pass reads it again from its first line, and stops
-/// with a failure when it has changed since it was opened.
-void writeControlFile(LineReader& config, LineWriter& control, const GroupTable& groups,
-                      AreaState& state);
 
 /// The division line of `entry` and the empty line after it.
 void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);

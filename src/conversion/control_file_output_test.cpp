@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/configuration_reader.h"
 #include "conversion/run_sequence.h"
 #include "platform/files_memory.h"
 #include "support/recording_console.h"
@@ -130,12 +131,11 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     Sink sink;
     LineWriter control;
     startWriting(control, sink);
-    const GroupTable groups = readGroups(config);
-    EXPECT_EQ(groups.count, 1);
+    const std::unique_ptr<ConfigurationReader> reading = makeAnnotatedReading(config, "in.cfg");
+    EXPECT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
     c.change(files);
-    AreaState state;
     try {
-      writeControlFile(config, control, groups, state);
+      reading->writeControlFile(control);
       flushWriter(control);
       EXPECT_FALSE(c.refused) << "no failure";
       EXPECT_NE(sink.written.find("Tag             T \r\n"), std::string::npos);

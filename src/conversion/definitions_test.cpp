@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/annotated_reading.h"
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
 #include "conversion/control_file_output.h"

@@ -16,6 +16,7 @@
 #include "conversion/area_definitions.h"
 #include "text/bounded_string.h"
 #include "conversion/configuration_line.h"
+#include "conversion/configuration_reader.h"
 #include "conversion/findings.h"
 #include "seams/file_system.h"
 #include "text/line_reader.h"
@@ -134,18 +135,6 @@ struct NativeSource {
   NativePlace includedAt;
   /// Where the present pass stands with this file.
   enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
-};
-
-/// An Include line whose file cannot be opened, or may not be read because
-/// it is the control file that the run replaces.
-struct IncludeFailure {
-  /// The file that holds the Include line, and the line.
-  std::string file;
-  uint64_t line = 0;
-  /// The included file's path, as resolved.
-  std::string path;
-  /// Set when the included file is the control file.
-  bool isControlFile = false;
 };
 
 /// Everything that the native passes carry from line to line and from pass

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/area_definitions.h"
 #include "conversion/command_line.h"
-#include "conversion/control_file_output.h"
+#include "conversion/configuration_reader.h"
 #include "conversion/finding_report.h"
-#include "conversion/annotated_findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
-#include "conversion/native_conversion.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
 #include "text/io_failure.h"
@@ -145,23 +142,15 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
   return false;
 }
 
-// What the findings are read from: the open configuration with its group
-// table, or with --native the native run over it and its included files.
-struct FindingSource {
-  LineReader& config;
-  std::string_view path;
-  const GroupTable* groups = nullptr;
-  NativeRun* native = nullptr;
-};
-
-// Reads the findings of `source` into `sink`; gives the totals of its
-// conversion.
-ConversionTotals readFindings(const FindingSource& source, const FindingSink& sink) {
-  if (source.native != nullptr) {
-    findNativeProblems(*source.native, sink);
-    return nativeTotals(*source.native);
+// The reading that the command line chooses, of the open `config`. With
+// `controlPath`, the control file that the run replaces.
+std::unique_ptr<ConfigurationReader> chooseReading(const CommandLine& params, LineReader& config,
+                                                   FileSystem& files,
+                                                   std::string_view controlPath = {}) {
+  if (params.native) {
+    return makeNativeReading(config, params.first, files, params.defaultGroup, controlPath);
   }
-  return findProblems(source.config, source.path, *source.groups, sink);
+  return makeAnnotatedReading(config, params.first);
 }
 
 // A new report of findings for the configuration at `path`, with the
@@ -183,11 +172,11 @@ FindingReport reportFor(const Console& console, std::string_view path, const Com
 // Before the replacement, with --strict: the findings and their summary on
 // standard error, at most MaxShownFindings of them. Gives how many there
 // are. A failing read throws, and nothing is replaced.
-uint64_t showFindingsBeforeCommit(Console& console, const FindingSource& source,
+uint64_t showFindingsBeforeCommit(Console& console, ConfigurationReader& reading,
                                   const CommandLine& params) {
-  FindingReport report = reportFor(console, source.path, params);
+  FindingReport report = reportFor(console, params.first, params);
   report.shownAtMost = MaxShownFindings;
-  const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
+  const ConversionTotals totals = reading.findProblems([&](const Finding& finding) {
     (void)console.writeError(takeFinding(report, finding));
   });
   if (report.count > 0) (void)console.writeError(summaryOf(report, totals, true));
@@ -198,21 +187,17 @@ uint64_t showFindingsBeforeCommit(Console& console, const FindingSource& source,
 // MaxShownFindings of them, and their summary. Then the configuration, and
 // the files it includes, are closed. A failure here cuts only the findings
 // short: the control file is in place.
-void showFindingsAfterRun(Console& console, const FindingSource& source,
+void showFindingsAfterRun(Console& console, ConfigurationReader& reading,
                           const CommandLine& params) {
-  FindingReport report = reportFor(console, source.path, params);
+  FindingReport report = reportFor(console, params.first, params);
   report.shownAtMost = MaxShownFindings;
-  const std::string name = visibleText(source.path);
+  const std::string name = visibleText(params.first);
   const std::string end(console.textLineEnd());
   try {
-    const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
+    const ConversionTotals totals = reading.findProblems([&](const Finding& finding) {
       (void)console.writeError(takeFinding(report, finding));
     });
-    if (source.native != nullptr) {
-      closeNativeFiles(*source.native->reader);
-    } else {
-      closeReader(source.config);
-    }
+    reading.close();
     if (report.count > 0) (void)console.writeError(summaryOf(report, totals, false));
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
@@ -272,21 +257,15 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   // take them all is a failure.
   bool listed = true;
   try {
-    GroupTable groups;
-    std::unique_ptr<NativeRun> native;
-    if (params.native) {
-      native = startNativeRun(reader, path, files, params.defaultGroup);
-      if (!discoverNativeDivisions(*native)) {
-        showCheckError(console, includeFailureText(native->reader->failure) +
-                                    " cannot be opened: it is missing, is no regular file, or "
-                                    "may not be read");
-        return ExitFailure;
-      }
-    } else {
-      groups = readGroups(reader);
+    const std::unique_ptr<ConfigurationReader> reading = chooseReading(params, reader, files);
+    const Discovery found = reading->discoverDivisions();
+    if (found.outcome == Discovery::Outcome::IncludeCannotBeOpened) {
+      showCheckError(console, includeFailureText(found.include) +
+                                  " cannot be opened: it is missing, is no regular file, or "
+                                  "may not be read");
+      return ExitFailure;
     }
-    const FindingSource source{reader, path, &groups, native.get()};
-    const ConversionTotals totals = readFindings(source, [&](const Finding& finding) {
+    const ConversionTotals totals = reading->findProblems([&](const Finding& finding) {
       listed = console.writeOut(takeFinding(report, finding)) && listed;
     });
     listed = console.writeOut(summaryOf(report, totals, true)) && listed;
@@ -339,8 +318,8 @@ int cannotBeWritten(Console& console, std::string_view outputPath) {
 
 // With --strict: whether the conversion has no findings (after --no-warn)
 // and may replace the control file; if not, says how many stopped it.
-bool passStrictly(Console& console, const FindingSource& source, const CommandLine& params) {
-  const uint64_t found = showFindingsBeforeCommit(console, source, params);
+bool passStrictly(Console& console, ConfigurationReader& reading, const CommandLine& params) {
+  const uint64_t found = showFindingsBeforeCommit(console, reading, params);
   if (found == 0) return true;
   showLine(console, std::to_string(found) + (found == 1 ? " finding" : " findings") +
                         " and --strict: nothing was written. Aborting...");
@@ -348,19 +327,12 @@ bool passStrictly(Console& console, const FindingSource& source, const CommandLi
 }
 
 // Puts the new control file in place of the old one, tells what the new
-// file does not share with the old one, and ends the dialogue. `native`,
-// when given, holds the files that the configuration includes.
+// file does not share with the old one, and ends the dialogue.
 int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
-                    LineReader& config, const NativeRun* native = nullptr) {
+                    const ConfigurationReader& reading) {
   // The commit looks once more whether the control file has become the
   // configuration, or a file it includes, since they were compared by name.
-  std::vector<const File*> inputs{config.file.get()};
-  if (native != nullptr) {
-    for (const NativeSource& source : native->reader->sources) {
-      if (source.owned != nullptr) inputs.push_back(source.owned->file.get());
-    }
-  }
-  commitControlFile(control, replacement, inputs);
+  commitControlFile(control, replacement, reading.openFiles());
   for (const std::string& warning : replacement.warnings()) {
     (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
   }
@@ -368,72 +340,57 @@ int commitAndFinish(Console& console, LineWriter& control, Replacement& replacem
   return ExitSuccess;
 }
 
-// Everything after both files are open: the passes and the replacement of
-// the old control file, which with --strict only a conversion without
-// findings gets. Fills `groups` for the findings; the configuration stays
-// open for them.
-int convert(Console& console, LineReader& config, const CommandLine& params,
-            std::string_view shownInput, Replacement& replacement, LineEnd lineEnd,
-            GroupTable& groups) {
-  LineWriter control;
-  startWriting(control, replacement.file(), lineEnd);
-  groups = readGroups(config);
-  // A control file without a division would replace a good one with
-  // nothing the host can use.
-  if (groups.count == 0) {
-    showLine(console, shownInput, " defines no group: nothing was written. Aborting...");
-    return ExitFailure;
-  }
-  if (groups.tooMany) {
-    const std::string most = std::to_string(MaxGroups);
-    showLine(console, "The configuration defines more than " + most + " groups; a control file holds ",
-             most + ". Aborting...");
-    return ExitFailure;
-  }
-  AreaState state;
-  writeControlFile(config, control, groups, state);
-  // The last pass, too, read the file as it was opened.
-  checkUnchanged(config);
-  if (params.strict) {
-    if (!passStrictly(console, FindingSource{config, params.first, &groups}, params)) {
+// Says why the divisions that `found` tells of cannot be written, and gives
+// the exit status; ExitSuccess when they can.
+int refuseDivisions(Console& console, const Discovery& found, std::string_view shownInput,
+                    std::string_view shownOutput) {
+  switch (found.outcome) {
+    case Discovery::Outcome::Ready:
+      return ExitSuccess;
+    case Discovery::Outcome::NoGroup:
+      showLine(console, shownInput, " defines no group: nothing was written. Aborting...");
+      return ExitFailure;
+    case Discovery::Outcome::TooManyGroups: {
+      const std::string most = std::to_string(MaxGroups);
+      showLine(console, "The configuration defines more than " + most + " groups; a control file holds ",
+               most + ". Aborting...");
       return ExitFailure;
     }
-  }
-  return commitAndFinish(console, control, replacement, config);
-}
-
-// convert for --native: the divisions come from the mail tool's own
-// statements. An included file that cannot be opened, or a configuration
-// without an area to write, stops the run before anything is written.
-int convertNative(Console& console, NativeRun& native, LineReader& config,
-                  const CommandLine& params, std::string_view shownInput,
-                  Replacement& replacement, LineEnd lineEnd) {
-  LineWriter control;
-  startWriting(control, replacement.file(), lineEnd);
-  if (!discoverNativeDivisions(native)) {
-    if (native.reader->failure.isControlFile) {
-      showLine(console, visibleText(native.reader->controlPath),
-               " is included by the configuration (" + includeFailureText(native.reader->failure) +
+    case Discovery::Outcome::NoArea:
+      showLine(console, shownInput, " gives no area to write: nothing was written. Aborting...");
+      return ExitFailure;
+    case Discovery::Outcome::IncludeCannotBeOpened:
+      soundAlarm(console, 20);
+      showLine(console, includeFailureText(found.include),
+               " cannot be opened; nothing was written. Aborting...");
+      return ExitFailure;
+    case Discovery::Outcome::IncludesControlFile:
+      showLine(console, shownOutput,
+               " is included by the configuration (" + includeFailureText(found.include) +
                    "); it would be lost. Aborting...");
       return ExitUsage;
-    }
-    soundAlarm(console, 20);
-    showLine(console, includeFailureText(native.reader->failure),
-             " cannot be opened; nothing was written. Aborting...");
-    return ExitFailure;
   }
-  if (native.count == 0) {
-    showLine(console, shownInput, " gives no area to write: nothing was written. Aborting...");
-    return ExitFailure;
+  return ExitFailure;
+}
+
+// Everything after both files are open: the passes and the replacement of
+// the old control file, which with --strict only a conversion without
+// findings gets. The configuration stays open for the findings.
+int convert(Console& console, ConfigurationReader& reading, const CommandLine& params,
+            std::string_view shownInput, std::string_view shownOutput, Replacement& replacement,
+            LineEnd lineEnd) {
+  LineWriter control;
+  startWriting(control, replacement.file(), lineEnd);
+  const Discovery found = reading.discoverDivisions();
+  if (const int status = refuseDivisions(console, found, shownInput, shownOutput);
+      status != ExitSuccess) {
+    return status;
   }
-  writeNativeControlFile(native, control);
+  reading.writeControlFile(control);
   // The last pass, too, read every file as it was opened.
-  checkNativeUnchanged(*native.reader);
-  if (params.strict &&
-      !passStrictly(console, FindingSource{config, params.first, nullptr, &native}, params)) {
-    return ExitFailure;
-  }
-  return commitAndFinish(console, control, replacement, config, &native);
+  reading.checkUnchanged();
+  if (params.strict && !passStrictly(console, reading, params)) return ExitFailure;
+  return commitAndFinish(console, control, replacement, reading);
 }
 
 // The run from the command line to the findings.
@@ -513,16 +470,11 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   }
   showProgress(console);
 
-  GroupTable groups;
-  // With --native, the run of the mail tool's own statements.
-  const std::unique_ptr<NativeRun> native =
-      params.native ? startNativeRun(config, inputPath, files, params.defaultGroup) : nullptr;
-  if (native) native->reader->controlPath = std::string(outputPath);
+  const std::unique_ptr<ConfigurationReader> reading =
+      chooseReading(params, config, files, outputPath);
   int status;
   try {
-    status = native ? convertNative(console, *native, config, params, shownInput, *replacement,
-                                    lineEnd)
-                    : convert(console, config, params, shownInput, *replacement, lineEnd, groups);
+    status = convert(console, *reading, params, shownInput, shownOutput, *replacement, lineEnd);
   } catch (const IoFailure& failure) {
     if (failure.code == ConfigurationChanged) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
@@ -535,7 +487,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
     return reportFailure(console, failure);
   }
   if (status == ExitSuccess && !params.strict) {
-    showFindingsAfterRun(console, FindingSource{config, inputPath, &groups, native.get()}, params);
+    showFindingsAfterRun(console, *reading, params);
   }
   return status;
 }

@@ -1,22 +1,52 @@
-// The native conversion: the divisions, the area passes that write them,
-// and the findings that the host's side of the conversion adds to those of
-// the reading.
-#include "conversion/native_conversion.h"
-
+// The native reading (--native): the divisions found in the mail tool's own
+// statements, the area passes that write them, and the findings that the
+// host's side adds to those of the statements.
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "conversion/area_definitions.h"
+#include "conversion/configuration_reader.h"
 #include "conversion/control_file_output.h"
 #include "conversion/finding_text.h"
 #include "conversion/host_syntax.h"
+#include "conversion/native_areas.h"
 #include "text/text_view.h"
 #include "text/visible_text.h"
 
 namespace tarvolin {
 
 namespace {
+
+
+/// The group letters, A to Z: one division each at most.
+inline constexpr int GroupLetterCount = 26;
+
+/// The division of one group letter.
+struct NativeDivision {
+  /// The letter's first ";Group" line, or the text that a division without
+  /// one gets.
+  GroupEntry entry;
+  bool defined = false;
+  NativePlace groupLine;
+  /// Whether an area is written in it, and where the first one stands.
+  bool used = false;
+  NativePlace firstArea;
+};
+
+/// A native run: its reader, and its divisions once they are found.
+struct NativeRun {
+  std::unique_ptr<NativeReader> reader;
+  /// By letter: [0] is A.
+  NativeDivision divisions[GroupLetterCount];
+  /// The letters (0 for A) of the ";Group" lines taken, in their order.
+  int definedOrder[GroupLetterCount] = {};
+  int definedCount = 0;
+  /// The letters of the divisions written, in the order they are written.
+  int order[GroupLetterCount] = {};
+  int count = 0;
+};
+
 
 // The index (0 for A) of the one letter A-Z of `letter`, capitals ignored;
 // -1 for anything else.
@@ -126,8 +156,10 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
   }
 }
 
-}  // namespace
 
+// A native run over the open `config`, given as `path`; included files are
+// opened through `files`. `defaultGroup`, a letter A-Z, takes the areas
+// that get no group otherwise.
 std::unique_ptr<NativeRun> startNativeRun(LineReader& config, std::string_view path,
                                           FileSystem& files, char defaultGroup) {
   auto run = std::make_unique<NativeRun>();
@@ -135,6 +167,10 @@ std::unique_ptr<NativeRun> startNativeRun(LineReader& config, std::string_view p
   return run;
 }
 
+// The first pass: opens the included files, notes the first statement of
+// each tag and finds the divisions and their order. False when an included
+// file cannot be opened, or is the control file: `run.reader->failure`
+// says which, and where.
 bool discoverNativeDivisions(NativeRun& run) {
   GroupEntry entry;
   NativeVisitor visit;
@@ -161,6 +197,8 @@ bool discoverNativeDivisions(NativeRun& run) {
   return true;
 }
 
+// Writes the whole control file: the header, then each division with its
+// areas, one pass over the configuration per division.
 void writeNativeControlFile(NativeRun& run, LineWriter& control) {
   writeHeader(control);
   AreaState state;
@@ -184,6 +222,8 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
   }
 }
 
+// Reads the configuration once more and hands each finding of this reading
+// to `sink`, in the order of the lines.
 void findNativeProblems(NativeRun& run, const FindingSink& sink) {
   NativeVisitor visit;
   visit.group = [&](const BoundedString& line, const NativePlace& place) {
@@ -193,6 +233,9 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
   readNativePass(*run.reader, visit, &sink);
 }
 
+// The totals of the conversion: the areas written and their divisions,
+// and the area statements left out (pass-through areas, repeated tags,
+// statements without a path).
 ConversionTotals nativeTotals(const NativeRun& run) {
   ConversionTotals totals;
   const std::vector<uint8_t>& kept = run.reader->keptGroups;
@@ -201,6 +244,54 @@ ConversionTotals nativeTotals(const NativeRun& run) {
   totals.divisions = static_cast<uint64_t>(run.count);
   totals.leftOut = kept.size() - totals.areas;
   return totals;
+}
+
+
+class NativeReading final : public ConfigurationReader {
+ public:
+  explicit NativeReading(std::unique_ptr<NativeRun> run) : run_(std::move(run)) {}
+
+  Discovery discoverDivisions() override {
+    Discovery found;
+    if (!discoverNativeDivisions(*run_)) {
+      found.include = run_->reader->failure;
+      found.outcome = found.include.isControlFile ? Discovery::Outcome::IncludesControlFile
+                                                  : Discovery::Outcome::IncludeCannotBeOpened;
+    } else if (run_->count == 0) {
+      found.outcome = Discovery::Outcome::NoArea;
+    }
+    return found;
+  }
+
+  void writeControlFile(LineWriter& control) override { writeNativeControlFile(*run_, control); }
+
+  void checkUnchanged() override { checkNativeUnchanged(*run_->reader); }
+
+  ConversionTotals findProblems(const FindingSink& sink) override {
+    findNativeProblems(*run_, sink);
+    return nativeTotals(*run_);
+  }
+
+  std::vector<const File*> openFiles() const override {
+    std::vector<const File*> files;
+    for (const NativeSource& source : run_->reader->sources) files.push_back(source.reader->file.get());
+    return files;
+  }
+
+  void close() override { closeNativeFiles(*run_->reader); }
+
+ private:
+  std::unique_ptr<NativeRun> run_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::string_view path,
+                                                       FileSystem& files, char defaultGroup,
+                                                       std::string_view controlPath) {
+  std::unique_ptr<NativeRun> run = startNativeRun(config, path, files, defaultGroup);
+  run->reader->controlPath = std::string(controlPath);
+  return std::make_unique<NativeReading>(std::move(run));
 }
 
 }  // namespace tarvolin

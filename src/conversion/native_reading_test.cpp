@@ -1,7 +1,7 @@
 // The native conversion: which divisions a configuration gets and in what
 // order, each area's block with its Style line, and the findings that the
 // host's side adds.
-#include "conversion/native_conversion.h"
+#include "conversion/configuration_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,14 @@ std::string convertNative(const std::string& config) {
   fs.setFile("in.cfg", config);
   LineReader reader;
   EXPECT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
-  const std::unique_ptr<NativeRun> run = startNativeRun(reader, "in.cfg", fs, 'A');
-  EXPECT_TRUE(discoverNativeDivisions(*run));
+  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  const Discovery::Outcome outcome = reading->discoverDivisions().outcome;
+  EXPECT_TRUE(outcome == Discovery::Outcome::Ready || outcome == Discovery::Outcome::NoArea);
   std::unique_ptr<Replacement> replacement;
   EXPECT_EQ(fs.createReplacement("out.ctl", replacement), 0u);
   LineWriter control;
   startWriting(control, replacement->file(), LineEnd::Lf);
-  writeNativeControlFile(*run, control);
+  reading->writeControlFile(control);
   commitControlFile(control, *replacement, {});
   return fs.fileContents("out.ctl").value_or("");
 }
@@ -103,10 +104,10 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
   fs.setFile("in.cfg", config);
   LineReader reader;
   ASSERT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
-  const std::unique_ptr<NativeRun> run = startNativeRun(reader, "in.cfg", fs, 'A');
-  ASSERT_TRUE(discoverNativeDivisions(*run));
+  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  ASSERT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
   std::vector<std::string> found;
-  findNativeProblems(*run, [&](const Finding& f) {
+  reading->findProblems([&](const Finding& f) {
     found.push_back(std::string(f.file) + ":" + std::to_string(f.line) + ": [" +
                     std::string(nameOf(f.kind)) + "] " + std::string(f.text));
   });

@@ -1,0 +1,90 @@
+// The reading of the configuration that a run chooses once from its command
+// line: the annotated lines (";Group", ";EchoSpec", "Echoarea"), or with
+// --native the mail tool's own statements. Each finds its divisions, writes
+// the control file with one pass over the configuration per division,
+// tells its findings and closes its files; the run and --check know no more
+// of either.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/findings.h"
+#include "seams/file_system.h"
+#include "text/line_reader.h"
+#include "text/line_writer.h"
+
+namespace tarvolin {
+
+/// An Include line whose file cannot be opened, or may not be read because
+/// it is the control file that the run replaces.
+struct IncludeFailure {
+  /// The file that holds the Include line, and the line.
+  std::string file;
+  uint64_t line = 0;
+  /// The included file's path, as resolved.
+  std::string path;
+  /// Set when the included file is the control file.
+  bool isControlFile = false;
+};
+
+/// What the first pass found.
+struct Discovery {
+  enum class Outcome {
+    /// Divisions to write.
+    Ready,
+    /// No ";Group" line: a control file without a division would replace
+    /// a good one with nothing the host can use.
+    NoGroup,
+    /// More ";Group" lines than a control file holds divisions.
+    TooManyGroups,
+    /// No area statement that the mail tool keeps on this system.
+    NoArea,
+    /// An Include line whose file cannot be opened: `include` says which.
+    IncludeCannotBeOpened,
+    /// An Include line of the control file itself: `include` says which.
+    IncludesControlFile,
+  };
+  Outcome outcome = Outcome::Ready;
+  IncludeFailure include;
+};
+
+class ConfigurationReader {
+ public:
+  virtual ~ConfigurationReader() = default;
+
+  /// The first pass: finds the divisions and their order.
+  virtual Discovery discoverDivisions() = 0;
+  /// Writes the whole control file to `control`: the header, then each
+  /// division with its areas. A file changed since it was opened, or a
+  /// failing file operation, throws IoFailure.
+  virtual void writeControlFile(LineWriter& control) = 0;
+  /// Throws IoFailure when any file read so far has changed since it was
+  /// opened.
+  virtual void checkUnchanged() = 0;
+  /// Reads the configuration once more and hands each finding to `sink` in
+  /// the order of the lines; gives the totals of the conversion.
+  virtual ConversionTotals findProblems(const FindingSink& sink) = 0;
+  /// The files open for the reading: the configuration and the files it
+  /// includes.
+  virtual std::vector<const File*> openFiles() const = 0;
+  /// Closes every file, the configuration too.
+  virtual void close() = 0;
+};
+
+/// The annotated reading of the open `config`, given as `path`.
+std::unique_ptr<ConfigurationReader> makeAnnotatedReading(LineReader& config,
+                                                         std::string_view path);
+
+/// The native reading of the open `config`, given as `path`; included files
+/// are opened through `files`. `defaultGroup`, a letter A-Z, takes the areas
+/// that get no group otherwise. `controlPath`, when not empty, is the
+/// control file that the run replaces, which no included file may be.
+std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::string_view path,
+                                                      FileSystem& files, char defaultGroup,
+                                                      std::string_view controlPath = {});
+
+}  // namespace tarvolin
