@@ -4,6 +4,7 @@
 #include "conversion/native_areas.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -180,6 +181,20 @@ std::string placeName(const NativeReader& r, const NativePlace& place, const Nat
                   place.source != here.source ? visibleText(fileOf(r, place)) : std::string());
 }
 
+// What a pass carries from line to line. An ";EchoSpec" line waits in
+// `pending` for the next area statement.
+struct PassState {
+  AreaSpec pending;
+  bool hasPending = false;
+  NativePlace pendingPlace;
+  /// EchoArea and LocalArea statements read so far.
+  uint64_t areaStatements = 0;
+  /// The line being read, and an annotation line's first characters.
+  std::array<char, NativeLineCapacity> line{};
+  BoundedString annotation = boundedString(LineCapacity);
+  NativeArea area;
+};
+
 // One pass: the reader, what the pass hands over, where findings go, and
 // the one group whose areas it is for (0 for every group).
 struct Pass {
@@ -188,6 +203,7 @@ struct Pass {
   const FindingSink* sink;
   bool first;
   char onlyGroup;
+  PassState s{};
 };
 
 bool isAreaStatement(StatementKind kind) {
@@ -217,16 +233,16 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   if (line.size() > static_cast<size_t>(LineCapacity)) {
     report(p, place, FindingKind::LongLine, longLineText(LineCapacity));
   }
-  assign(p.r.annotation, line);
+  assign(p.s.annotation, line);
   if (isGroup) {
-    if (p.visit.group) p.visit.group(p.r.annotation, place);
+    if (p.visit.group) p.visit.group(p.s.annotation, place);
     return;
   }
   std::string_view areaText;
-  parseAreaLineExceptPath(p.r.annotation, p.r.pending, areaText);
-  p.r.hasPending = true;
-  p.r.pendingPlace = place;
-  const std::string_view letter = text(p.r.pending.group);
+  parseAreaLineExceptPath(p.s.annotation, p.s.pending, areaText);
+  p.s.hasPending = true;
+  p.s.pendingPlace = place;
+  const std::string_view letter = text(p.s.pending.group);
   if (letter.size() != 1 || !isLetter(letter[0])) {
     report(p, place, FindingKind::GroupLetter,
            joined({"group letter ", quoted(letter),
@@ -237,8 +253,9 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
 // An EchoArea or LocalArea statement.
 void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   NativeReader& r = p.r;
-  const bool own = r.hasPending;
-  r.hasPending = false;
+  PassState& pass = p.s;
+  const bool own = pass.hasPending;
+  pass.hasPending = false;
   if (s.tag.empty() || s.path.empty()) {
     if (p.first) r.keptGroups.push_back(0);
     report(p, place, FindingKind::EmptyPath,
@@ -246,20 +263,20 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
                          : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
     return;
   }
-  NativeArea& a = r.area;
+  NativeArea& a = pass.area;
   a.local = s.kind == StatementKind::LocalArea;
   a.squishBase = s.squishBase;
   a.passThrough = s.passThrough;
   a.ownEchoSpec = own;
   a.place = place;
-  a.echoSpecPlace = own ? r.pendingPlace : place;
+  a.echoSpecPlace = own ? pass.pendingPlace : place;
   takeValue(p, place, a.area.tag, s.tag, "tag");
   takeValue(p, place, a.area.path, s.path, "path");
 
   // The group: the letter of its own ";EchoSpec" line, else that of -$g,
   // else the default.
   char group = s.group != 0 ? s.group : r.defaultGroup;
-  const std::string_view ownLetter = text(r.pending.group);
+  const std::string_view ownLetter = text(pass.pending.group);
   if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = upperCase(ownLetter[0]);
   assign(a.area.group, std::string_view(&group, 1));
   if (!s.badGroup.empty()) {
@@ -274,8 +291,8 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   }
 
   if (own) {
-    assign(a.area.description, text(r.pending.description));
-    assign(a.area.flags, text(r.pending.flags));
+    assign(a.area.description, text(pass.pending.description));
+    assign(a.area.flags, text(pass.pending.flags));
   } else {
     if (s.hasDescription && !s.description.empty()) {
       takeValue(p, place, a.area.description, s.description, "description");
@@ -361,13 +378,12 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
     // The packed place of the tag table holds the file's index above the
     // line number.
     constexpr size_t MaxSources = size_t{1} << (64 - LineBits);
-    if (r.sources.size() == MaxSources || openForReading(*reader, *r.files, path) != 0) {
-      r.failure = {std::string(fileOf(r, place)), place.line, path};
-      return IncludeStep::Failed;
-    }
-    // The run would replace the very file that it reads.
-    if (!r.controlPath.empty() && r.files->sameFile(path, r.controlPath)) {
-      r.failure = {std::string(fileOf(r, place)), place.line, path, true};
+    const IncludeOpening opening = r.sources.size() == MaxSources
+                                       ? IncludeOpening::CannotBeOpened
+                                       : r.openInclude(path, *reader);
+    if (opening != IncludeOpening::Opened) {
+      r.failure = {std::string(fileOf(r, place)), place.line, path,
+                   opening == IncludeOpening::IsControlFile};
       return IncludeStep::Failed;
     }
     NativeSource added;
@@ -405,8 +421,8 @@ bool walkSources(Pass& p) {
       depth -= 1;
       continue;
     }
-    const size_t n = readLineInto(f, p.r.line.data(), NativeLineCapacity);
-    const std::string_view line(p.r.line.data(), n);
+    const size_t n = readLineInto(f, p.s.line.data(), NativeLineCapacity);
+    const std::string_view line(p.s.line.data(), n);
     const NativePlace place{source, f.lineNumber};
     if (f.lineCut) {
       report(p, place, FindingKind::LongLine,
@@ -422,10 +438,10 @@ bool walkSources(Pass& p) {
     if (isAreaStatement(kind)) {
       // A pass for one group takes only the areas of that group that the
       // mail tool keeps, by what the first pass noted of each statement.
-      const uint64_t k = p.r.areaStatements++;
+      const uint64_t k = p.s.areaStatements++;
       if (p.onlyGroup != 0 &&
           (k >= p.r.keptGroups.size() || p.r.keptGroups[k] != static_cast<uint8_t>(p.onlyGroup))) {
-        p.r.hasPending = false;
+        p.s.hasPending = false;
         continue;
       }
     }
@@ -440,7 +456,7 @@ bool walkSources(Pass& p) {
       case StatementKind::NetArea:
       case StatementKind::BadArea:
       case StatementKind::DupeArea:
-        p.r.hasPending = false;
+        p.s.hasPending = false;
         break;
       case StatementKind::Include: {
         uint32_t index = 0;
@@ -455,6 +471,16 @@ bool walkSources(Pass& p) {
     }
   }
   return true;
+}
+
+// Starts a pass at the first line of every file, each checked first to be
+// as it was opened, and reads it; false when the first pass stops at an
+// Include line.
+bool readPass(Pass&& p) {
+  p.r.passes += 1;
+  checkNativeUnchanged(p.r);
+  for (NativeSource& s : p.r.sources) s.reading = NativeSource::Reading::NotYet;
+  return walkSources(p);
 }
 
 }  // namespace
@@ -489,10 +515,20 @@ StatementKind statementKindOf(std::string_view line) {
   return StatementKind::None;
 }
 
+IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath) {
+  return [&files, control = std::string(controlPath)](const std::string& path,
+                                                      LineReader& reader) {
+    if (openForReading(reader, files, path) != 0) return IncludeOpening::CannotBeOpened;
+    // The run would replace the very file that it reads.
+    if (!control.empty() && files.sameFile(path, control)) return IncludeOpening::IsControlFile;
+    return IncludeOpening::Opened;
+  };
+}
+
 std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
-                                               FileSystem& files, char defaultGroup) {
+                                               IncludeOpener openInclude, char defaultGroup) {
   auto r = std::make_unique<NativeReader>();
-  r->files = &files;
+  r->openInclude = std::move(openInclude);
   r->defaultGroup = isLetter(defaultGroup) ? upperCase(defaultGroup) : 'A';
   NativeSource main;
   main.path = path;
@@ -501,17 +537,18 @@ std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_v
   return r;
 }
 
-bool readNativePass(NativeReader& reader, const NativeVisitor& visit, const FindingSink* sink,
-                    char onlyGroup) {
-  // The first pass and a pass with findings look at every area.
-  if (reader.passes == 0 || sink != nullptr) onlyGroup = 0;
-  Pass p{reader, visit, sink, reader.passes == 0, onlyGroup};
-  reader.passes += 1;
-  checkNativeUnchanged(reader);
-  for (NativeSource& s : reader.sources) s.reading = NativeSource::Reading::NotYet;
-  reader.hasPending = false;
-  reader.areaStatements = 0;
-  return walkSources(p);
+bool readFirstPass(NativeReader& reader, const NativeVisitor& visit) {
+  return readPass(Pass{reader, visit, nullptr, true, 0});
+}
+
+void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char group) {
+  // Only the first pass may stop at an Include line; a later one that meets
+  // a file not yet open throws.
+  (void)readPass(Pass{reader, visit, nullptr, false, group});
+}
+
+void readFindingsPass(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink) {
+  (void)readPass(Pass{reader, visit, &sink, false, 0});
 }
 
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place) {

@@ -5,7 +5,6 @@
 // yields the same area record, AreaSpec, for each area statement.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -137,15 +136,24 @@ struct NativeSource {
   enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
 };
 
-/// Everything that the native passes carry from line to line and from pass
-/// to pass. The first pass opens the included files and fills the tag
-/// table; every later pass reads the same files again from their first
-/// lines.
+/// How an included file came to be open.
+enum class IncludeOpening { Opened, CannotBeOpened, IsControlFile };
+
+/// All that the native reading asks of the world: opens the included file
+/// at `path`, as resolved, into `reader`, or tells why it may not be read.
+using IncludeOpener = std::function<IncludeOpening(const std::string& path, LineReader& reader)>;
+
+/// The opener of included files through `files`; an included file that
+/// `controlPath` (when not empty) names too, however spelt, is the control
+/// file.
+IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath = {});
+
+/// What the native passes carry from pass to pass. The first pass opens the
+/// included files and fills the tag table; every later pass reads the same
+/// files again from their first lines. What a pass carries from line to
+/// line is its own.
 struct NativeReader {
-  FileSystem* files = nullptr;
-  /// The control file that the run replaces, when there is one: a file
-  /// included under any name that leads to it stops the first pass.
-  std::string controlPath;
+  IncludeOpener openInclude;
   /// The group of areas that get none from an ";EchoSpec" line or -$g.
   char defaultGroup = 'A';
   /// [0] is the configuration.
@@ -164,26 +172,12 @@ struct NativeReader {
   std::vector<uint8_t> keptGroups;
   /// Set when the first pass stops at an Include line.
   IncludeFailure failure;
-
-  // What a pass carries from line to line. An ";EchoSpec" line waits in
-  // `pending` for the next area statement. Its description always fits:
-  // the line is read in its first LineCapacity characters only.
-  AreaSpec pending;
-  bool hasPending = false;
-  NativePlace pendingPlace;
-  /// EchoArea and LocalArea statements read so far.
-  uint64_t areaStatements = 0;
-  /// The line being read, and an annotation line's first characters.
-  std::array<char, NativeLineCapacity> line{};
-  BoundedString annotation = boundedString(LineCapacity);
-  NativeArea area;
 };
 
-/// A native reader of the open configuration `config`, given as `path`,
-/// whose included files are opened through `files`. `defaultGroup` is a
-/// letter A-Z.
+/// A native reader of the open `config`, given as `path`, whose included
+/// files `openInclude` opens. `defaultGroup` is a letter A-Z.
 std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
-                                               FileSystem& files, char defaultGroup);
+                                               IncludeOpener openInclude, char defaultGroup);
 
 /// What a pass hands over, line by line. Either may be empty.
 struct NativeVisitor {
@@ -194,17 +188,25 @@ struct NativeVisitor {
   std::function<void(const NativeArea& area)> area;
 };
 
-/// Reads the configuration once, from its first line, with each included
-/// file in place of its Include line, and hands the lines over to `visit`.
-/// Every file is checked first to be as it was when it was opened (a change
-/// throws IoFailure). The first pass opens the included files; when one
-/// cannot be opened, or is the control file, it stops there, fills
-/// `reader.failure` and returns false. With a `sink`, each finding of the reading goes there in the
-/// order of the lines. With `onlyGroup`, a letter A-Z, a later pass without
-/// a sink hands over only the areas of that group that the mail tool keeps,
-/// and passes over the other area statements without cutting them.
-bool readNativePass(NativeReader& reader, const NativeVisitor& visit,
-                    const FindingSink* sink = nullptr, char onlyGroup = 0);
+/// Each pass reads the configuration once, from its first line, with each
+/// included file in place of its Include line, and hands the lines over to
+/// `visit`. Every file is checked first to be as it was when it was opened,
+/// and a later pass that meets a file the first did not open finds the
+/// configuration changed (both throw IoFailure).
+///
+/// The first pass, made once and before the others, opens the included
+/// files and notes the first statement of each tag; when an included file cannot be opened, or is the control file,
+/// it stops there, fills `reader.failure` and returns false.
+bool readFirstPass(NativeReader& reader, const NativeVisitor& visit);
+
+/// A pass for the division of `group`, a letter A-Z: hands over only the
+/// areas of that group that the mail tool keeps, and passes over the other
+/// area statements without cutting them.
+void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char group);
+
+/// A pass with findings: every area statement, and each finding of the
+/// reading to `sink` in the order of the lines.
+void readFindingsPass(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink);
 
 /// The path of the file at `place`, as findings name it.
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place);

@@ -120,8 +120,8 @@ Reading readNative(const Files& files, char defaultGroup = 'A') {
   LineReader config;
   EXPECT_EQ(openForReading(config, fs, files[0].first), 0u);
   const std::unique_ptr<NativeReader> reader =
-      makeNativeReader(config, files[0].first, fs, defaultGroup);
-  EXPECT_TRUE(readNativePass(*reader, {}));
+      makeNativeReader(config, files[0].first, includeOpener(fs), defaultGroup);
+  EXPECT_TRUE(readFirstPass(*reader, {}));
   Reading r;
   NativeVisitor visit;
   visit.area = [&](const NativeArea& a) {
@@ -131,7 +131,7 @@ Reading readNative(const Files& files, char defaultGroup = 'A') {
     r.findings.push_back(std::string(f.file) + ":" + std::to_string(f.line) + " " +
                          std::string(nameOf(f.kind)));
   };
-  EXPECT_TRUE(readNativePass(*reader, visit, &sink));
+  readFindingsPass(*reader, visit, sink);
   closeNativeFiles(*reader);
   return r;
 }
@@ -247,8 +247,8 @@ TEST(NativeReading, AnIncludedFileThatCannotBeOpenedStopsTheFirstPass) {
   fs.setFile("cfg/sub.cfg", "\n\nInclude missing.cfg\n");
   LineReader config;
   ASSERT_EQ(openForReading(config, fs, "cfg/in.cfg"), 0u);
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "cfg/in.cfg", fs, 'A');
-  EXPECT_FALSE(readNativePass(*reader, {}));
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "cfg/in.cfg", includeOpener(fs), 'A');
+  EXPECT_FALSE(readFirstPass(*reader, {}));
   EXPECT_EQ(reader->failure.file, "cfg/sub.cfg");
   EXPECT_EQ(reader->failure.line, 3u);
   EXPECT_EQ(reader->failure.path, "cfg/missing.cfg");
@@ -262,11 +262,11 @@ TEST(NativeReading, AChangedIncludedFileStopsTheNextPass) {
   fs.setFile("sub.cfg", "EchoArea A /a\n");
   LineReader config;
   ASSERT_EQ(openForReading(config, fs, "in.cfg"), 0u);
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", fs, 'A');
-  ASSERT_TRUE(readNativePass(*reader, {}));
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  ASSERT_TRUE(readFirstPass(*reader, {}));
   fs.setFile("sub.cfg", "EchoArea B /b\n");
   try {
-    readNativePass(*reader, {});
+    readDivisionPass(*reader, {}, 'A');
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.code, ConfigurationChanged);
@@ -281,11 +281,11 @@ TEST(NativeReading, FindingTextsNameTheirValues) {
   fs.setFile("sub.cfg", "EchoArea a /again -$g1\n");
   LineReader config;
   ASSERT_EQ(openForReading(config, fs, "in.cfg"), 0u);
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", fs, 'A');
-  ASSERT_TRUE(readNativePass(*reader, {}));
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  ASSERT_TRUE(readFirstPass(*reader, {}));
   std::vector<std::string> texts;
   const FindingSink sink = [&](const Finding& f) { texts.emplace_back(f.text); };
-  readNativePass(*reader, {}, &sink);
+  readFindingsPass(*reader, {}, sink);
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "2 pass-through areas (-0), this one and 1 after it, are left out: the mail "
                        "tool keeps none of their mail on this system",

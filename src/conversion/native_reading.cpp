@@ -157,16 +157,6 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
 }
 
 
-// A native run over the open `config`, given as `path`; included files are
-// opened through `files`. `defaultGroup`, a letter A-Z, takes the areas
-// that get no group otherwise.
-std::unique_ptr<NativeRun> startNativeRun(LineReader& config, std::string_view path,
-                                          FileSystem& files, char defaultGroup) {
-  auto run = std::make_unique<NativeRun>();
-  run->reader = makeNativeReader(config, path, files, defaultGroup);
-  return run;
-}
-
 // The first pass: opens the included files, notes the first statement of
 // each tag and finds the divisions and their order. False when an included
 // file cannot be opened, or is the control file: `run.reader->failure`
@@ -192,7 +182,7 @@ bool discoverNativeDivisions(NativeRun& run) {
     d.used = true;
     d.firstArea = area.place;
   };
-  if (!readNativePass(*run.reader, visit)) return false;
+  if (!readFirstPass(*run.reader, visit)) return false;
   orderDivisions(run);
   return true;
 }
@@ -217,7 +207,7 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
                      area.squishBase ? MessageBase::Squish : MessageBase::Msg);
       number += 1;
     };
-    readNativePass(*run.reader, visit, nullptr, static_cast<char>('A' + letter));
+    readDivisionPass(*run.reader, visit, static_cast<char>('A' + letter));
     writeDivisionEnd(control);
   }
 }
@@ -230,7 +220,7 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
     checkGroupLine(run, sink, line, place);
   };
   visit.area = [&](const NativeArea& area) { checkArea(run, sink, area); };
-  readNativePass(*run.reader, visit, &sink);
+  readFindingsPass(*run.reader, visit, sink);
 }
 
 // The totals of the conversion: the areas written and their divisions,
@@ -289,8 +279,8 @@ class NativeReading final : public ConfigurationReader {
 std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::string_view path,
                                                        FileSystem& files, char defaultGroup,
                                                        std::string_view controlPath) {
-  std::unique_ptr<NativeRun> run = startNativeRun(config, path, files, defaultGroup);
-  run->reader->controlPath = std::string(controlPath);
+  auto run = std::make_unique<NativeRun>();
+  run->reader = makeNativeReader(config, path, includeOpener(files, controlPath), defaultGroup);
   return std::make_unique<NativeReading>(std::move(run));
 }
 
