@@ -212,7 +212,7 @@ struct Analysis {
 FindingsAt here(const Analysis& a) { return {a.sink, a.file, a.lineNumber}; }
 
 void report(const Analysis& a, FindingKind kind, const std::string& text) {
-  report(here(a), kind, text);
+  reportAt(here(a), kind, text);
 }
 
 void reportLongLine(const Analysis& a) {
@@ -505,10 +505,8 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
                               const FindingSink& sink) {
   Analysis a{.groups = groups, .sink = sink, .file = path};
   if (groups.count == 0) {
-    a.lineNumber = 1;
-    report(a, FindingKind::NoGroup,
-           "no ;Group line defines a group: a run writes no control file and keeps the old one");
-    a.lineNumber = 0;
+    reportAt(FindingsAt{sink, path, 1}, FindingKind::NoGroup,
+             "no ;Group line defines a group: a run writes no control file and keeps the old one");
   }
   Survey survey = surveyPasses(config, groups);
   a.afterPass = survey.afterPass;

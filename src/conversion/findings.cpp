@@ -11,18 +11,18 @@ namespace {
 void checkDivisionText(const FindingsAt& place, std::string_view division) {
   const Words words = firstWords(division, DivisionWords - 1);
   if (words.count == 0) {
-    report(place, FindingKind::DivisionText,
+    reportAt(place, FindingKind::DivisionText,
            "division text is empty: the host expects an access class, a display file and a "
            "description there, such as 'Normal . Hobbies'");
   } else if (words.count < DivisionWords) {
-    report(place, FindingKind::DivisionText,
+    reportAt(place, FindingKind::DivisionText,
            "division text " + quoted(division) + " has fewer than three words: the host takes " +
                quoted(words.word[0]) +
                " as the access class; write an access class, a display file and a "
                "description, such as " +
                quoted("Normal . " + std::string(division)));
   } else if (!isAccessClass(words.word[0])) {
-    report(place, FindingKind::DivisionText,
+    reportAt(place, FindingKind::DivisionText,
            "division text begins with " + quoted(words.word[0]) +
                ", which is not one of the host's access classes: the host takes it as the "
                "access class and " +
@@ -36,7 +36,7 @@ void checkDivisionText(const FindingsAt& place, std::string_view division) {
 void checkOrigin(const FindingsAt& place, std::string_view origin) {
   const Words addresses = firstWords(origin, 2);
   if (!isDotOrAddress(addresses.word[0]) || !isDotOrAddress(addresses.word[1])) {
-    report(place, FindingKind::OriginAddress,
+    reportAt(place, FindingKind::OriginAddress,
            "origin does not begin with two addresses: the host takes " +
                quoted(addresses.word[0]) + " and " + quoted(addresses.word[1]) +
                " as network addresses; begin it with '. .' or two addresses zone:net/node");
@@ -44,7 +44,7 @@ void checkOrigin(const FindingsAt& place, std::string_view origin) {
     for (int i = 0; i < 2; ++i) {
       const std::string_view address = addresses.word[i];
       if (!addressNumberTooLarge(address)) continue;
-      report(place, FindingKind::OriginAddress,
+      reportAt(place, FindingKind::OriginAddress,
              "origin address " + quoted(address) + " holds a number over " +
                  std::to_string(MaxAddressNumber) +
                  ": the host takes it as a smaller one, the number less a multiple of " +
@@ -56,7 +56,7 @@ void checkOrigin(const FindingsAt& place, std::string_view origin) {
 
 }  // namespace
 
-void report(const FindingsAt& place, FindingKind kind, const std::string& text) {
+void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text) {
   place.sink(Finding{place.file, place.line, kind, text});
 }
 
@@ -64,7 +64,7 @@ void checkHostCut(const FindingsAt& place, std::string_view value, std::string_v
                   std::string_view signs) {
   const size_t at = value.find_first_of(signs);
   if (at == std::string_view::npos) return;
-  report(place, FindingKind::CutSign,
+  reportAt(place, FindingKind::CutSign,
          std::string(what) + " holds " + quoted(value.substr(at, 1)) +
              ": the host cuts it there and keeps " + quoted(value.substr(0, at)));
 }
@@ -75,7 +75,7 @@ std::string_view keptDivision(const GroupEntry& entry) {
 
 void checkDivisionAndOrigin(const FindingsAt& place, const GroupEntry& entry) {
   if (length(entry.division) > DivisionCapacity) {
-    report(place, FindingKind::Cut, "division text is cut to " + bytes(DivisionCapacity));
+    reportAt(place, FindingKind::Cut, "division text is cut to " + bytes(DivisionCapacity));
   }
   checkDivisionText(place, keptDivision(entry));
   checkOrigin(place, text(entry.origin));

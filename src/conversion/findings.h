@@ -44,7 +44,7 @@ struct FindingsAt {
 };
 
 /// Hands one finding about the line of `place` to its sink.
-void report(const FindingsAt& place, FindingKind kind, const std::string& text);
+void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text);
 
 /// A sign of `signs` in `value`, the value called `what` as the control
 /// file gets it: the host ends the value there.

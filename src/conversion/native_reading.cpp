@@ -106,21 +106,21 @@ void checkGroupLine(const NativeRun& run, const FindingSink& sink, const Bounded
   parseGroupLine(line, entry);
   const int letter = letterIndex(text(entry.letter));
   if (letter < 0) {
-    report(here, FindingKind::GroupLetter,
+    reportAt(here, FindingKind::GroupLetter,
          joined({"group letter ", quoted(text(entry.letter)),
                  " is not a letter A-Z: this ;Group line is not read"}));
     return;
   }
   const NativeDivision& d = run.divisions[letter];
   if (!(d.groupLine == place)) {
-    report(here, FindingKind::GroupLetter,
+    reportAt(here, FindingKind::GroupLetter,
          joined({"group ", quoted(text(entry.letter)), " has a ;Group line on line ",
                  std::to_string(d.groupLine.line),
                  " already (capitals ignored): this one is not read"}));
     return;
   }
   if (!d.used) {
-    report(here, FindingKind::EmptyGroup,
+    reportAt(here, FindingKind::EmptyGroup,
          joined({"group ", quoted(text(entry.letter)),
                  " has no area: no division is written for it"}));
   }
@@ -128,7 +128,7 @@ void checkGroupLine(const NativeRun& run, const FindingSink& sink, const Bounded
   // The division's access class is also the ACS of its areas that name none.
   const std::string_view access = firstWord(keptDivision(entry));
   if (access.size() > static_cast<size_t>(AccessClassCapacity)) {
-    report(here, FindingKind::Cut,
+    reportAt(here, FindingKind::Cut,
            joined({"access class ", quoted(access), " is cut to ", bytes(AccessClassCapacity),
                    " for the ACS lines of its areas"}));
   }
@@ -147,7 +147,7 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
   const NativeDivision& d = run.divisions[letter];
   if (!d.defined && d.firstArea == area.place) {
     const std::string_view name = text(area.area.group);
-    report(here, FindingKind::UndefinedGroup,
+    reportAt(here, FindingKind::UndefinedGroup,
          joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
                  quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})), " with ",
                  quoted(joined({OriginWord, " ", DefaultOrigin})), "; a line such as ",
@@ -263,8 +263,10 @@ class NativeReading final : public ConfigurationReader {
   }
 
   std::vector<const File*> openFiles() const override {
-    std::vector<const File*> files;
-    for (const NativeSource& source : run_->reader->sources) files.push_back(source.reader->file.get());
+    const std::vector<NativeSource>& sources = run_->reader->sources;
+    std::vector<const File*> files(sources.size());
+    std::transform(sources.begin(), sources.end(), files.begin(),
+                   [](const NativeSource& source) { return source.reader->file.get(); });
     return files;
   }
 
