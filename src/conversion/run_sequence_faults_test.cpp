@@ -5,6 +5,7 @@
 // files, the findings after the new file is in place) must not change the
 // control file; an old control file whose line end cannot be read stops the
 // run. With --native the opening of an included file has a path of its own.
+// --check, which writes nothing, stops with one error line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -276,6 +277,74 @@ TEST(RunSequenceFaults, EveryFailingCallOfANativeRunEndsThroughItsPath) {
   std::printf("fault points swept with --native: %zu with whole reads and writes, %zu with "
               "2048-byte ones\n",
               whole, shortened);
+}
+
+// --check, with and without --native, stops at a configuration that cannot
+// be read to its end or that changes while it is read, and with --native at
+// an included file whose first block cannot be read: one error line on
+// standard error, nothing on standard output, exit status 1. A later failure
+// in an included file is told as the configuration's.
+TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
+  const std::string cfg =
+      ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n"
+      "Include sub.cfg\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
+  const std::string sub = "EchoArea V /msg/v -$gB\r\n";
+  // Without --native the configuration is opened with its first block,
+  // which the group pass reads; the findings read it twice more, each time
+  // after a look at its stamp. With --native the first pass looks at the
+  // stamp twice, and opens the included file; the findings pass looks at
+  // both files' stamps first.
+  const std::vector<std::string> annotated = {"--check", In};
+  const std::vector<std::string> native = {"--check", "--native", In};
+  const std::string readingFailed = In + ": error: reading it failed\n";
+  const std::string changed = In + ": error: it changed while it was read\n";
+  enum Action { Fail, Change };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    // The call of `operation` on `path` numbered `nth` (from 1) fails, or
+    // the file at `path` gets one more line just before it.
+    std::string operation, path;
+    int nth;
+    Action action;
+    std::string errors;
+  } rows[] = {
+      {"a read of the findings' first pass fails", annotated, "read", In, 2, Fail, readingFailed},
+      {"a read of the findings' second pass fails", annotated, "read", In, 3, Fail, readingFailed},
+      {"changed before the findings' first pass", annotated, "stamp", In, 2, Change, changed},
+      {"changed before the findings' second pass", annotated, "stamp", In, 3, Change, changed},
+      {"a read of the first pass fails", native, "read", In, 2, Fail, readingFailed},
+      {"a read of the findings fails", native, "read", In, 3, Fail, readingFailed},
+      {"changed before the first pass", native, "stamp", In, 2, Change, changed},
+      {"changed before the findings", native, "stamp", In, 4, Change, changed},
+      {"the included file changed before the findings", native, "stamp", Sub, 3, Change, changed},
+      {"a read of the included file fails after its opening", native, "read", Sub, 2, Fail,
+       readingFailed},
+      {"the included file's first block cannot be read", native, "read", Sub, 1, Fail,
+       In + ":4: included file " + Sub +
+           " cannot be opened: it is missing, is no regular file, or may not be read\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.args == native ? ", --native" : ""));
+    MemoryFileSystem files;
+    files.setFile(In, cfg);
+    files.setFile(Sub, sub);
+    int seen = 0;
+    files.onCall([&](std::string_view operation, std::string_view path) {
+      if (operation != row.operation || path != row.path || ++seen != row.nth) return;
+      if (row.action == Fail) files.failCall(files.callCount() + 1, 5);
+      if (row.action == Change) {
+        files.setFile(row.path, files.fileContents(row.path).value_or("") + "; more\r\n");
+      }
+    });
+    const InProcessRun run = runInProcess(files, row.args);
+    EXPECT_GE(seen, row.nth);
+    EXPECT_EQ(run.status, ExitFailure);
+    EXPECT_EQ(run.console.errors, row.errors);
+    EXPECT_EQ(run.console.text, "");
+    EXPECT_TRUE(run.console.tones.empty());
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Sub}));
+  }
 }
 
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
