@@ -52,9 +52,8 @@ NativeSweepFiles nativeSweepFiles() {
   NativeSweepFiles files{";Group \"B Normal . Beta\" . . Away\r\nInclude sub.cfg\r\n", ""};
   for (int i = 0; i < 300; ++i) {
     const std::string n = std::to_string(i);
-    (i % 2 == 0 ? files.cfg : files.sub) += "EchoArea AREA" + n + " c:\\msg\\area" + n +
-                                            " -$ -$g" + "ABX"[i % 3] +
-                                            (i % 7 == 0 ? " -0" : "") + "\r\n";
+    (i % 2 == 0 ? files.cfg : files.sub) += "EchoArea AREA" + n + " c:\\msg\\area" + n + " -$ -$g" +
+                                            "ABX"[i % 3] + (i % 7 == 0 ? " -0" : "") + "\r\n";
   }
   return files;
 }
@@ -167,8 +166,9 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
       // The findings shown before the failure, as far as they came, then
       // the warning in place of the summary.
       const std::string warning =
-          In + ": warning: the configuration could not be read again for its findings; they are "
-               "not complete\n";
+          In +
+          ": warning: the configuration could not be read again for its findings; they are "
+          "not complete\n";
       ASSERT_TRUE(console.errors.ends_with(warning)) << console.errors;
       const std::string shown = console.errors.substr(0, console.errors.size() - warning.size());
       EXPECT_TRUE(clean.errors.starts_with(shown)) << shown;
@@ -192,8 +192,9 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
       break;
     case Outcome::IncludeNotOpened:
       EXPECT_EQ(run.status, ExitFailure);
-      EXPECT_EQ(console.text,
-                started + crlf({IncludeOfSub + " cannot be opened; nothing was written. Aborting..."}));
+      EXPECT_EQ(
+          console.text,
+          started + crlf({IncludeOfSub + " cannot be opened; nothing was written. Aborting..."}));
       tones = {{20, 10}, {20, 10}, {20, 10}};
       break;
     case Outcome::ReportInOut: {
@@ -274,9 +275,10 @@ TEST(RunSequenceFaults, EveryFailingCallOfANativeRunEndsThroughItsPath) {
   // Short reads and writes, so that every pass makes several of each.
   const size_t shortened = sweep(files, args, 2048);
   EXPECT_GT(shortened, whole);
-  std::printf("fault points swept with --native: %zu with whole reads and writes, %zu with "
-              "2048-byte ones\n",
-              whole, shortened);
+  std::printf(
+      "fault points swept with --native: %zu with whole reads and writes, %zu with "
+      "2048-byte ones\n",
+      whole, shortened);
 }
 
 // --check, with and without --native, stops at a configuration that cannot

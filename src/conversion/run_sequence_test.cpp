@@ -92,15 +92,15 @@ TEST(RunSequence, StrictAndNoWarnTable) {
   // The findings and their notes. Without --native, area U is left out;
   // with it, group X gets a division for U, and the finding on T's
   // description stands on the line of T's area statement.
-  const std::string cutSign = ": warning: description holds ';': the host cuts it there and "
-                              "keeps 'Sale' [cut-sign]\n";
+  const std::string cutSign =
+      ": warning: description holds ';': the host cuts it there and keeps 'Sale' [cut-sign]\n";
   const std::string cutSignNote = "in.cfg: note: 1 warning [cut-sign], line ";
   const std::string leftOut =
       "in.cfg:5: warning: area 'U' is left out: no ;Group line defines its group 'X' "
       "[undefined-group]\n";
   const std::string undefinedNote = "in.cfg: note: 1 warning [undefined-group], line 5\n";
-  const std::string annotatedFindings = "in.cfg:2" + cutSign + leftOut + cutSignNote + "2\n" +
-                                        undefinedNote;
+  const std::string annotatedFindings =
+      "in.cfg:2" + cutSign + leftOut + cutSignNote + "2\n" + undefinedNote;
   const std::string nativeFindings =
       "in.cfg:3" + cutSign +
       "in.cfg:5: warning: group 'X' has no ;Group line: its division is written as "
