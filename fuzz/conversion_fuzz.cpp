@@ -2,7 +2,9 @@
 // bytes out, with the checks that hold for every configuration: the lines
 // and their order, the blocks and their fixed prefixes, the divisions, the
 // number of passes over the configuration and the size of the output; and
-// the findings: their form, their number, and the same ones under --check.
+// the findings: their form, their number, the same ones under --check, and
+// the totals of their summary, which count the blocks and divisions
+// written.
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -71,12 +73,14 @@ struct FindingLines {
   std::string_view findings;  // the finding lines, each ending in LF
   size_t count = 0;
   std::string_view notes;  // the summary's lines after them
+  // The totals that the last of them gives.
+  std::optional<SummaryTotals> totals;
 };
 
 // Checks findings against the form `config:line: warning: text [kind]`, in
 // line order, for lines that exist, with a kind that exists, each line
 // ending in LF; then the summary's note lines, the last of which gives the
-// totals.
+// totals. A run without findings writes no summary.
 FindingLines checkFindings(std::string_view text, size_t lines) {
   const std::string note = InputName + ": note: ";
   FindingLines f;
@@ -95,7 +99,10 @@ FindingLines checkFindings(std::string_view text, size_t lines) {
   }
   f.findings = text.substr(0, at);
   f.notes = text.substr(at);
-  if (f.count == 0) return f;
+  if (f.notes.empty()) {
+    check(f.count == 0);
+    return f;
+  }
   check(f.notes.ends_with("\n"));
   std::string_view lastNote;
   for (size_t n = 0; n < f.notes.size();) {
@@ -104,7 +111,8 @@ FindingLines checkFindings(std::string_view text, size_t lines) {
     check(startsWith(lastNote, note));
     n = end + 1;
   }
-  check(lastNote.find(" written in ") != std::string_view::npos);
+  f.totals = parseSummaryTotals(lastNote, InputName);
+  check(f.totals.has_value());
   return f;
 }
 
@@ -172,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the ninth character of its line.
   std::vector<std::string> letters;
   size_t areaLines = 0;
+  // Whether a line that may be an area line stands before the first
+  // ;EchoSpec line.
+  bool areaBeforeEchoSpec = false;
+  bool echoSpecSeen = false;
   ReferenceReader reader{data, size};
   char value[tarvolin::LineCapacity];
   size_t configLines = 0;
@@ -180,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view line(value, referenceReadLine(reader, sizeof value, value));
     if (startsWith(line, ";Group")) letters.emplace_back(line.size() >= 9 ? line.substr(8, 1) : "");
     areaLines += line.find("Echoarea") != std::string_view::npos;
+    areaBeforeEchoSpec =
+        areaBeforeEchoSpec || (!echoSpecSeen && line.find("Echoarea") != std::string_view::npos);
+    echoSpecSeen = echoSpecSeen || startsWith(line, ";EchoSpec");
   }
   const size_t groups = letters.size();
   const std::string out = files.memory.fileContents(OutputName).value_or("");
@@ -208,6 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 "\n"));
   check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
 
+  // --check always ends its findings with their summary.
+  check(listed.totals && listed.totals->wouldBe);
+
+  // A run that stops keeps the old control file, whatever the summary of
+  // --check counts.
   if (groups == 0 || groups > tarvolin::MaxGroups) {
     check(status == ExitFailure);
     check(out == previous);
@@ -246,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(next().empty());
   check(startsWith(next(), DivisionBegin));
   check(next().empty());
+  size_t divisions = 1;
   size_t blocks = 0;
   for (size_t pass = 0; pass < groups; ++pass) {
     // The blocks of the pass, numbered from 1 after the group's letter.
@@ -272,9 +293,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pass + 1 < groups && !letters[pass + 1].empty()) {
       check(startsWith(next(), DivisionBegin));
       check(next().empty());
+      ++divisions;
     }
   }
   check(at == text.size());
+  // The summary counts the blocks and the divisions written: under --check
+  // and, when there are findings, after the run. Its count of areas is held
+  // to the blocks except where it is known to differ: an area line before
+  // the first ;EchoSpec line is written by the passes after the first with
+  // the values of the last ;EchoSpec line, which the summary does not
+  // count; and it takes a group without a letter and group NUL for one.
+  const bool emptyAndNulLetters =
+      std::count(letters.begin(), letters.end(), "") > 0 &&
+      std::count(letters.begin(), letters.end(), std::string(1, '\0')) > 0;
+  check(listed.totals->divisions == divisions);
+  check(areaBeforeEchoSpec || emptyAndNulLetters || listed.totals->areas == blocks);
+  if (shown.count > 0) {
+    check(shown.totals && !shown.totals->wouldBe && shown.totals->areas == listed.totals->areas &&
+          shown.totals->divisions == divisions && shown.totals->leftOut == listed.totals->leftOut);
+  }
   // Each area line is written at most once per pass.
   check(blocks <= areaLines * groups);
   check(out.size() <= 200 + (tarvolin::MaxGroups + 1) * 120 + blocks * MostBlockBytes);

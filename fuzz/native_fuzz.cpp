@@ -3,9 +3,10 @@
 // configuration in.cfg, then a.cfg and sub/b.cfg, which it may include. The
 // checks hold for every configuration: the control file's lines, blocks and
 // divisions; each tag written once; every file opened once and read from its
-// start once per pass; the findings' form and places, and the same findings
-// under --check; and a run that stops at an Include keeps the old control
-// file and leaves nothing behind.
+// start once per pass; the findings' form and places, the same findings
+// under --check, and the totals of their summary, which count the blocks
+// and divisions written; and a run that stops at an Include keeps the old
+// control file and leaves nothing behind.
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -128,15 +129,18 @@ class CountingFiles final : public tarvolin::FileSystem {
   bool sameFile(std::string_view a, std::string_view b) override { return memory.sameFile(a, b); }
 };
 
-// The finding lines at the start of a text: how many, and their bytes.
+// The finding lines at the start of a text: how many, and their bytes; and
+// the totals that the summary after them gives.
 struct FindingLines {
   size_t count = 0;
   size_t bytes = 0;
+  std::optional<SummaryTotals> totals;
 };
 
 // Checks each finding line `file:line: warning: text [kind]` (ended by LF)
 // at the start of `text`: a file of the input, a line that the file has, a
-// kind that exists. The summary's note lines may follow, every one of them.
+// kind that exists. The summary's note lines may follow, every one of them;
+// the last gives the totals.
 FindingLines checkFindings(std::string_view text, const std::vector<std::string>& files) {
   const std::string note = Names[0] + ": note: ";
   FindingLines found;
@@ -153,11 +157,17 @@ FindingLines checkFindings(std::string_view text, const std::vector<std::string>
     found.count += 1;
     found.bytes = at;
   }
+  std::string_view lastNote;
   for (size_t n = at; n < text.size();) {
     check(startsWith(text.substr(n), note));
     const size_t end = text.find('\n', n);
     check(end != std::string_view::npos);
+    lastNote = text.substr(n, end - n);
     n = end + 1;
+  }
+  if (!lastNote.empty()) {
+    found.totals = parseSummaryTotals(lastNote, Names[0]);
+    check(found.totals.has_value());
   }
   return found;
 }
@@ -264,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<char> letters;
   std::set<std::string> tags;
   size_t divisions = 0;
+  size_t blocks = 0;
   while (at < text.size()) {
     const std::string_view begin = next();
     check(startsWith(begin, DivisionBegin) && begin.size() > DivisionBegin.size());
@@ -288,6 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(startsWith(style, StylePrefix) && isNativeStyle(style.substr(StylePrefix.size())));
       check(next() == tarvolin::AreaEndLine);
       check(next().empty());
+      ++blocks;
     }
     check(next() == tarvolin::DivisionEndLine);
     check(next().empty());
@@ -298,5 +310,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(divisions <= 26);
   check(rewinds[0] == divisions + 2);
   for (size_t i = 1; i < 3; ++i) check(rewinds[i] <= divisions + 2);
+  // The summary counts the blocks and the divisions written: under --check
+  // always, after the run when there are findings, and both alike.
+  check(all.totals && all.totals->wouldBe && all.totals->areas == blocks &&
+        all.totals->divisions == divisions);
+  check((shown.count > 0) == shown.totals.has_value());
+  if (shown.totals) {
+    check(!shown.totals->wouldBe && shown.totals->areas == blocks &&
+          shown.totals->divisions == divisions && shown.totals->leftOut == all.totals->leftOut);
+  }
   return 0;
 }

@@ -4,7 +4,8 @@
 // and leave no temporary file. Calls that only look (the leftover temporary
 // files, the findings after the new file is in place) must not change the
 // control file; an old control file whose line end cannot be read stops the
-// run.
+// run. With --native the opening of an included file has a path of its own.
+// --check, which writes nothing, stops with one error line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,9 +40,30 @@ std::string sweepConfiguration() {
   return cfg;
 }
 
+// A configuration for --native and the file it includes.
+struct NativeSweepFiles {
+  std::string cfg;
+  std::string sub;
+};
+
+// One ;Group line, and 300 areas in groups A, B and X, one in seven of them
+// a pass-through area, every other one in the file that line 2 includes.
+NativeSweepFiles nativeSweepFiles() {
+  NativeSweepFiles files{";Group \"B Normal . Beta\" . . Away\r\nInclude sub.cfg\r\n", ""};
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    (i % 2 == 0 ? files.cfg : files.sub) += "EchoArea AREA" + n + " c:\\msg\\area" + n + " -$ -$g" +
+                                            "ABX"[i % 3] + (i % 7 == 0 ? " -0" : "") + "\r\n";
+  }
+  return files;
+}
+
 const std::string PreviousControl = "the previous control file\r\n";
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
+const std::string Sub = "sub.cfg";
+// The Include line of the native configuration, as its failure names it.
+const std::string IncludeOfSub = In + ":2: included file " + Sub;
 
 enum class Outcome {
   Finished,
@@ -49,6 +71,7 @@ enum class Outcome {
   NotFound,
   CannotBeWritten,
   LineEndUnknown,
+  IncludeNotOpened,
   ReportInOut
 };
 
@@ -59,6 +82,7 @@ const char* nameOf(Outcome o) {
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
     case Outcome::LineEndUnknown: return "line end unknown";
+    case Outcome::IncludeNotOpened: return "included file cannot be opened";
     case Outcome::ReportInOut: return "report EInOutError";
   }
   return "";
@@ -72,8 +96,9 @@ struct Call {
 // How a run must end when call `k` (from 0) of a full run's `calls` fails.
 Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   const Call& call = calls[k];
-  // Asking whether both paths are one file: an answer of "no" lets the run
-  // go on as usual.
+  // Asking whether two paths are one file (the configuration and the
+  // control file, or with --native an included file and the control file):
+  // an answer of "no" lets the run go on as usual.
   if (call.operation == "sameFile") return Outcome::Finished;
   // The first opening of the configuration: its open, its size and its
   // first block, before the control file is begun.
@@ -87,55 +112,93 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   if (call.operation == "findLeftovers") return Outcome::Finished;
   // Reading the previous control file for its line end.
   if (call.operation == "readOldStart") return Outcome::LineEndUnknown;
+  // With --native, the opening of an included file in the first pass: its
+  // open, its stamp and its first block, up to the look whether it is the
+  // control file.
+  if (call.path != In) {
+    size_t at = k;
+    while (at > 0 && calls[at - 1].path == call.path && calls[at].operation != "openForReading" &&
+           calls[at - 1].operation != "sameFile") {
+      --at;
+    }
+    if (calls[at].operation == "openForReading") return Outcome::IncludeNotOpened;
+  }
   // Reading the configuration once more for the findings, after the commit.
   size_t commitAt = 0;
   while (commitAt < calls.size() && calls[commitAt].operation != "commit") ++commitAt;
   if (k > commitAt) return Outcome::FindingsIncomplete;
   // The passes over the configuration, which stays open from the first
   // opening on (each looks at its stamp and starts it again at its first
-  // byte), the look before the commit, the new control file's writes and
-  // the commit itself.
+  // byte), and over the included files, the look before the commit, the
+  // new control file's writes and the commit itself.
   return Outcome::ReportInOut;
 }
 
-// Checks the console, the exit status and the files of one run against the
-// outcome it must have.
-void checkRun(Outcome outcome, int status, const RecordingConsole& console,
-              const MemoryFileSystem& files, const std::string& expected) {
+// What a run without a failing call leaves: the control file, standard
+// error (its findings) and every path.
+struct CleanRun {
+  std::string control;
+  std::string errors;
+  std::vector<std::string> paths;
+};
+
+// Checks the console, the tones, the exit status and the files of one run
+// against the outcome it must have.
+void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& files,
+              const CleanRun& clean) {
+  const RecordingConsole& console = run.console;
   const std::string reading = crlf({banner(), "", "Reading " + In, ""});
   const std::string writing = reading + crlf({Dots, "", "Writing " + Out, ""});
   const std::string started = transcriptUpToTheConversion(In, Out);
   using Tones = std::vector<std::pair<int, int>>;
+  // Nothing but the findings after "Finished!" reaches standard error.
+  std::string errors;
+  Tones tones;
   switch (outcome) {
     case Outcome::Finished:
-      EXPECT_EQ(status, ExitSuccess);
+      EXPECT_EQ(run.status, ExitSuccess);
       EXPECT_EQ(console.text, successTranscript(In, Out));
-      EXPECT_EQ(console.errors.find("not complete"), std::string::npos);
+      errors = clean.errors;
       break;
-    case Outcome::FindingsIncomplete:
-      EXPECT_EQ(status, ExitSuccess);
+    case Outcome::FindingsIncomplete: {
+      EXPECT_EQ(run.status, ExitSuccess);
       EXPECT_EQ(console.text, successTranscript(In, Out));
-      EXPECT_TRUE(console.errors.ends_with(
-          In + ": warning: the configuration could not be read again for its findings; they are "
-               "not complete\n"));
+      // The findings shown before the failure, as far as they came, then
+      // the warning in place of the summary.
+      const std::string warning =
+          In +
+          ": warning: the configuration could not be read again for its findings; they are "
+          "not complete\n";
+      ASSERT_TRUE(console.errors.ends_with(warning)) << console.errors;
+      const std::string shown = console.errors.substr(0, console.errors.size() - warning.size());
+      EXPECT_TRUE(clean.errors.starts_with(shown)) << shown;
+      EXPECT_TRUE(shown.empty() || shown.ends_with("\n")) << shown;
+      errors = console.errors;
       break;
+    }
     case Outcome::NotFound:
-      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, reading + crlf({In + " not found. Aborting..."}));
-      EXPECT_EQ(console.tones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
+      tones = {{20, 10}, {20, 10}, {20, 10}};
       break;
     case Outcome::CannotBeWritten:
-      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, writing + crlf({Out + " cannot be written. Aborting..."}));
-      EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
+      tones = {{30, 10}, {30, 10}, {30, 10}};
       break;
     case Outcome::LineEndUnknown:
-      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, lineEndUnknownTranscript(In, Out));
-      EXPECT_TRUE(console.tones.empty());
+      break;
+    case Outcome::IncludeNotOpened:
+      EXPECT_EQ(run.status, ExitFailure);
+      EXPECT_EQ(
+          console.text,
+          started + crlf({IncludeOfSub + " cannot be opened; nothing was written. Aborting..."}));
+      tones = {{20, 10}, {20, 10}, {20, 10}};
       break;
     case Outcome::ReportInOut: {
-      EXPECT_EQ(status, ExitFailure);
+      EXPECT_EQ(run.status, ExitFailure);
       const std::string first = "Exception occured: " + std::string(InOutError) + " at $";
       ASSERT_EQ(console.text.substr(0, started.size()), started);
       const std::string report = console.text.substr(started.size());
@@ -145,25 +208,29 @@ void checkRun(Outcome outcome, int status, const RecordingConsole& console,
       break;
     }
   }
+  EXPECT_EQ(console.errors, errors);
+  EXPECT_EQ(console.tones, tones);
   const bool finished = outcome == Outcome::Finished || outcome == Outcome::FindingsIncomplete;
-  EXPECT_EQ(files.fileContents(Out), finished ? expected : PreviousControl);
-  EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Out}));
+  EXPECT_EQ(files.fileContents(Out), finished ? clean.control : PreviousControl);
+  EXPECT_EQ(files.paths(), clean.paths);
 }
 
-// Sweeps every call of a full run with reads and writes of at most
-// `shortChunk` bytes (0: as many as asked); returns the number of calls.
-size_t sweep(size_t shortChunk) {
-  MemoryFileSystem files;
-  files.setFile(In, sweepConfiguration());
-  EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
+// Sweeps every call of a full run on `args` over the configuration that
+// `files` holds, with reads and writes of at most `shortChunk` bytes (0: as
+// many as asked); returns the number of calls.
+size_t sweep(MemoryFileSystem& files, const std::vector<std::string>& args, size_t shortChunk) {
+  files.limitTransfers(0);
+  EXPECT_EQ(runInProcess(files, args).status, ExitSuccess);
   const std::string expected = files.fileContents(Out).value_or("");
-  EXPECT_GT(expected.size(), 2 * WriteChunkSize);
 
   files.setFile(Out, PreviousControl);
   files.limitTransfers(shortChunk);
   files.clearCalls();
-  EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
+  const std::vector<std::string> paths = files.paths();
+  const InProcessRun whole = runInProcess(files, args);
+  EXPECT_EQ(whole.status, ExitSuccess);
   EXPECT_EQ(files.fileContents(Out), expected) << "reads and writes of " << shortChunk;
+  const CleanRun clean{expected, whole.console.errors, paths};
   std::vector<Call> calls;
   for (const MemoryCall& c : files.calls()) calls.push_back({std::string(c.operation), std::string(c.path)});
 
@@ -175,65 +242,111 @@ size_t sweep(size_t shortChunk) {
     files.setFile(Out, PreviousControl);
     files.clearCalls();
     files.failCall(k + 1, 5);
-    const InProcessRun run = runInProcess(files, {In, Out});
+    const InProcessRun run = runInProcess(files, args);
     files.failCall(0, 0);
-    checkRun(outcome, run.status, run.console, files, expected);
+    checkRun(outcome, run, files, clean);
   }
   return calls.size();
 }
 
 TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFile) {
-  const size_t whole = sweep(0);
-  const size_t shortened = sweep(4096);
+  MemoryFileSystem files;
+  files.setFile(In, sweepConfiguration());
+  ASSERT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
+  EXPECT_GT(files.fileContents(Out).value_or("").size(), 2 * WriteChunkSize);
+  const size_t whole = sweep(files, {In, Out}, 0);
+  const size_t shortened = sweep(files, {In, Out}, 4096);
   EXPECT_GT(shortened, whole);
   std::printf("fault points swept: %zu with whole reads and writes, %zu with 4096-byte ones\n",
               whole, shortened);
 }
 
-// --native: every call of a run with an included file fails in turn. The
-// run either ends as "Finished!" with the new control file, its findings
-// perhaps cut short, or fails and keeps the previous one; it never leaves a
-// temporary file.
-TEST(RunSequenceFaults, NativeRunKeepsThePreviousFileOnEveryFailingCall) {
+// --native: every call of a run with an included file fails in turn, and
+// the run ends through the path of that call. The opening of the included
+// file in the first pass stops the run as a missing file does; every later
+// call on it fails as the configuration's own calls do.
+TEST(RunSequenceFaults, EveryFailingCallOfANativeRunEndsThroughItsPath) {
+  const NativeSweepFiles native = nativeSweepFiles();
   MemoryFileSystem files;
-  std::string cfg = ";Group \"B Normal . Beta\" . . Away\r\nInclude sub.cfg\r\n";
-  std::string sub;
-  for (int i = 0; i < 300; ++i) {
-    const std::string n = std::to_string(i);
-    (i % 2 == 0 ? cfg : sub) += "EchoArea AREA" + n + " c:\\msg\\area" + n + " -$ -$g" +
-                                "ABX"[i % 3] + (i % 7 == 0 ? " -0" : "") + "\r\n";
-  }
-  files.setFile(In, cfg);
-  files.setFile("sub.cfg", sub);
+  files.setFile(In, native.cfg);
+  files.setFile(Sub, native.sub);
   const std::vector<std::string> args = {"--native", In, Out};
-  ASSERT_EQ(runInProcess(files, args).status, ExitSuccess);
-  const std::string expected = files.fileContents(Out).value_or("");
-  files.setFile(Out, PreviousControl);
+  const size_t whole = sweep(files, args, 0);
   // Short reads and writes, so that every pass makes several of each.
-  files.limitTransfers(2048);
-  files.clearCalls();
-  ASSERT_EQ(runInProcess(files, args).status, ExitSuccess);
-  const size_t calls = files.calls().size();
-  for (size_t k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
-    files.setFile(Out, PreviousControl);
-    files.clearCalls();
-    files.failCall(k, 5);
-    const InProcessRun run = runInProcess(files, args);
-    files.failCall(0, 0);
-    if (run.status == ExitSuccess) {
-      EXPECT_EQ(run.console.text, successTranscript(In, Out));
-      EXPECT_EQ(files.fileContents(Out), expected);
-    } else {
-      EXPECT_EQ(run.status, ExitFailure);
-      EXPECT_TRUE(run.console.text.ends_with("Aborting...\r\n") ||
-                  run.console.text.ends_with("Program is terminated.\r\n"))
-          << run.console.text;
-      EXPECT_EQ(files.fileContents(Out), PreviousControl);
-    }
-    EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Out, "sub.cfg"}));
+  const size_t shortened = sweep(files, args, 2048);
+  EXPECT_GT(shortened, whole);
+  std::printf(
+      "fault points swept with --native: %zu with whole reads and writes, %zu with "
+      "2048-byte ones\n",
+      whole, shortened);
+}
+
+// --check, with and without --native, stops at a configuration that cannot
+// be read to its end or that changes while it is read, and with --native at
+// an included file whose first block cannot be read: one error line on
+// standard error, nothing on standard output, exit status 1. A later failure
+// in an included file is told as the configuration's.
+TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
+  const std::string cfg =
+      ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n"
+      "Include sub.cfg\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
+  const std::string sub = "EchoArea V /msg/v -$gB\r\n";
+  // Without --native the configuration is opened with its first block,
+  // which the group pass reads; the findings read it twice more, each time
+  // after a look at its stamp. With --native the first pass looks at the
+  // stamp twice, and opens the included file; the findings pass looks at
+  // both files' stamps first.
+  const std::vector<std::string> annotated = {"--check", In};
+  const std::vector<std::string> native = {"--check", "--native", In};
+  const std::string readingFailed = In + ": error: reading it failed\n";
+  const std::string changed = In + ": error: it changed while it was read\n";
+  enum Action { Fail, Change };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    // The call of `operation` on `path` numbered `nth` (from 1) fails, or
+    // the file at `path` gets one more line just before it.
+    std::string operation, path;
+    int nth;
+    Action action;
+    std::string errors;
+  } rows[] = {
+      {"a read of the findings' first pass fails", annotated, "read", In, 2, Fail, readingFailed},
+      {"a read of the findings' second pass fails", annotated, "read", In, 3, Fail, readingFailed},
+      {"changed before the findings' first pass", annotated, "stamp", In, 2, Change, changed},
+      {"changed before the findings' second pass", annotated, "stamp", In, 3, Change, changed},
+      {"a read of the first pass fails", native, "read", In, 2, Fail, readingFailed},
+      {"a read of the findings fails", native, "read", In, 3, Fail, readingFailed},
+      {"changed before the first pass", native, "stamp", In, 2, Change, changed},
+      {"changed before the findings", native, "stamp", In, 4, Change, changed},
+      {"the included file changed before the findings", native, "stamp", Sub, 3, Change, changed},
+      {"a read of the included file fails after its opening", native, "read", Sub, 2, Fail,
+       readingFailed},
+      {"the included file's first block cannot be read", native, "read", Sub, 1, Fail,
+       In + ":4: included file " + Sub +
+           " cannot be opened: it is missing, is no regular file, or may not be read\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.args == native ? ", --native" : ""));
+    MemoryFileSystem files;
+    files.setFile(In, cfg);
+    files.setFile(Sub, sub);
+    int seen = 0;
+    files.onCall([&](std::string_view operation, std::string_view path) {
+      if (operation != row.operation || path != row.path || ++seen != row.nth) return;
+      if (row.action == Fail) files.failCall(files.callCount() + 1, 5);
+      if (row.action == Change) {
+        files.setFile(row.path, files.fileContents(row.path).value_or("") + "; more\r\n");
+      }
+    });
+    const InProcessRun run = runInProcess(files, row.args);
+    EXPECT_GE(seen, row.nth);
+    EXPECT_EQ(run.status, ExitFailure);
+    EXPECT_EQ(run.console.errors, row.errors);
+    EXPECT_EQ(run.console.text, "");
+    EXPECT_TRUE(run.console.tones.empty());
+    EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Sub}));
   }
-  std::printf("fault points swept with --native: %zu\n", calls);
 }
 
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {

@@ -71,33 +71,71 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
 }
 
 // --strict keeps the old control file when findings are left after
-// --no-warn; --no-warn silences kinds in a run and under --check, and an
-// unknown kind is a command-line error that opens nothing.
+// --no-warn, with --native too, and shows them on standard error; --no-warn
+// silences kinds in a run and under --check, and an unknown kind is a
+// command-line error that opens nothing.
 TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string in = "in.cfg", out = "out.ctl", old = "the old control file\r\n";
   const std::string cfg =
       ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"Sale; 50%\" -n\r\n"
       "Echoarea T p -z\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
+  // The control files that a run writes, without --native and with it.
+  MemoryFileSystem reference;
+  reference.setFile(in, cfg);
+  ASSERT_EQ(runInProcess(reference, {in, "annotated.ctl"}).status, ExitSuccess);
+  ASSERT_EQ(runInProcess(reference, {"--native", in, "native.ctl"}).status, ExitSuccess);
+  const std::string annotatedControl = reference.fileContents("annotated.ctl").value_or("");
+  const std::string nativeControl = reference.fileContents("native.ctl").value_or("");
+  ASSERT_NE(annotatedControl, nativeControl);
+
   const std::string stopped = "2 findings and --strict: nothing was written. Aborting...\r\n";
+  // The findings and their notes. Without --native, area U is left out;
+  // with it, group X gets a division for U, and the finding on T's
+  // description stands on the line of T's area statement.
+  const std::string cutSign =
+      ": warning: description holds ';': the host cuts it there and keeps 'Sale' [cut-sign]\n";
+  const std::string cutSignNote = "in.cfg: note: 1 warning [cut-sign], line ";
+  const std::string leftOut =
+      "in.cfg:5: warning: area 'U' is left out: no ;Group line defines its group 'X' "
+      "[undefined-group]\n";
+  const std::string undefinedNote = "in.cfg: note: 1 warning [undefined-group], line 5\n";
+  const std::string annotatedFindings =
+      "in.cfg:2" + cutSign + leftOut + cutSignNote + "2\n" + undefinedNote;
+  const std::string nativeFindings =
+      "in.cfg:3" + cutSign +
+      "in.cfg:5: warning: group 'X' has no ;Group line: its division is written as "
+      "'MsgDivisionBegin X Normal . Group X' with 'Origin . .'; a line such as ;Group \"X Normal "
+      ". Description\" . . Origin text gives it a description and an origin [undefined-group]\n" +
+      cutSignNote + "3\n" + undefinedNote;
+  enum Written { Kept, Annotated, Native };
   const struct {
     std::vector<std::string> args;
     int status;
-    bool replaced;
+    Written written;
     std::string endOfOutput;
+    std::string errors;
   } rows[] = {
-      {{in, out}, ExitSuccess, true, "Finished!\r\n"},
-      {{"--strict", in, out}, ExitFailure, false, stopped},
-      {{"--strict", "--no-warn=undefined-group", in, out}, ExitFailure, false,
-       "1 finding and --strict: nothing was written. Aborting...\r\n"},
-      {{"--strict", "--no-warn=undefined-group,cut-sign", in, out}, ExitSuccess, true,
-       "Finished!\r\n"},
-      {{"--no-warn=cut-sign", "--strict", "--no-warn=undefined-group", in, out}, ExitSuccess, true,
-       "Finished!\r\n"},
-      {{"--no-warn=cut-sign,frobs", "--strict", in, out}, ExitUsage, false, ""},
-      {{"--no-warn=", in, out}, ExitUsage, false, ""},
-      {{"--check", "--no-warn=undefined-group,cut-sign", in}, ExitSuccess, false,
-       "No warnings in in.cfg\n"},
-      {{"--check", "--no-warn=cut-sign", in}, ExitFailure, false, "1 warning in in.cfg\n"},
+      {{in, out}, ExitSuccess, Annotated, "Finished!\r\n",
+       annotatedFindings + "in.cfg: note: 1 area written in 1 division; 1 left out\n"},
+      {{"--strict", in, out}, ExitFailure, Kept, stopped,
+       annotatedFindings + "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"},
+      {{"--strict", "--no-warn=undefined-group", in, out}, ExitFailure, Kept,
+       "1 finding and --strict: nothing was written. Aborting...\r\n",
+       "in.cfg:2" + cutSign + cutSignNote + "2\n" +
+           "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"},
+      {{"--strict", "--no-warn=undefined-group,cut-sign", in, out}, ExitSuccess, Annotated,
+       "Finished!\r\n", ""},
+      {{"--no-warn=cut-sign", "--strict", "--no-warn=undefined-group", in, out}, ExitSuccess,
+       Annotated, "Finished!\r\n", ""},
+      {{"--strict", "--native", in, out}, ExitFailure, Kept, stopped,
+       nativeFindings + "in.cfg: note: 2 areas would be written in 2 divisions; 0 left out\n"},
+      {{"--native", "--strict", "--no-warn=cut-sign,undefined-group", in, out}, ExitSuccess, Native,
+       "Finished!\r\n", ""},
+      {{"--no-warn=cut-sign,frobs", "--strict", in, out}, ExitUsage, Kept, "", ""},
+      {{"--no-warn=", in, out}, ExitUsage, Kept, "", ""},
+      {{"--check", "--no-warn=undefined-group,cut-sign", in}, ExitSuccess, Kept,
+       "No warnings in in.cfg\n", ""},
+      {{"--check", "--no-warn=cut-sign", in}, ExitFailure, Kept, "1 warning in in.cfg\n", ""},
   };
   for (const auto& row : rows) {
     std::string shown;
@@ -109,7 +147,9 @@ TEST(RunSequence, StrictAndNoWarnTable) {
     files.clearCalls();
     const InProcessRun run = runInProcess(files, row.args);
     EXPECT_EQ(run.status, row.status);
-    EXPECT_EQ(files.fileContents(out) != old, row.replaced);
+    EXPECT_EQ(files.fileContents(out), row.written == Kept        ? old
+                                       : row.written == Annotated ? annotatedControl
+                                                                  : nativeControl);
     EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out}));
     if (row.status == ExitUsage) {
       EXPECT_TRUE(files.calls().empty());
@@ -117,11 +157,7 @@ TEST(RunSequence, StrictAndNoWarnTable) {
     } else {
       EXPECT_TRUE(run.console.text.ends_with(row.endOfOutput)) << run.console.text;
     }
-    if (row.endOfOutput == stopped) {
-      EXPECT_TRUE(run.console.errors.ends_with(
-          "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"))
-          << run.console.errors;
-    }
+    EXPECT_EQ(run.console.errors, row.errors);
   }
 }
 

@@ -26,3 +26,38 @@ std::optional<FindingLine> parseFindingLine(std::string_view text,
   }
   return std::nullopt;
 }
+
+namespace {
+
+// Takes a decimal number from the front of `text`.
+bool takeNumber(std::string_view& text, uint64_t& number) {
+  const std::from_chars_result digits =
+      std::from_chars(text.data(), text.data() + text.size(), number);
+  if (digits.ec != std::errc() || digits.ptr == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(digits.ptr - text.data()));
+  return true;
+}
+
+// Takes `word` from the front of `text`.
+bool take(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<SummaryTotals> parseSummaryTotals(std::string_view text, std::string_view config) {
+  SummaryTotals totals;
+  if (!take(text, config) || !take(text, ": note: ") || !takeNumber(text, totals.areas) ||
+      !take(text, totals.areas == 1 ? " area " : " areas ")) {
+    return std::nullopt;
+  }
+  totals.wouldBe = take(text, "would be ");
+  if (!take(text, "written in ") || !takeNumber(text, totals.divisions) ||
+      !take(text, totals.divisions == 1 ? " division; " : " divisions; ") ||
+      !takeNumber(text, totals.leftOut) || text != " left out") {
+    return std::nullopt;
+  }
+  return totals;
+}

@@ -1,5 +1,6 @@
 // The form of a finding line as a run and --check write it, for the fuzz
-// targets: FILE:LINE: warning: TEXT [KIND].
+// targets: FILE:LINE: warning: TEXT [KIND]; and of the last line of the
+// findings' summary, which gives the totals of the conversion.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,18 @@ struct FindingLine {
 /// not that form.
 std::optional<FindingLine> parseFindingLine(std::string_view text,
                                             const std::vector<std::string>& files);
+
+/// The totals that the last line of a summary gives: CONFIG: note: N areas
+/// [would be ]written in M divisions; L left out ("area" and "division" for
+/// one).
+struct SummaryTotals {
+  uint64_t areas = 0;
+  uint64_t divisions = 0;
+  uint64_t leftOut = 0;
+  bool wouldBe = false;
+};
+
+/// `text`, one line without its line end, cut as the totals line of the
+/// summary for the configuration `config`; nothing when it has not that
+/// form, the singular and plural words included.
+std::optional<SummaryTotals> parseSummaryTotals(std::string_view text, std::string_view config);
