@@ -90,8 +90,8 @@ TEST(RunSequence, StrictAndNoWarnTable) {
 
   const std::string stopped = "2 findings and --strict: nothing was written. Aborting...\r\n";
   // The findings and their notes. Without --native, area U is left out;
-  // with it, group X gets a division for U, and the finding on T's
-  // description stands on the line of T's area statement.
+  // with it, group X gets a division for U. Either way the finding on T's
+  // description stands on the ;EchoSpec line that gives it.
   const std::string cutSign =
       ": warning: description holds ';': the host cuts it there and keeps 'Sale' [cut-sign]\n";
   const std::string cutSignNote = "in.cfg: note: 1 warning [cut-sign], line ";
@@ -102,11 +102,11 @@ TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string annotatedFindings =
       "in.cfg:2" + cutSign + leftOut + cutSignNote + "2\n" + undefinedNote;
   const std::string nativeFindings =
-      "in.cfg:3" + cutSign +
+      "in.cfg:2" + cutSign +
       "in.cfg:5: warning: group 'X' has no ;Group line: its division is written as "
       "'MsgDivisionBegin X Normal . Group X' with 'Origin . .'; a line such as ;Group \"X Normal "
       ". Description\" . . Origin text gives it a description and an origin [undefined-group]\n" +
-      cutSignNote + "3\n" + undefinedNote;
+      cutSignNote + "2\n" + undefinedNote;
   enum Written { Kept, Annotated, Native };
   const struct {
     std::vector<std::string> args;
