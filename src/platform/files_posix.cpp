@@ -294,7 +294,7 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& r
   if (path.front() == '/') {
     place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.directory.isOpen()) return lastError();
-    walked = "/";
+    walked.assign(1, '/');
   }
   std::vector<LinkToCheck> checks;
   // Whether the links whose text ends here lead to their owners' own
@@ -363,7 +363,7 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& r
     if (target.front() == '/') {
       place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (!place.directory.isOpen()) return lastError();
-      walked = "/";
+      walked.assign(1, '/');
     }
     pushParts(target, pending);
   }
