@@ -180,10 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the ninth character of its line.
   std::vector<std::string> letters;
   size_t areaLines = 0;
-  // Whether a line that may be an area line stands before the first
-  // ;EchoSpec line.
-  bool areaBeforeEchoSpec = false;
-  bool echoSpecSeen = false;
   ReferenceReader reader{data, size};
   char value[tarvolin::LineCapacity];
   size_t configLines = 0;
@@ -192,9 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view line(value, referenceReadLine(reader, sizeof value, value));
     if (startsWith(line, ";Group")) letters.emplace_back(line.size() >= 9 ? line.substr(8, 1) : "");
     areaLines += line.find("Echoarea") != std::string_view::npos;
-    areaBeforeEchoSpec =
-        areaBeforeEchoSpec || (!echoSpecSeen && line.find("Echoarea") != std::string_view::npos);
-    echoSpecSeen = echoSpecSeen || startsWith(line, ";EchoSpec");
   }
   const size_t groups = letters.size();
   const std::string out = files.memory.fileContents(OutputName).value_or("");
@@ -298,16 +291,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(at == text.size());
   // The summary counts the blocks and the divisions written: under --check
-  // and, when there are findings, after the run. Its count of areas is held
-  // to the blocks except where it is known to differ: an area line before
-  // the first ;EchoSpec line is written by the passes after the first with
-  // the values of the last ;EchoSpec line, which the summary does not
-  // count; and it takes a group without a letter and group NUL for one.
-  const bool emptyAndNulLetters =
-      std::count(letters.begin(), letters.end(), "") > 0 &&
-      std::count(letters.begin(), letters.end(), std::string(1, '\0')) > 0;
+  // and, when there are findings, after the run.
   check(listed.totals->divisions == divisions);
-  check(areaBeforeEchoSpec || emptyAndNulLetters || listed.totals->areas == blocks);
+  check(listed.totals->areas == blocks);
   if (shown.count > 0) {
     check(shown.totals && !shown.totals->wouldBe && shown.totals->areas == listed.totals->areas &&
           shown.totals->divisions == divisions && shown.totals->leftOut == listed.totals->leftOut);

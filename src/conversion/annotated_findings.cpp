@@ -75,12 +75,16 @@ struct AccessFrom {
   uint64_t line = 0;
 };
 
-// An access class per group letter byte.
-using AccessByLetter = std::array<AccessFrom, 256>;
+// One entry for each group letter byte, and one for an empty letter, which
+// a ";Group" line without a letter gives.
+constexpr size_t LetterCount = 257;
 
 size_t indexOf(std::string_view letter) {
-  return letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+  return letter.empty() ? LetterCount - 1 : static_cast<unsigned char>(letter[0]);
 }
+
+// An access class per group letter.
+using AccessByLetter = std::array<AccessFrom, LetterCount>;
 
 // What the flags of an area line that is written give, taken as the passes
 // take them: the flags read from `flags`, which keeps the rest for the next
@@ -138,13 +142,19 @@ struct Survey {
   ConversionTotals totals;
   /// The tags of the areas written with an ";EchoSpec" line of their own.
   RepeatedTags tags;
-  /// Whether the configuration holds an ";EchoSpec" line at all.
+  /// Whether the configuration holds an ";EchoSpec" line at all, and the
+  /// line of the last one.
   bool echoSpecLines = false;
+  uint64_t lastEchoSpecLine = 0;
+  /// How many passes after the first write the area lines that come before
+  /// the first ";EchoSpec" line: each pass begins with the values that the
+  /// pass before it ended with, those of the last ";EchoSpec" line.
+  uint64_t laterPassesOfEarlyLines = 0;
 };
 
 Survey surveyPasses(LineReader& config, const GroupTable& groups) {
-  // How many slots, and so passes, each letter byte has.
-  std::array<uint8_t, 256> passesOf{};
+  // How many slots, and so passes, each letter has.
+  std::array<uint8_t, LetterCount> passesOf{};
   for (int slot = 0; slot < groups.count; ++slot) {
     passesOf[indexOf(text(groups.entries[slot].letter))] += 1;
   }
@@ -152,19 +162,41 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
   AccessByLetter lastInPass{};
   FlagsInPass f;
   BoundedString line = configurationLine();
+  // Area lines before the first ";EchoSpec" line.
+  uint64_t earlyLines = 0;
   readAgain(config);
   while (!atEnd(config)) {
     readLine(config, line);
     const uint64_t lineNumber = config.lineNumber;
-    survey.echoSpecLines = survey.echoSpecLines || startsWith(text(line), EchoSpecKeyword);
+    if (startsWith(text(line), EchoSpecKeyword)) {
+      survey.echoSpecLines = true;
+      survey.lastEchoSpecLine = lineNumber;
+    }
     std::optional<std::string_view> accessClass;
-    if (takeWrittenArea(f, line, groups, accessClass)) {
+    const bool written = takeWrittenArea(f, line, groups, accessClass);
+    if (f.isArea && !f.echoSpecSeen) {
+      earlyLines += 1;
+    } else if (written) {
       survey.totals.areas += passesOf[indexOf(text(f.area.group))];
       if (f.ownEchoSpec) noteTag(survey.tags, bareTag(text(f.area.tag)));
       if (accessClass) lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
     } else if (f.isArea) {
       survey.totals.leftOut += 1;
     }
+  }
+  // The first pass writes the early lines with the values the passes start
+  // with, the slot's own letter empty; each later pass with those of the
+  // last ";EchoSpec" line, which the file ended with.
+  const std::string_view lastGroup = text(f.area.group);
+  uint64_t earlyPasses = groups.count > 0 && length(groups.entries[0].letter) == 0 ? 1 : 0;
+  for (int slot = 1; slot < groups.count; ++slot) {
+    if (text(groups.entries[slot].letter) == lastGroup) survey.laterPassesOfEarlyLines += 1;
+  }
+  earlyPasses += survey.laterPassesOfEarlyLines;
+  if (earlyPasses == 0) {
+    survey.totals.leftOut += earlyLines;
+  } else {
+    survey.totals.areas += earlyLines * earlyPasses;
   }
   AccessFrom carried;
   for (int slot = 0; slot < groups.count; ++slot) {
@@ -198,6 +230,10 @@ struct Analysis {
   AccessByLetter latestInPass{};
   /// The line of the latest ";EchoSpec" line; 0 before the first.
   uint64_t echoSpecLine = 0;
+  /// The line of the last one, and whether the passes after the first write
+  /// the area lines before the first with its values.
+  uint64_t lastEchoSpecLine = 0;
+  bool earlyLinesWrittenLater = false;
   /// Whether an area line has taken the latest ";EchoSpec" line already.
   bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
@@ -418,9 +454,15 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   const AreaSpec& area = a.area;
   bool emptyPathTold = false;
   if (a.echoSpecLine == 0) {
-    report(a, FindingKind::NoEchoSpec,
-           "area line comes before the first ;EchoSpec line: it has no tag, group or description "
-           "of its own");
+    std::string message =
+        "area line comes before the first ;EchoSpec line: it has no tag, group or description "
+        "of its own";
+    if (a.earlyLinesWrittenLater) {
+      message += "; the passes after the first write it with the tag, group and description "
+                 "of the last one, on line " +
+                 std::to_string(a.lastEchoSpecLine);
+    }
+    report(a, FindingKind::NoEchoSpec, message);
   } else {
     const bool ownEchoSpec = !a.echoSpecTaken;
     if (!ownEchoSpec) {
@@ -510,6 +552,8 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
   }
   Survey survey = surveyPasses(config, groups);
   a.afterPass = survey.afterPass;
+  a.lastEchoSpecLine = survey.lastEchoSpecLine;
+  a.earlyLinesWrittenLater = survey.laterPassesOfEarlyLines > 0 && survey.lastEchoSpecLine != 0;
   a.tags = std::move(survey.tags);
   BoundedString line = configurationLine();
   readAgain(config);

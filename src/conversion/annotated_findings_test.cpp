@@ -78,6 +78,13 @@ TEST(Findings, EachKindAtItsLine) {
             "description of line 3"},
         {5, "area has no access flag: it takes the class 'Normal' of the area of line 4, "
             "written before it; give it one, such as -n"}}},
+      // An area line before the first ";EchoSpec" line, which the pass of
+      // a later group writes with the values the pass before ended with.
+      {{Group, ";Group \"B Normal . More\" . . O", "Echoarea EARLY c:\\msg\\early -z",
+        ";EchoSpec LAST B \"Last\" -n", "Echoarea LAST c:\\msg\\last -z"},
+       {{3, "area line comes before the first ;EchoSpec line: it has no tag, group or description "
+            "of its own; the passes after the first write it with the tag, group and description "
+            "of the last one, on line 4"}}},
       // Lines that look like the three kinds but are not read.
       {{Group, EchoSpec, "EchoArea BOOKS c:\\msg\\books -z", "  Echoarea BOOKS c:\\msg\\books -z",
         "\t;ECHOSPEC X A \"x\" -n", ";group \"B Normal . B\" . . O"},
