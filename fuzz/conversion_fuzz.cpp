@@ -219,12 +219,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // --check always ends its findings with their summary.
   check(listed.totals && listed.totals->wouldBe);
 
-  // A run that stops keeps the old control file, whatever the summary of
-  // --check counts.
+  // A run that stops keeps the old control file, and the summary of --check
+  // counts nothing written.
   if (groups == 0 || groups > tarvolin::MaxGroups) {
     check(status == ExitFailure);
     check(out == previous);
     check(errors.empty() && listedCount > 0);
+    check(listed.totals->areas == 0 && listed.totals->divisions == 0);
     return 0;
   }
   check(status == ExitSuccess);

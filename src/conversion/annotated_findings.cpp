@@ -162,7 +162,8 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
   AccessByLetter lastInPass{};
   FlagsInPass f;
   BoundedString line = configurationLine();
-  // Area lines before the first ";EchoSpec" line.
+  // Area lines, and those before the first ";EchoSpec" line.
+  uint64_t areaLines = 0;
   uint64_t earlyLines = 0;
   readAgain(config);
   while (!atEnd(config)) {
@@ -174,6 +175,7 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
     }
     std::optional<std::string_view> accessClass;
     const bool written = takeWrittenArea(f, line, groups, accessClass);
+    if (f.isArea) areaLines += 1;
     if (f.isArea && !f.echoSpecSeen) {
       earlyLines += 1;
     } else if (written) {
@@ -207,6 +209,8 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
     // gets none of its own.
     if (slot == 0 || length(groups.entries[slot].letter) > 0) survey.totals.divisions += 1;
   }
+  // A run stops at the group line past the table, and writes nothing.
+  if (groups.tooMany) survey.totals = {0, 0, areaLines};
   return survey;
 }
 
