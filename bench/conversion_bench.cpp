@@ -81,7 +81,7 @@ uint64_t countLines(const std::string& path, std::vector<char>& buffer) {
 
 void readLines(LineReader& reader, FileSystem& files) {
   BoundedString line = configurationLine();
-  if (openForReading(reader, files, TheSetup.config) != 0) std::abort();
+  if (!openForReading(reader, files, TheSetup.config).ok()) std::abort();
   while (!atEnd(reader)) {
     readLine(reader, line);
     benchmark::DoNotOptimize(line.len);
@@ -91,33 +91,34 @@ void readLines(LineReader& reader, FileSystem& files) {
 // The control file's stand-in: a file that takes every byte and keeps none.
 class SinkFile final : public File {
  public:
-  ErrorCode read(char*, size_t, size_t& got) override {
+  Status read(char*, size_t, size_t& got) override {
     got = 0;
-    return EBADF;
+    return failedWith(StatusKind::IoError, EBADF, "the sink cannot be read");
   }
-  ErrorCode write(const char*, size_t n, size_t& put) override {
+  Status write(const char*, size_t n, size_t& put) override {
     put = n;
-    return 0;
+    return {};
   }
-  ErrorCode rewind() override { return EBADF; }
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status rewind() override { return failedWith(StatusKind::IoError, EBADF, "the sink cannot be read"); }
+  Status stamp(FileStamp& stamp) override {
     stamp = {};
-    return 0;
+    return {};
   }
-  ErrorCode sync() override { return 0; }
-  ErrorCode close() override { return 0; }
+  Status sync() override { return {}; }
+  Status close() override { return {}; }
+  FileIdentity identity() const override { return {}; }
 };
 
 // A first control file, written into the sink; its commit only closes it.
 class SinkReplacement final : public Replacement {
  public:
   File& file() override { return file_; }
-  ErrorCode readOldStart(char*, size_t, size_t& got) override {
+  Status readOldStart(char*, size_t, size_t& got) override {
     got = 0;
-    return 0;
+    return {};
   }
   void findLeftovers(std::vector<std::string>&) override {}
-  ErrorCode commit(std::span<const File* const>) override { return file_.close(); }
+  Status commit(std::span<const FileIdentity>) override { return file_.close(); }
 
  private:
   SinkFile file_;
@@ -127,30 +128,30 @@ class SinkReplacement final : public Replacement {
 // the control file goes to a sink that takes every byte and keeps none, so
 // that what is measured is the conversion and not the disk's write-back or
 // the growth of a copy of the file.
-class BenchFiles final : public FileSystem {
+class BenchFiles final : public ForwardingFileSystem {
  public:
-  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
-    return disk_->openForReading(path, file);
-  }
-  ErrorCode createReplacement(std::string_view /*path*/,
-                              std::unique_ptr<Replacement>& replacement) override {
-    replacement = std::make_unique<SinkReplacement>();
-    return 0;
-  }
-  FileKind kindOf(std::string_view path) override { return disk_->kindOf(path); }
-  bool sameFile(std::string_view a, std::string_view b) override { return disk_->sameFile(a, b); }
+  explicit BenchFiles(FileSystem& disk) : ForwardingFileSystem(disk) {}
 
- private:
-  std::unique_ptr<FileSystem> disk_ = makePosixFileSystem();
+  Status createReplacement(std::string_view /*path*/,
+                           std::unique_ptr<Replacement>& replacement) override {
+    replacement = std::make_unique<SinkReplacement>();
+    return {};
+  }
 };
 
+// The disk, as the program's own run reaches it.
+FileSystem& theDisk() {
+  static FileSystem& disk = *makePosixFileSystem().release();
+  return disk;
+}
+
 void convert() {
-  static BenchFiles& files = *new BenchFiles();
+  static BenchFiles& files = *new BenchFiles(theDisk());
   if (runInProcess(files, {TheSetup.config, TheSetup.control}).status != ExitSuccess) std::abort();
 }
 
 void convertNative() {
-  static BenchFiles& files = *new BenchFiles();
+  static BenchFiles& files = *new BenchFiles(theDisk());
   if (runInProcess(files, {"--native", TheSetup.nativeConfig, TheSetup.control}).status !=
       ExitSuccess) {
     std::abort();

@@ -130,8 +130,7 @@ constexpr size_t MostBlockBytes =
 // the passes over it after the first: each starts it again at its first
 // byte. The log of calls stays off, since it keeps every temporary file's
 // name.
-class CountingFiles final : public tarvolin::FileSystem {
- public:
+struct CountingFiles {
   tarvolin::MemoryFileSystem memory;
   size_t configOpens = 0;
   size_t configRewinds = 0;
@@ -144,16 +143,6 @@ class CountingFiles final : public tarvolin::FileSystem {
       configRewinds += operation == "rewind";
     });
   }
-  tarvolin::ErrorCode openForReading(std::string_view path,
-                                     std::unique_ptr<tarvolin::File>& file) override {
-    return memory.openForReading(path, file);
-  }
-  tarvolin::ErrorCode createReplacement(
-      std::string_view path, std::unique_ptr<tarvolin::Replacement>& replacement) override {
-    return memory.createReplacement(path, replacement);
-  }
-  tarvolin::FileKind kindOf(std::string_view path) override { return memory.kindOf(path); }
-  bool sameFile(std::string_view a, std::string_view b) override { return memory.sameFile(a, b); }
 };
 
 }  // namespace
@@ -168,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole console;
-  const int status = runInProcess(files, console, {InputName, OutputName});
+  const int status = runInProcess(files.memory, console, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
   check(files.memory.paths().size() == 2);
   const size_t configOpens = files.configOpens;
@@ -200,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole checkConsole;
-  const int checkStatus = runInProcess(files, checkConsole, {"--check", InputName});
+  const int checkStatus = runInProcess(files.memory, checkConsole, {"--check", InputName});
   check(files.configOpens == 1 && files.configRewinds == 2);
   check(files.memory.fileContents(OutputName) == out);
   // The line with the number of findings ends what --check writes.

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size > 0 ? size - 1 : 0;
   files.setFile("in", std::string(reinterpret_cast<const char*>(bytes), length));
 
-  check(openForReading(reader, files, "in") == 0);
+  check(openForReading(reader, files, "in").ok());
   ReferenceReader ref{bytes, length};
   BoundedString value = boundedString(capacity);
   // Every line takes at least one byte, so there are never more lines than

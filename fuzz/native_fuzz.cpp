@@ -98,8 +98,7 @@ size_t linesOf(std::string_view bytes) {
 // The files in memory, with the openings and the rewinds of each file
 // counted. The log of calls stays off, since it keeps every temporary
 // file's name.
-class CountingFiles final : public tarvolin::FileSystem {
- public:
+struct CountingFiles {
   tarvolin::MemoryFileSystem memory;
   size_t opens[3] = {};
   size_t rewinds[3] = {};
@@ -117,16 +116,6 @@ class CountingFiles final : public tarvolin::FileSystem {
   void clearCounts() {
     for (size_t i = 0; i < 3; ++i) opens[i] = rewinds[i] = 0;
   }
-  tarvolin::ErrorCode openForReading(std::string_view path,
-                                     std::unique_ptr<tarvolin::File>& file) override {
-    return memory.openForReading(path, file);
-  }
-  tarvolin::ErrorCode createReplacement(
-      std::string_view path, std::unique_ptr<tarvolin::Replacement>& replacement) override {
-    return memory.createReplacement(path, replacement);
-  }
-  tarvolin::FileKind kindOf(std::string_view path) override { return memory.kindOf(path); }
-  bool sameFile(std::string_view a, std::string_view b) override { return memory.sameFile(a, b); }
 };
 
 // The finding lines at the start of a text: how many, and their bytes; and
@@ -210,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs.clearCounts();
   RecordingConsole runConsole;
-  const int status = runInProcess(fs, runConsole, {"--native", Names[0], OutputName});
+  const int status = runInProcess(fs.memory, runConsole, {"--native", Names[0], OutputName});
   const std::string out = fs.memory.fileContents(OutputName).value_or("");
   const std::string& console = runConsole.text;
   const std::string& errors = runConsole.errors;
@@ -225,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // --check lists what the run shows, and more when the run stops at 100;
   // it never touches the control file.
   RecordingConsole checkConsole;
-  const int checkStatus = runInProcess(fs, checkConsole, {"--check", "--native", Names[0]});
+  const int checkStatus = runInProcess(fs.memory, checkConsole, {"--check", "--native", Names[0]});
   check(fs.memory.fileContents(OutputName) == out);
 
   if (status == ExitFailure) {

@@ -23,7 +23,7 @@ Findings findingsOf(const std::string& config) {
   MemoryFileSystem files;
   files.setFile("in.cfg", config);
   LineReader file;
-  EXPECT_EQ(openForReading(file, files, "in.cfg"), 0u);
+  EXPECT_TRUE(openForReading(file, files, "in.cfg").ok());
   const GroupTable groups = readGroups(file);
   Findings found;
   findProblems(file, "in.cfg", groups, [&](const Finding& f) {

@@ -77,7 +77,7 @@ class AnnotatedReading final : public ConfigurationReader {
     return tarvolin::findProblems(config_, path_, groups_, sink);
   }
 
-  std::vector<const File*> openFiles() const override { return {config_.file.get()}; }
+  std::vector<FileIdentity> inputs() const override { return {config_.file->identity()}; }
 
   void close() override { closeReader(config_); }
 

@@ -68,9 +68,9 @@ class ConfigurationReader {
   /// Reads the configuration once more and hands each finding to `sink` in
   /// the order of the lines; gives the totals of the conversion.
   virtual ConversionTotals findProblems(const FindingSink& sink) = 0;
-  /// The files open for the reading: the configuration and the files it
-  /// includes.
-  virtual std::vector<const File*> openFiles() const = 0;
+  /// The identities of the files open for the reading: the configuration
+  /// and the files it includes.
+  virtual std::vector<FileIdentity> inputs() const = 0;
   /// Closes every file, the configuration too.
   virtual void close() = 0;
 };

@@ -79,22 +79,23 @@ class Sink final : public File {
  public:
   std::string written;
 
-  ErrorCode read(char*, size_t, size_t& got) override {
+  Status read(char*, size_t, size_t& got) override {
     got = 0;
-    return 0;
+    return {};
   }
-  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+  Status write(const char* buffer, size_t n, size_t& put) override {
     written.append(buffer, n);
     put = n;
-    return 0;
+    return {};
   }
-  ErrorCode rewind() override { return 0; }
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status rewind() override { return {}; }
+  Status stamp(FileStamp& stamp) override {
     stamp = {};
-    return 0;
+    return {};
   }
-  ErrorCode sync() override { return 0; }
-  ErrorCode close() override { return 0; }
+  Status sync() override { return {}; }
+  Status close() override { return {}; }
+  FileIdentity identity() const override { return {}; }
 };
 
 // The area passes read the file that the group pass read, never one opened
@@ -127,7 +128,7 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     MemoryFileSystem files;
     files.setFile("in.cfg", cfg);
     LineReader config;
-    ASSERT_EQ(openForReading(config, files, "in.cfg"), 0u);
+    ASSERT_TRUE(openForReading(config, files, "in.cfg").ok());
     Sink sink;
     LineWriter control;
     startWriting(control, sink);
@@ -141,7 +142,7 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
       EXPECT_NE(sink.written.find("Tag             T \r\n"), std::string::npos);
     } catch (const IoFailure& failure) {
       EXPECT_TRUE(c.refused) << "failure " << failure.code;
-      EXPECT_EQ(failure.code, ConfigurationChanged);
+      EXPECT_EQ(failure.kind, StatusKind::Changed);
     }
   }
 }

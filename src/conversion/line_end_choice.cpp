@@ -14,7 +14,7 @@ LineEnd lineEndOf(std::string_view firstBytes) {
 bool lineEndOfOldFile(Replacement& replacement, LineEnd& lineEnd) {
   std::vector<char> sample(LineEndSampleSize);
   size_t got = 0;
-  if (replacement.readOldStart(sample.data(), sample.size(), got) != 0) return false;
+  if (!replacement.readOldStart(sample.data(), sample.size(), got).ok()) return false;
   lineEnd = lineEndOf(std::string_view(sample.data(), got));
   return true;
 }

@@ -373,7 +373,7 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
   if (index == r.sources.size()) {
     // Only the first pass meets a file not yet open; a later one would read
     // a configuration that has changed.
-    if (!p.first) throwIoFailure(InOutError, ConfigurationChanged, Where::current());
+    if (!p.first) throwIoFailure(InOutError, changedSinceOpened(), Where::current());
     auto reader = std::make_unique<LineReader>();
     // The packed place of the tag table holds the file's index above the
     // line number.
@@ -518,7 +518,7 @@ StatementKind statementKindOf(std::string_view line) {
 IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath) {
   return [&files, control = std::string(controlPath)](const std::string& path,
                                                       LineReader& reader) {
-    if (openForReading(reader, files, path) != 0) return IncludeOpening::CannotBeOpened;
+    if (!openForReading(reader, files, path).ok()) return IncludeOpening::CannotBeOpened;
     // The run would replace the very file that it reads.
     if (!control.empty() && files.sameFile(path, control)) return IncludeOpening::IsControlFile;
     return IncludeOpening::Opened;

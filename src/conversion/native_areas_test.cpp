@@ -118,7 +118,7 @@ Reading readNative(const Files& files, char defaultGroup = 'A') {
   MemoryFileSystem fs;
   for (const auto& [name, bytes] : files) fs.setFile(name, bytes);
   LineReader config;
-  EXPECT_EQ(openForReading(config, fs, files[0].first), 0u);
+  EXPECT_TRUE(openForReading(config, fs, files[0].first).ok());
   const std::unique_ptr<NativeReader> reader =
       makeNativeReader(config, files[0].first, includeOpener(fs), defaultGroup);
   EXPECT_TRUE(readFirstPass(*reader, {}));
@@ -246,7 +246,7 @@ TEST(NativeReading, AnIncludedFileThatCannotBeOpenedStopsTheFirstPass) {
   fs.setFile("cfg/in.cfg", "EchoArea A /a\nInclude sub.cfg\n");
   fs.setFile("cfg/sub.cfg", "\n\nInclude missing.cfg\n");
   LineReader config;
-  ASSERT_EQ(openForReading(config, fs, "cfg/in.cfg"), 0u);
+  ASSERT_TRUE(openForReading(config, fs, "cfg/in.cfg").ok());
   const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "cfg/in.cfg", includeOpener(fs), 'A');
   EXPECT_FALSE(readFirstPass(*reader, {}));
   EXPECT_EQ(reader->failure.file, "cfg/sub.cfg");
@@ -261,7 +261,7 @@ TEST(NativeReading, AChangedIncludedFileStopsTheNextPass) {
   fs.setFile("in.cfg", "Include sub.cfg\n");
   fs.setFile("sub.cfg", "EchoArea A /a\n");
   LineReader config;
-  ASSERT_EQ(openForReading(config, fs, "in.cfg"), 0u);
+  ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
   ASSERT_TRUE(readFirstPass(*reader, {}));
   fs.setFile("sub.cfg", "EchoArea B /b\n");
@@ -269,7 +269,7 @@ TEST(NativeReading, AChangedIncludedFileStopsTheNextPass) {
     readDivisionPass(*reader, {}, 'A');
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.code, ConfigurationChanged);
+    EXPECT_EQ(failure.kind, StatusKind::Changed);
   }
   EXPECT_THROW(checkNativeUnchanged(*reader), IoFailure);
 }
@@ -280,7 +280,7 @@ TEST(NativeReading, FindingTextsNameTheirValues) {
   fs.setFile("in.cfg", "EchoArea A /a -0\nEchoArea B /b -0\nInclude sub.cfg\n");
   fs.setFile("sub.cfg", "EchoArea a /again -$g1\n");
   LineReader config;
-  ASSERT_EQ(openForReading(config, fs, "in.cfg"), 0u);
+  ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
   ASSERT_TRUE(readFirstPass(*reader, {}));
   std::vector<std::string> texts;

@@ -262,12 +262,12 @@ class NativeReading final : public ConfigurationReader {
     return nativeTotals(*run_);
   }
 
-  std::vector<const File*> openFiles() const override {
+  std::vector<FileIdentity> inputs() const override {
     const std::vector<NativeSource>& sources = run_->reader->sources;
-    std::vector<const File*> files(sources.size());
-    std::transform(sources.begin(), sources.end(), files.begin(),
-                   [](const NativeSource& source) { return source.reader->file.get(); });
-    return files;
+    std::vector<FileIdentity> identities(sources.size());
+    std::transform(sources.begin(), sources.end(), identities.begin(),
+                   [](const NativeSource& source) { return source.reader->file->identity(); });
+    return identities;
   }
 
   void close() override { closeNativeFiles(*run_->reader); }

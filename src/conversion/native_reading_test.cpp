@@ -19,12 +19,12 @@ std::string convertNative(const std::string& config) {
   MemoryFileSystem fs;
   fs.setFile("in.cfg", config);
   LineReader reader;
-  EXPECT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
+  EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
   const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
   const Discovery::Outcome outcome = reading->discoverDivisions().outcome;
   EXPECT_TRUE(outcome == Discovery::Outcome::Ready || outcome == Discovery::Outcome::NoArea);
   std::unique_ptr<Replacement> replacement;
-  EXPECT_EQ(fs.createReplacement("out.ctl", replacement), 0u);
+  EXPECT_TRUE(fs.createReplacement("out.ctl", replacement).ok());
   LineWriter control;
   startWriting(control, replacement->file(), LineEnd::Lf);
   reading->writeControlFile(control);
@@ -103,7 +103,7 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
   MemoryFileSystem fs;
   fs.setFile("in.cfg", config);
   LineReader reader;
-  ASSERT_EQ(openForReading(reader, fs, "in.cfg"), 0u);
+  ASSERT_TRUE(openForReading(reader, fs, "in.cfg").ok());
   const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
   ASSERT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
   std::vector<std::string> found;

@@ -201,7 +201,7 @@ void showFindingsAfterRun(Console& console, ConfigurationReader& reading,
     if (report.count > 0) (void)console.writeError(summaryOf(report, totals, false));
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
-    (void)console.writeError(failure.code == ConfigurationChanged
+    (void)console.writeError(failure.kind == StatusKind::Changed
                                  ? ": warning: the configuration changed after it was converted; "
                                    "its findings are not shown"
                                  : ": warning: the configuration could not be read again for its "
@@ -246,7 +246,7 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
     return ExitUsage;
   }
   LineReader reader;
-  if (openForReading(reader, files, path) != 0) {
+  if (!openForReading(reader, files, path).ok()) {
     showCheckError(console, config + ": error: cannot be opened: it is missing, is no regular file, "
                                      "or may not be read");
     return ExitFailure;
@@ -270,7 +270,7 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
     });
     listed = console.writeOut(summaryOf(report, totals, true)) && listed;
   } catch (const IoFailure& failure) {
-    showCheckError(console, config + (failure.code == ConfigurationChanged
+    showCheckError(console, config + (failure.kind == StatusKind::Changed
                                           ? ": error: it changed while it was read"
                                           : ": error: reading it failed"));
     return ExitFailure;
@@ -332,7 +332,7 @@ int commitAndFinish(Console& console, LineWriter& control, Replacement& replacem
                     const ConfigurationReader& reading) {
   // The commit looks once more whether the control file has become the
   // configuration, or a file it includes, since they were compared by name.
-  commitControlFile(control, replacement, reading.openFiles());
+  commitControlFile(control, replacement, reading.inputs());
   for (const std::string& warning : replacement.warnings()) {
     (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
   }
@@ -433,7 +433,7 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   }
 
   LineReader config;
-  if (openForReading(config, files, inputPath) != 0) {
+  if (!openForReading(config, files, inputPath).ok()) {
     soundAlarm(console, 20);
     showLine(console, shownInput, " not found. Aborting...");
     return ExitFailure;
@@ -443,16 +443,15 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   showLine(console, "Writing ", shownOutput);
   showLine(console);
   std::unique_ptr<Replacement> replacement;
-  if (const ErrorCode code = files.createReplacement(outputPath, replacement); code != 0) {
-    if (code == NotRegularFile) {
+  if (const Status status = files.createReplacement(outputPath, replacement); !status.ok()) {
+    if (status.kind == StatusKind::NotRegularFile) {
       showLine(console, shownOutput, " is not a regular file. Aborting...");
       return ExitFailure;
     }
-    if (code == LinkNotFollowed) {
-      const RefusedLink link = files.refusedLink();
-      showLine(console, shownOutput + ": the link " + visibleText(link.link) + " belongs to " +
-                            visibleText(link.owner) + " and leads to a file of " +
-                            visibleText(link.targetOwner) + "'s: not followed. Aborting...");
+    if (status.kind == StatusKind::LinkNotFollowed) {
+      // The status names the link, and says whose it is and where it leads.
+      showLine(console, shownOutput + ": the link " + visibleText(status.path) + " " +
+                            visibleText(status.text) + ": not followed. Aborting...");
       return ExitFailure;
     }
     return cannotBeWritten(console, outputPath);
@@ -476,11 +475,11 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   try {
     status = convert(console, *reading, params, shownInput, shownOutput, *replacement, lineEnd);
   } catch (const IoFailure& failure) {
-    if (failure.code == ConfigurationChanged) {
+    if (failure.kind == StatusKind::Changed) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
       return ExitFailure;
     }
-    if (failure.code == WouldReplaceConfiguration) {
+    if (failure.kind == StatusKind::IsConfiguration) {
       showLine(console, shownOutput, " is the configuration itself; it would be lost. Aborting...");
       return ExitUsage;
     }

@@ -12,10 +12,22 @@ namespace tarvolin {
 
 namespace {
 
-constexpr ErrorCode BadFile = EBADF;
-constexpr ErrorCode NotPermitted = EACCES;
-constexpr ErrorCode IsDirectory = EISDIR;
-constexpr ErrorCode NotDirectory = ENOTDIR;
+// The failures of the file system in memory, with the <cerrno> codes and
+// texts that a POSIX system would give.
+Status memoryFailure(StatusKind kind, int code, std::string_view path) {
+  return failedWith(kind, static_cast<SystemCode>(code), std::strerror(code), std::string(path));
+}
+Status badFile(std::string_view path) { return memoryFailure(StatusKind::IoError, EBADF, path); }
+Status notPermitted(std::string_view path) {
+  return memoryFailure(StatusKind::NotPermitted, EACCES, path);
+}
+Status notFound(std::string_view path) { return memoryFailure(StatusKind::NotFound, ENOENT, path); }
+Status notRegular(std::string_view path) {
+  return failedWith(StatusKind::NotRegularFile, 0, "not a regular file", std::string(path));
+}
+
+// What a node is: a regular file, a directory, or a device.
+enum class NodeKind { Regular, Directory, Other };
 
 constexpr std::string_view TemporaryPrefix = ".tarvolin-";
 constexpr size_t TemporaryDigits = 6;
@@ -30,9 +42,9 @@ std::string_view directoryOf(std::string_view path) {
 }  // namespace
 
 struct MemoryFileSystem::Node {
-  explicit Node(FileKind k) : kind(k) {}
+  explicit Node(NodeKind k) : kind(k) {}
 
-  FileKind kind;
+  NodeKind kind;
   /// The bytes of a regular file.
   std::string bytes;
   /// Counts the changes of a regular file's bytes: its modification time.
@@ -45,6 +57,16 @@ struct MemoryFileSystem::Node {
   bool beingWritten = false;
 };
 
+namespace {
+
+// A node's identity: the node itself, which lives as long as a name or an
+// open file has it.
+FileIdentity identityOf(const void* node) {
+  return {0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node))};
+}
+
+}  // namespace
+
 class MemoryFileSystem::MemoryFile final : public File {
  public:
   enum class Mode { Reading, Writing };
@@ -52,62 +74,64 @@ class MemoryFileSystem::MemoryFile final : public File {
   MemoryFile(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path, Mode mode)
       : fs_(fs), node_(std::move(node)), path_(std::move(path)), mode_(mode) {}
 
-  ErrorCode read(char* buffer, size_t n, size_t& got) override {
+  Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (const ErrorCode e = enter("read")) return e;
-    if (!open_ || mode_ != Mode::Reading) return BadFile;
+    if (Status status = enter("read"); !status.ok()) return status;
+    if (!open_ || mode_ != Mode::Reading) return badFile(path_);
     const std::string& bytes = node_->bytes;
     const size_t left = position_ < bytes.size() ? bytes.size() - position_ : 0;
     got = fs_.limited(std::min(n, left));
     std::memcpy(buffer, bytes.data() + position_, got);
     position_ += got;
-    return 0;
+    return {};
   }
 
-  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+  Status write(const char* buffer, size_t n, size_t& put) override {
     put = 0;
-    if (const ErrorCode e = enter("write")) return e;
-    if (!open_ || mode_ != Mode::Writing) return BadFile;
+    if (Status status = enter("write"); !status.ok()) return status;
+    if (!open_ || mode_ != Mode::Writing) return badFile(path_);
     put = fs_.limited(n);
     node_->bytes.append(buffer, put);
     node_->changes += 1;
     node_->statusChanges += 1;
-    return 0;
+    return {};
   }
 
-  ErrorCode rewind() override {
-    if (const ErrorCode e = enter("rewind")) return e;
-    if (!open_ || mode_ != Mode::Reading) return BadFile;
+  Status rewind() override {
+    if (Status status = enter("rewind"); !status.ok()) return status;
+    if (!open_ || mode_ != Mode::Reading) return badFile(path_);
     position_ = 0;
-    return 0;
+    return {};
   }
 
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status stamp(FileStamp& stamp) override {
     stamp = {};
-    if (const ErrorCode e = enter("stamp")) return e;
-    if (!open_) return BadFile;
+    if (Status status = enter("stamp"); !status.ok()) return status;
+    if (!open_) return badFile(path_);
     stamp = {node_->bytes.size(), node_->changes, node_->statusChanges};
-    return 0;
+    return {};
   }
 
-  ErrorCode sync() override {
-    if (const ErrorCode e = enter("sync")) return e;
-    return open_ ? 0 : BadFile;
+  Status sync() override {
+    if (Status status = enter("sync"); !status.ok()) return status;
+    return open_ ? Status{} : badFile(path_);
   }
 
-  ErrorCode close() override {
-    const ErrorCode e = enter("close");
+  Status close() override {
+    Status status = enter("close");
     const bool wasOpen = std::exchange(open_, false);
-    if (e != 0) return e;
-    return wasOpen ? 0 : BadFile;
+    if (!status.ok()) return status;
+    return wasOpen ? Status{} : badFile(path_);
   }
+
+  FileIdentity identity() const override { return identityOf(node_.get()); }
 
   void closeQuietly() { open_ = false; }
   const Node* node() const { return node_.get(); }
   const std::string& path() const { return path_; }
 
  private:
-  ErrorCode enter(std::string_view operation) { return fs_.enter(operation, path_, loggedPath_); }
+  Status enter(std::string_view operation) { return fs_.enter(operation, path_, loggedPath_); }
 
   MemoryFileSystem& fs_;
   std::shared_ptr<Node> node_;
@@ -138,17 +162,17 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
   File& file() override { return file_; }
 
-  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+  Status readOldStart(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (const ErrorCode e = fs_.enter("readOldStart", target_, loggedTarget_)) return e;
-    if (old_ == nullptr) return 0;
+    if (Status status = fs_.enter("readOldStart", target_, loggedTarget_); !status.ok()) return status;
+    if (old_ == nullptr) return {};
     got = std::min({n, OldStartSize, old_->bytes.size()});
     std::memcpy(buffer, old_->bytes.data(), got);
-    return 0;
+    return {};
   }
 
   void findLeftovers(std::vector<std::string>& names) override {
-    if (fs_.enter("findLeftovers", target_, loggedTarget_) != 0) return;
+    if (!fs_.enter("findLeftovers", target_, loggedTarget_).ok()) return;
     const std::string_view directory = directoryOf(target_);
     const std::string prefix = directory.empty() ? std::string() : std::string(directory) + '/';
     for (auto it = fs_.entries_.lower_bound(prefix + std::string(TemporaryPrefix));
@@ -156,20 +180,20 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
          ++it) {
       const std::string_view name = std::string_view(it->first).substr(prefix.size());
       if (name.size() == TemporaryPrefix.size() + TemporaryDigits &&
-          name.find('/') == std::string_view::npos && it->second->kind == FileKind::Regular &&
+          name.find('/') == std::string_view::npos && it->second->kind == NodeKind::Regular &&
           !it->second->beingWritten) {
         names.emplace_back(name);
       }
     }
   }
 
-  ErrorCode commit(std::span<const File* const> inputs) override {
-    if (const ErrorCode e = fs_.enter("commit", target_, loggedTarget_)) {
+  Status commit(std::span<const FileIdentity> inputs) override {
+    if (Status status = fs_.enter("commit", target_, loggedTarget_); !status.ok()) {
       if (!done_) discard();
-      return e;
+      return status;
     }
-    if (done_) return BadFile;
-    if (const ErrorCode refused = check(inputs)) {
+    if (done_) return badFile(target_);
+    if (Status refused = check(inputs); !refused.ok()) {
       discard();
       return refused;
     }
@@ -184,24 +208,27 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
     const Node* old = fs_.find(target_);
     node->readOnly = old != nullptr && old->readOnly;
     fs_.entries_.insert_or_assign(target_, std::move(node));
-    return 0;
+    return {};
   }
 
  private:
-  // Why the temporary file cannot take the control file's place now, or 0.
-  ErrorCode check(std::span<const File* const> inputs) const {
+  // Why the temporary file cannot take the control file's place now.
+  Status check(std::span<const FileIdentity> inputs) const {
     const Node* target = fs_.find(target_);
-    for (const File* input : inputs) {
-      const auto* open = dynamic_cast<const MemoryFile*>(input);
-      if (open != nullptr && target == open->node()) return WouldReplaceConfiguration;
+    if (target != nullptr &&
+        std::find(inputs.begin(), inputs.end(), identityOf(target)) != inputs.end()) {
+      return failedWith(StatusKind::IsConfiguration, 0, "the file is one that the run reads",
+                        target_);
     }
-    if (target != nullptr && target->kind == FileKind::Directory) return IsDirectory;
+    if (target != nullptr && target->kind == NodeKind::Directory) {
+      return memoryFailure(StatusKind::NotRegularFile, EISDIR, target_);
+    }
     const Node* directory = fs_.find(directoryOf(target_));
-    if (directory == nullptr || directory->kind != FileKind::Directory) return NoSuchFile;
-    if (directory->readOnly) return NotPermitted;
+    if (directory == nullptr || directory->kind != NodeKind::Directory) return notFound(target_);
+    if (directory->readOnly) return notPermitted(target_);
     // Another file put under the temporary name is not ours to move.
-    if (fs_.find(temporary_) != file_.node()) return NoSuchFile;
-    return 0;
+    if (fs_.find(temporary_) != file_.node()) return notFound(temporary_);
+    return {};
   }
 
   void discard() {
@@ -220,38 +247,39 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 };
 
 MemoryFileSystem::MemoryFileSystem() {
-  entries_.emplace("", std::make_shared<Node>(FileKind::Directory));
+  entries_.emplace("", std::make_shared<Node>(NodeKind::Directory));
 }
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 
-ErrorCode MemoryFileSystem::openForReading(std::string_view path, std::unique_ptr<File>& file) {
+Status MemoryFileSystem::openForReading(std::string_view path, std::unique_ptr<File>& file) {
   file.reset();
-  if (const ErrorCode e = enter("openForReading", path)) return e;
+  if (Status status = enter("openForReading", path); !status.ok()) return status;
   const auto it = entries_.find(path);
-  if (it == entries_.end() || it->second->kind != FileKind::Regular) return NoSuchFile;
+  if (it == entries_.end()) return notFound(path);
+  if (it->second->kind != NodeKind::Regular) return notRegular(path);
   file =
       std::make_unique<MemoryFile>(*this, it->second, std::string(path), MemoryFile::Mode::Reading);
-  return 0;
+  return {};
 }
 
-ErrorCode MemoryFileSystem::createReplacement(std::string_view path,
+Status MemoryFileSystem::createReplacement(std::string_view path,
                                               std::unique_ptr<Replacement>& replacement) {
   replacement.reset();
-  if (const ErrorCode e = enter("createReplacement", path)) return e;
+  if (Status status = enter("createReplacement", path); !status.ok()) return status;
   const std::string_view directoryPath = directoryOf(path);
   const Node* directory = find(directoryPath);
-  if (directory == nullptr) return NoSuchFile;
-  if (directory->kind != FileKind::Directory) return NotDirectory;
+  if (directory == nullptr) return notFound(path);
+  if (directory->kind != NodeKind::Directory) return memoryFailure(StatusKind::NotFound, ENOTDIR, path);
   std::shared_ptr<Node> old;
   if (const auto target = entries_.find(path); target != entries_.end()) {
-    if (target->second->kind != FileKind::Regular) return NotRegularFile;
-    if (target->second->readOnly) return NotPermitted;
+    if (target->second->kind != NodeKind::Regular) return notRegular(path);
+    if (target->second->readOnly) return notPermitted(path);
     old = target->second;
   }
-  if (directory->readOnly) return NotPermitted;
+  if (directory->readOnly) return notPermitted(path);
   std::string temporary = newTemporaryPath(directoryPath);
-  auto node = std::make_shared<Node>(FileKind::Regular);
+  auto node = std::make_shared<Node>(NodeKind::Regular);
   node->beingWritten = true;
   entries_.emplace(temporary, node);
   try {
@@ -262,17 +290,11 @@ ErrorCode MemoryFileSystem::createReplacement(std::string_view path,
     removeIfStill(temporary, node.get());
     throw;
   }
-  return 0;
-}
-
-FileKind MemoryFileSystem::kindOf(std::string_view path) {
-  if (enter("kindOf", path) != 0) return FileKind::Missing;
-  const Node* node = find(path);
-  return node == nullptr ? FileKind::Missing : node->kind;
+  return {};
 }
 
 bool MemoryFileSystem::sameFile(std::string_view a, std::string_view b) {
-  if (enter("sameFile", a) != 0) return false;
+  if (!enter("sameFile", a).ok()) return false;
   const Node* node = find(a);
   return node != nullptr && node == find(b);
 }
@@ -280,38 +302,38 @@ bool MemoryFileSystem::sameFile(std::string_view a, std::string_view b) {
 void MemoryFileSystem::setFile(std::string_view path, std::string bytes) {
   if (path.empty()) return;
   const auto it = entries_.find(path);
-  if (it != entries_.end() && it->second->kind == FileKind::Regular) {
+  if (it != entries_.end() && it->second->kind == NodeKind::Regular) {
     it->second->bytes = std::move(bytes);
     it->second->changes += 1;
     it->second->statusChanges += 1;
     return;
   }
   makeParents(path);
-  auto node = std::make_shared<Node>(FileKind::Regular);
+  auto node = std::make_shared<Node>(NodeKind::Regular);
   node->bytes = std::move(bytes);
   entries_.insert_or_assign(std::string(path), std::move(node));
 }
 
 std::optional<std::string> MemoryFileSystem::fileContents(std::string_view path) const {
   const Node* node = find(path);
-  if (node == nullptr || node->kind != FileKind::Regular) return std::nullopt;
+  if (node == nullptr || node->kind != NodeKind::Regular) return std::nullopt;
   return node->bytes;
 }
 
 void MemoryFileSystem::makeDirectory(std::string_view path) {
   makeParents(path);
-  if (!exists(path)) entries_.emplace(path, std::make_shared<Node>(FileKind::Directory));
+  if (!exists(path)) entries_.emplace(path, std::make_shared<Node>(NodeKind::Directory));
 }
 
 void MemoryFileSystem::makeDevice(std::string_view path) {
   if (path.empty()) return;
   makeParents(path);
-  entries_.insert_or_assign(std::string(path), std::make_shared<Node>(FileKind::Other));
+  entries_.insert_or_assign(std::string(path), std::make_shared<Node>(NodeKind::Other));
 }
 
 bool MemoryFileSystem::link(std::string_view existing, std::string_view newPath) {
   const auto it = entries_.find(existing);
-  if (it == entries_.end() || it->second->kind == FileKind::Directory || exists(newPath)) {
+  if (it == entries_.end() || it->second->kind == NodeKind::Directory || exists(newPath)) {
     return false;
   }
   makeParents(newPath);
@@ -330,7 +352,7 @@ bool MemoryFileSystem::setReadOnly(std::string_view path, bool readOnly) {
 
 bool MemoryFileSystem::removeFile(std::string_view path) {
   const auto it = entries_.find(path);
-  if (it == entries_.end() || it->second->kind == FileKind::Directory) return false;
+  if (it == entries_.end() || it->second->kind == NodeKind::Directory) return false;
   it->second->statusChanges += 1;
   entries_.erase(it);
   return true;
@@ -338,12 +360,12 @@ bool MemoryFileSystem::removeFile(std::string_view path) {
 
 int64_t MemoryFileSystem::modifiedTime(std::string_view path) const {
   const Node* node = find(path);
-  return node == nullptr || node->kind != FileKind::Regular ? 0 : node->changes;
+  return node == nullptr || node->kind != NodeKind::Regular ? 0 : node->changes;
 }
 
 bool MemoryFileSystem::setModifiedTime(std::string_view path, int64_t modified) {
   Node* node = find(path);
-  if (node == nullptr || node->kind != FileKind::Regular) return false;
+  if (node == nullptr || node->kind != NodeKind::Regular) return false;
   node->changes = modified;
   node->statusChanges += 1;
   return true;
@@ -360,7 +382,7 @@ std::vector<std::string> MemoryFileSystem::paths() const {
   return all;
 }
 
-void MemoryFileSystem::failCall(uint64_t k, ErrorCode code) {
+void MemoryFileSystem::failCall(uint64_t k, SystemCode code) {
   failingCall_ = k;
   failingCode_ = code;
 }
@@ -378,7 +400,7 @@ void MemoryFileSystem::clearCalls() {
   callCount_ = 0;
 }
 
-ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view path,
+Status MemoryFileSystem::enter(std::string_view operation, std::string_view path,
                                   std::string_view& loggedPath) {
   if (callHook_) callHook_(operation, path);
   ++callCount_;
@@ -391,10 +413,12 @@ ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view p
     }
     calls_.push_back({operation, loggedPath});
   }
-  return callCount_ == failingCall_ ? failingCode_ : 0;
+  if (callCount_ != failingCall_) return {};
+  return failedWith(StatusKind::IoError, failingCode_, "a failure made by the test",
+                    std::string(path));
 }
 
-ErrorCode MemoryFileSystem::enter(std::string_view operation, std::string_view path) {
+Status MemoryFileSystem::enter(std::string_view operation, std::string_view path) {
   std::string_view loggedPath;
   return enter(operation, path, loggedPath);
 }
@@ -413,7 +437,7 @@ void MemoryFileSystem::makeParents(std::string_view path) {
        slash = path.find('/', slash + 1)) {
     const std::string_view directory = path.substr(0, slash);
     if (!directory.empty() && !exists(directory)) {
-      entries_.emplace(directory, std::make_shared<Node>(FileKind::Directory));
+      entries_.emplace(directory, std::make_shared<Node>(NodeKind::Directory));
     }
   }
 }

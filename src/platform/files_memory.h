@@ -19,9 +19,8 @@
 namespace tarvolin {
 
 /// One call through the seam: the operation ("openForReading",
-/// "createReplacement", "kindOf", "sameFile", "read", "write", "size",
-/// "rewind", "stamp", "sync", "close", "readOldStart", "findLeftovers",
-/// "commit") and the path it worked on. A file's calls name the path it was
+/// "createReplacement", "sameFile", "read", "write", "rewind", "stamp",
+/// "sync", "close", "readOldStart", "findLeftovers", "commit") and the path it worked on. A file's calls name the path it was
 /// opened at, and a replacement's file the temporary file; createReplacement
 /// and a replacement's own calls name the control file; sameFile names its
 /// first path. Replacement::file() is no
@@ -50,18 +49,20 @@ struct MemoryCall {
 /// `.tarvolin-NNNNNN` in the current directory), and its file writes only to
 /// the file it created, whatever is done to the names meanwhile. Its commit
 /// is refused, and the temporary file removed, when the control file's path
-/// now names one of the open input files (WouldReplaceConfiguration) or a
-/// directory, when the directory is gone or read-only, or when the temporary
-/// name no longer names the file written (NoSuchFile). A replacement over a
-/// directory or a device is refused with NotRegularFile. A replacement holds
+/// now names one of the open input files (IsConfiguration) or a directory,
+/// when the directory is gone or read-only, or when the temporary name no
+/// longer names the file written (NotFound). A replacement over a directory
+/// or a device is refused with NotRegularFile. A replacement holds
 /// the old control file as it was at the creation: readOldStart reads that
 /// file, whatever is done to its name meanwhile. Leftover temporary files
 /// are the files with a temporary file's name in the control file's
 /// directory that no replacement is writing (there are no owners or times).
-/// Failures give the <cerrno> codes: NoSuchFile for a path that is missing
-/// or names no regular file to read, EACCES, EISDIR, ENOTDIR, and EBADF for
-/// a call on a closed file or one in the wrong direction (a write to a file
-/// open for reading, a read from a replacement's file).
+/// Failures carry the <cerrno> codes and texts a POSIX system would give:
+/// ENOENT (NotFound) for a missing path, EACCES (NotPermitted), EISDIR,
+/// ENOTDIR, and EBADF for a call on a closed file or one in the wrong
+/// direction (a write to a file open for reading, a read from a
+/// replacement's file); a path that names no regular file to read is
+/// NotRegularFile.
 ///
 /// Files and replacements that it hands out must not outlive it. It is not
 /// safe for use from several threads at once.
@@ -80,10 +81,9 @@ class MemoryFileSystem final : public FileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
-  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override;
-  ErrorCode createReplacement(std::string_view path,
-                              std::unique_ptr<Replacement>& replacement) override;
-  FileKind kindOf(std::string_view path) override;
+  Status openForReading(std::string_view path, std::unique_ptr<File>& file) override;
+  Status createReplacement(std::string_view path,
+                           std::unique_ptr<Replacement>& replacement) override;
   bool sameFile(std::string_view a, std::string_view b) override;
 
   // What a test sets up and looks at. None of these is a call through the
@@ -130,13 +130,12 @@ class MemoryFileSystem final : public FileSystem {
   // Faults and the log of calls.
 
   /// Makes call number `k` (from 1, counted since the last clearCalls) fail
-  /// with `code`, which must not be 0; 0 for `k` fails none. The failing
+  /// as an I/O error with the system code `code`; 0 for `k` fails none. The failing
   /// call changes nothing, except that a failing close still closes the
   /// file and a failing commit still removes the temporary file. A failing
   /// openForReading or createReplacement hands out nothing, a failing read
-  /// or write moves no byte, a failing kindOf answers Missing and a failing
-  /// sameFile false.
-  void failCall(uint64_t k, ErrorCode code);
+  /// or write moves no byte, and a failing sameFile answers false.
+  void failCall(uint64_t k, SystemCode code);
   /// Makes each read and write move at most `bytes` bytes; 0 for no limit.
   void limitTransfers(size_t bytes);
   /// Installs `hook` (empty for none). A hook that throws leaves no
@@ -160,11 +159,11 @@ class MemoryFileSystem final : public FileSystem {
   class MemoryReplacement;
   using Entries = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
 
-  /// Counts and logs one call; its error code when it is the one that must
-  /// fail, else 0. `loggedPath` is `path` as the log keeps it; a default
-  /// view is filled in when the log is on.
-  ErrorCode enter(std::string_view operation, std::string_view path, std::string_view& loggedPath);
-  ErrorCode enter(std::string_view operation, std::string_view path);
+  /// Counts and logs one call; its failure when it is the one that must
+  /// fail. `loggedPath` is `path` as the log keeps it; a default view is
+  /// filled in when the log is on.
+  Status enter(std::string_view operation, std::string_view path, std::string_view& loggedPath);
+  Status enter(std::string_view operation, std::string_view path);
   /// What `path` names, or null.
   Node* find(std::string_view path) const;
   void makeParents(std::string_view path);
@@ -178,7 +177,7 @@ class MemoryFileSystem final : public FileSystem {
   uint64_t temporaryCounter_ = 0;
   uint64_t callCount_ = 0;
   uint64_t failingCall_ = 0;
-  ErrorCode failingCode_ = 0;
+  SystemCode failingCode_ = 0;
   size_t transferLimit_ = 0;
   bool logging_ = true;
   TemporaryHook temporaryHook_;

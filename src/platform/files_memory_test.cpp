@@ -16,10 +16,8 @@ namespace {
 using Paths = std::vector<std::string>;
 
 // A code that no call gives by itself.
-constexpr ErrorCode Injected = 0x4242;
-constexpr ErrorCode Access = EACCES;
-constexpr ErrorCode NotDirectory = ENOTDIR;
-constexpr ErrorCode BadFile = EBADF;
+constexpr SystemCode Injected = 0x4242;
+constexpr SystemCode BadFile = EBADF;
 
 // Every byte value, with a line end and an end-of-file byte among them.
 std::string payload(size_t n) {
@@ -32,17 +30,17 @@ void failNextCall(MemoryFileSystem& fs) { fs.failCall(fs.callCount() + 1, Inject
 
 // Writes all of `bytes`, in as many writes as it takes, each moving at
 // least one byte and at most `limit` (when not 0).
-ErrorCode writeAll(File& file, std::string_view bytes, size_t limit = 0) {
+Status writeAll(File& file, std::string_view bytes, size_t limit = 0) {
   while (!bytes.empty()) {
     size_t put = 0;
-    if (const ErrorCode e = file.write(bytes.data(), bytes.size(), put)) return e;
+    if (Status e = file.write(bytes.data(), bytes.size(), put); !e.ok()) return e;
     EXPECT_GE(put, 1u);
     if (limit != 0) {
       EXPECT_LE(put, limit);
     }
     bytes.remove_prefix(put);
   }
-  return 0;
+  return {};
 }
 
 // Reads to the end in reads of up to 5000 bytes, each moving at most
@@ -52,7 +50,7 @@ std::string readRest(File& file, size_t limit = 0) {
   char buffer[5000];
   size_t got = 0;
   do {
-    EXPECT_EQ(file.read(buffer, sizeof buffer, got), 0u);
+    EXPECT_TRUE(file.read(buffer, sizeof buffer, got).ok());
     if (limit != 0) {
       EXPECT_LE(got, limit);
     }
@@ -64,28 +62,28 @@ std::string readRest(File& file, size_t limit = 0) {
 // Copies `from` to `to` through the seam as a run does, stopping at the
 // first failure; the configuration is the file that was read, twice, from
 // one opening.
-ErrorCode copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
+Status copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
   std::unique_ptr<File> in;
-  if (const ErrorCode e = fs.openForReading(from, in)) return e;
+  if (Status e = fs.openForReading(from, in); !e.ok()) return e;
   FileStamp stamp;
-  if (const ErrorCode e = in->stamp(stamp)) return e;
+  if (Status e = in->stamp(stamp); !e.ok()) return e;
   std::string text;
   char buffer[16];
   size_t got = 0;
   do {
-    if (const ErrorCode e = in->read(buffer, sizeof buffer, got)) return e;
+    if (Status e = in->read(buffer, sizeof buffer, got); !e.ok()) return e;
   } while (got != 0);
-  if (const ErrorCode e = in->rewind()) return e;
+  if (Status e = in->rewind(); !e.ok()) return e;
   do {
-    if (const ErrorCode e = in->read(buffer, sizeof buffer, got)) return e;
+    if (Status e = in->read(buffer, sizeof buffer, got); !e.ok()) return e;
     text.append(buffer, got);
   } while (got != 0);
-  if (const ErrorCode e = in->close()) return e;
+  if (Status e = in->close(); !e.ok()) return e;
   std::unique_ptr<Replacement> out;
-  if (const ErrorCode e = fs.createReplacement(to, out)) return e;
-  if (const ErrorCode e = writeAll(out->file(), text)) return e;
-  if (const ErrorCode e = out->file().sync()) return e;
-  const File* inputs[] = {in.get()};
+  if (Status e = fs.createReplacement(to, out); !e.ok()) return e;
+  if (Status e = writeAll(out->file(), text); !e.ok()) return e;
+  if (Status e = out->file().sync(); !e.ok()) return e;
+  const FileIdentity inputs[] = {in->identity()};
   return out->commit(inputs);
 }
 
@@ -97,13 +95,13 @@ TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
     fs.makeDirectory("d");
     fs.limitTransfers(limit);
     std::unique_ptr<Replacement> out;
-    ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
-    ASSERT_EQ(writeAll(out->file(), bytes, limit), 0u);
-    ASSERT_EQ(out->commit({}), 0u);
+    ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
+    ASSERT_TRUE(writeAll(out->file(), bytes, limit).ok());
+    ASSERT_TRUE(out->commit({}).ok());
     std::unique_ptr<File> in;
-    ASSERT_EQ(fs.openForReading("d/out", in), 0u);
+    ASSERT_TRUE(fs.openForReading("d/out", in).ok());
     FileStamp stamp;
-    EXPECT_EQ(in->stamp(stamp), 0u);
+    EXPECT_TRUE(in->stamp(stamp).ok());
     EXPECT_EQ(stamp.size, bytes.size());
     EXPECT_EQ(readRest(*in, limit), bytes);
     EXPECT_EQ(fs.paths(), (Paths{"d", "d/out"}));
@@ -118,28 +116,28 @@ TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
   fs.setFile("cfg", "abcdef");
   ASSERT_TRUE(fs.link("cfg", "alias"));
   std::unique_ptr<File> in;
-  ASSERT_EQ(fs.openForReading("cfg", in), 0u);
+  ASSERT_TRUE(fs.openForReading("cfg", in).ok());
   FileStamp first, now;
-  ASSERT_EQ(in->stamp(first), 0u);
+  ASSERT_TRUE(in->stamp(first).ok());
   EXPECT_EQ(first.size, 6u);
   char buffer[3];
   size_t got = 0;
-  ASSERT_EQ(in->read(buffer, 3, got), 0u);
+  ASSERT_TRUE(in->read(buffer, 3, got).ok());
   EXPECT_EQ(std::string(buffer, got), "abc");
   ASSERT_TRUE(fs.removeFile("cfg"));
-  ASSERT_EQ(in->stamp(now), 0u);
+  ASSERT_TRUE(in->stamp(now).ok());
   EXPECT_EQ(now.modified, first.modified);
   EXPECT_NE(now.changed, first.changed);
   fs.setFile("alias", "abcdefgh");
-  ASSERT_EQ(in->stamp(now), 0u);
+  ASSERT_TRUE(in->stamp(now).ok());
   EXPECT_EQ(now.size, 8u);
   EXPECT_NE(now.modified, first.modified);
   EXPECT_EQ(readRest(*in), "defgh");
   fs.setFile("alias", "ab");
   EXPECT_EQ(readRest(*in), "");
-  EXPECT_EQ(in->stamp(now), 0u);
+  EXPECT_TRUE(in->stamp(now).ok());
   EXPECT_EQ(now.size, 2u);
-  ASSERT_EQ(in->rewind(), 0u);
+  ASSERT_TRUE(in->rewind().ok());
   EXPECT_EQ(readRest(*in), "ab");
 }
 
@@ -154,7 +152,7 @@ TEST(MemoryFiles, EveryCallOfACopyCanFailAlone) {
   };
   MemoryFileSystem clean;
   setUp(clean);
-  ASSERT_EQ(copyThroughSeam(clean, "d/in", "d/out"), 0u);
+  ASSERT_TRUE(copyThroughSeam(clean, "d/in", "d/out").ok());
   ASSERT_EQ(clean.fileContents("d/out"), payload(40));
   const std::vector<MemoryCall> calls = clean.calls();
   ASSERT_EQ(calls.size(), clean.callCount());
@@ -168,7 +166,7 @@ TEST(MemoryFiles, EveryCallOfACopyCanFailAlone) {
       setUp(fs);
       fs.setLogging(logging);
       fs.failCall(k, Injected);
-      EXPECT_EQ(copyThroughSeam(fs, "d/in", "d/out"), Injected);
+      EXPECT_EQ(copyThroughSeam(fs, "d/in", "d/out").code, Injected);
       EXPECT_EQ(fs.callCount(), k);
       if (logging) {
         EXPECT_EQ(fs.calls(), std::vector<MemoryCall>(calls.begin(), calls.begin() + k));
@@ -189,49 +187,47 @@ TEST(MemoryFiles, FailingCallLeavesTheStateItClaims) {
   fs.onTemporaryCreated([&](std::string_view path) { temporary = path; });
 
   std::unique_ptr<File> in;
-  ASSERT_EQ(fs.openForReading("in", in), 0u);
+  ASSERT_TRUE(fs.openForReading("in", in).ok());
   std::unique_ptr<File> none = std::move(in);
   failNextCall(fs);
-  EXPECT_EQ(fs.openForReading("in", none), Injected);
+  EXPECT_EQ(fs.openForReading("in", none).code, Injected);
   EXPECT_EQ(none, nullptr);
 
-  ASSERT_EQ(fs.openForReading("in", in), 0u);
+  ASSERT_TRUE(fs.openForReading("in", in).ok());
   char buffer[8];
   size_t got = 99;
   failNextCall(fs);
-  EXPECT_EQ(in->read(buffer, sizeof buffer, got), Injected);
+  EXPECT_EQ(in->read(buffer, sizeof buffer, got).code, Injected);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(readRest(*in), "abc");
 
   failNextCall(fs);
-  EXPECT_EQ(in->close(), Injected);
-  EXPECT_EQ(in->read(buffer, sizeof buffer, got), BadFile);
+  EXPECT_EQ(in->close().code, Injected);
+  EXPECT_EQ(in->read(buffer, sizeof buffer, got).code, BadFile);
 
   std::unique_ptr<Replacement> out;
   failNextCall(fs);
-  EXPECT_EQ(fs.createReplacement("out", out), Injected);
+  EXPECT_EQ(fs.createReplacement("out", out).code, Injected);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(temporary, "");
   EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
 
-  ASSERT_EQ(fs.createReplacement("out", out), 0u);
-  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  ASSERT_TRUE(fs.createReplacement("out", out).ok());
+  ASSERT_TRUE(writeAll(out->file(), "new").ok());
   size_t put = 99;
   failNextCall(fs);
-  EXPECT_EQ(out->file().write("more", 4, put), Injected);
+  EXPECT_EQ(out->file().write("more", 4, put).code, Injected);
   EXPECT_EQ(put, 0u);
   EXPECT_EQ(fs.fileContents(temporary), "new");
   failNextCall(fs);
-  EXPECT_EQ(out->commit({}), Injected);
+  EXPECT_EQ(out->commit({}).code, Injected);
   EXPECT_EQ(fs.fileContents("out"), "old");
   EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
-  EXPECT_EQ(out->file().write("x", 1, put), BadFile);
+  EXPECT_EQ(out->file().write("x", 1, put).code, BadFile);
 
   failNextCall(fs);
-  EXPECT_EQ(fs.kindOf("in"), FileKind::Missing);
-  failNextCall(fs);
   EXPECT_FALSE(fs.sameFile("in", "in"));
-  EXPECT_EQ(fs.kindOf("in"), FileKind::Regular);
+  EXPECT_TRUE(fs.sameFile("in", "in"));
 }
 
 TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
@@ -240,8 +236,8 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
   ASSERT_TRUE(fs.link("d/out", "d/alias"));
 
   std::unique_ptr<Replacement> first, second;
-  ASSERT_EQ(fs.createReplacement("d/out", first), 0u);
-  ASSERT_EQ(fs.createReplacement("d/out", second), 0u);
+  ASSERT_TRUE(fs.createReplacement("d/out", first).ok());
+  ASSERT_TRUE(fs.createReplacement("d/out", second).ok());
   const Paths during = fs.paths();
   ASSERT_EQ(during.size(), 5u);
   for (const std::string& path : {during[1], during[2]}) {
@@ -250,23 +246,23 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
     EXPECT_EQ(path.find_first_not_of("0123456789", 12), std::string::npos) << path;
   }
 
-  ASSERT_EQ(writeAll(first->file(), "new"), 0u);
+  ASSERT_TRUE(writeAll(first->file(), "new").ok());
   EXPECT_EQ(fs.fileContents("d/out"), "old");
-  ASSERT_EQ(first->commit({}), 0u);
+  ASSERT_TRUE(first->commit({}).ok());
   EXPECT_EQ(fs.fileContents("d/out"), "new");
   // The old file lives on under its other name, as after a rename.
   EXPECT_EQ(fs.fileContents("d/alias"), "old");
 
-  ASSERT_EQ(writeAll(second->file(), "discarded"), 0u);
+  ASSERT_TRUE(writeAll(second->file(), "discarded").ok());
   second.reset();
   EXPECT_EQ(fs.fileContents("d/out"), "new");
   EXPECT_EQ(fs.paths(), (Paths{"d", "d/alias", "d/out"}));
 
   // In the current directory the temporary name has no directory before it.
   std::unique_ptr<Replacement> here;
-  ASSERT_EQ(fs.createReplacement("here", here), 0u);
+  ASSERT_TRUE(fs.createReplacement("here", here).ok());
   EXPECT_EQ(fs.paths()[0].rfind(".tarvolin-", 0), 0u);
-  ASSERT_EQ(here->commit({}), 0u);
+  ASSERT_TRUE(here->commit({}).ok());
   EXPECT_EQ(fs.fileContents("here"), "");
 }
 
@@ -275,10 +271,10 @@ TEST(MemoryFiles, CommitKeepsTheReadOnlyMarkOfTheFileItReplaces) {
   fs.setFile("out", "old");
   fs.onTemporaryCreated([&](std::string_view) { fs.setReadOnly("out", true); });
   std::unique_ptr<Replacement> out;
-  ASSERT_EQ(fs.createReplacement("out", out), 0u);
-  ASSERT_EQ(out->commit({}), 0u);
+  ASSERT_TRUE(fs.createReplacement("out", out).ok());
+  ASSERT_TRUE(out->commit({}).ok());
   fs.onTemporaryCreated({});
-  EXPECT_EQ(fs.createReplacement("out", out), Access);
+  EXPECT_EQ(fs.createReplacement("out", out).kind, StatusKind::NotPermitted);
 }
 
 TEST(MemoryFiles, OnlyAnAliasIsTheSameFile) {
@@ -307,17 +303,17 @@ TEST(MemoryFiles, CommitRefusesToReplaceTheOpenConfiguration) {
   const struct {
     const char* name;
     std::function<void(MemoryFileSystem&)> before, between;
-    ErrorCode expected;
+    StatusKind expected;
   } cases[] = {
-      {"a different file", [](MemoryFileSystem&) {}, [](MemoryFileSystem&) {}, 0},
+      {"a different file", [](MemoryFileSystem&) {}, [](MemoryFileSystem&) {}, StatusKind::Ok},
       {"an alias from the start", [](MemoryFileSystem& fs) { fs.link("cfg", "out"); },
-       [](MemoryFileSystem&) {}, WouldReplaceConfiguration},
+       [](MemoryFileSystem&) {}, StatusKind::IsConfiguration},
       {"an alias made after the creation", [](MemoryFileSystem&) {},
        [](MemoryFileSystem& fs) {
          fs.removeFile("out");
          fs.link("cfg", "out");
        },
-       WouldReplaceConfiguration},
+       StatusKind::IsConfiguration},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,15 +321,16 @@ TEST(MemoryFiles, CommitRefusesToReplaceTheOpenConfiguration) {
     fs.setFile("cfg", "configuration");
     c.before(fs);
     std::unique_ptr<File> configuration;
-    ASSERT_EQ(fs.openForReading("cfg", configuration), 0u);
+    ASSERT_TRUE(fs.openForReading("cfg", configuration).ok());
     std::unique_ptr<Replacement> out;
-    ASSERT_EQ(fs.createReplacement("out", out), 0u);
-    ASSERT_EQ(writeAll(out->file(), "control"), 0u);
+    ASSERT_TRUE(fs.createReplacement("out", out).ok());
+    ASSERT_TRUE(writeAll(out->file(), "control").ok());
     c.between(fs);
-    const File* inputs[] = {configuration.get()};
-    EXPECT_EQ(out->commit(inputs), c.expected);
+    const FileIdentity inputs[] = {configuration->identity()};
+    EXPECT_EQ(out->commit(inputs).kind, c.expected);
     EXPECT_EQ(fs.fileContents("cfg"), "configuration");
-    EXPECT_EQ(fs.fileContents("out"), c.expected == 0 ? "control" : "configuration");
+    EXPECT_EQ(fs.fileContents("out"),
+              c.expected == StatusKind::Ok ? "control" : "configuration");
     EXPECT_EQ(fs.paths(), (Paths{"cfg", "out"}));
   }
 }
@@ -351,38 +348,27 @@ TEST(MemoryFiles, ReplacementRefusedWhereItCannotBeWritten) {
   const Paths before = fs.paths();
   const struct {
     const char* path;
-    ErrorCode expected;
+    StatusKind expected;
   } cases[] = {
-      {"missing/out", NoSuchFile}, {"locked/new", Access},      {"locked/old", Access},
-      {"readonly", Access},        {"dir", NotRegularFile},     {"", NotRegularFile},
-      {"dev", NotRegularFile},     {"plain/out", NotDirectory},
+      {"missing/out", StatusKind::NotFound},     {"locked/new", StatusKind::NotPermitted},
+      {"locked/old", StatusKind::NotPermitted},  {"readonly", StatusKind::NotPermitted},
+      {"dir", StatusKind::NotRegularFile},       {"", StatusKind::NotRegularFile},
+      {"dev", StatusKind::NotRegularFile},       {"plain/out", StatusKind::NotFound},
   };
   for (const auto& c : cases) {
     std::unique_ptr<Replacement> out;
-    EXPECT_EQ(fs.createReplacement(c.path, out), c.expected) << c.path;
+    const Status status = fs.createReplacement(c.path, out);
+    EXPECT_EQ(status.kind, c.expected) << c.path;
+    EXPECT_EQ(status.path, c.path);
     EXPECT_EQ(out, nullptr) << c.path;
   }
   EXPECT_EQ(fs.paths(), before);
 
   std::unique_ptr<File> in;
-  ASSERT_EQ(fs.openForReading("readonly", in), 0u);
+  ASSERT_TRUE(fs.openForReading("readonly", in).ok());
   EXPECT_EQ(readRest(*in), "kept");
-  ASSERT_EQ(fs.openForReading("locked/old", in), 0u);
+  ASSERT_TRUE(fs.openForReading("locked/old", in).ok());
   EXPECT_EQ(readRest(*in), "old");
-}
-
-TEST(MemoryFiles, KindOfNamesWhatThePathHolds) {
-  MemoryFileSystem fs;
-  fs.setFile("d/file", "x");
-  fs.makeDevice("dev");
-  const struct {
-    const char* path;
-    FileKind kind;
-  } cases[] = {
-      {"", FileKind::Directory}, {"d", FileKind::Directory}, {"d/file", FileKind::Regular},
-      {"dev", FileKind::Other},  {"d/", FileKind::Missing},  {"file", FileKind::Missing},
-  };
-  for (const auto& c : cases) EXPECT_EQ(fs.kindOf(c.path), c.kind) << c.path;
 }
 
 // A device is neither read nor replaced: nothing is made for it.
@@ -390,15 +376,14 @@ TEST(MemoryFiles, DeviceIsNeitherReadNorReplaced) {
   MemoryFileSystem fs;
   fs.makeDevice("dev/null");
   std::unique_ptr<File> in;
-  EXPECT_EQ(fs.openForReading("dev/null", in), NoSuchFile);
+  EXPECT_EQ(fs.openForReading("dev/null", in).kind, StatusKind::NotRegularFile);
   EXPECT_EQ(in, nullptr);
 
   bool hookRan = false;
   fs.onTemporaryCreated([&](std::string_view) { hookRan = true; });
   std::unique_ptr<Replacement> out;
-  EXPECT_EQ(fs.createReplacement("dev/null", out), NotRegularFile);
+  EXPECT_EQ(fs.createReplacement("dev/null", out).kind, StatusKind::NotRegularFile);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(fs.kindOf("dev/null"), FileKind::Other);
   EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
   EXPECT_FALSE(hookRan);
 }
@@ -423,15 +408,15 @@ TEST(MemoryFiles, OldStartComesFromTheFileHeldSinceTheCreation) {
     fs.makeDirectory("d");
     if (c.old != nullptr) fs.setFile("d/out", c.old);
     std::unique_ptr<Replacement> out;
-    ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+    ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
     fs.removeFile("d/out");
     fs.setFile("d/out", "swapped in\r\n");
     char buffer[10];
     size_t got = 99;
-    EXPECT_EQ(out->readOldStart(buffer, c.asked, got), 0u);
+    EXPECT_TRUE(out->readOldStart(buffer, c.asked, got).ok());
     EXPECT_EQ(std::string(buffer, got), c.expected);
     failNextCall(fs);
-    EXPECT_EQ(out->readOldStart(buffer, c.asked, got), Injected);
+    EXPECT_EQ(out->readOldStart(buffer, c.asked, got).code, Injected);
     EXPECT_EQ(got, 0u);
   }
 }
@@ -447,8 +432,8 @@ TEST(MemoryFiles, LeftoversAreTemporaryFilesThatNoReplacementWrites) {
   fs.setFile(".tarvolin-000009", "another directory");
   fs.makeDirectory("d/.tarvolin-000010");
   std::unique_ptr<Replacement> first, second;
-  ASSERT_EQ(fs.createReplacement("d/out", first), 0u);
-  ASSERT_EQ(fs.createReplacement("d/other", second), 0u);
+  ASSERT_TRUE(fs.createReplacement("d/out", first).ok());
+  ASSERT_TRUE(fs.createReplacement("d/other", second).ok());
   std::vector<std::string> names;
   first->findLeftovers(names);
   EXPECT_EQ(names, Paths{".tarvolin-000007"});
@@ -482,11 +467,11 @@ TEST(MemoryFiles, StampTellsEveryChange) {
     MemoryFileSystem fs;
     fs.setFile("f", "bytes");
     std::unique_ptr<File> file;
-    ASSERT_EQ(fs.openForReading("f", file), 0u);
+    ASSERT_TRUE(fs.openForReading("f", file).ok());
     FileStamp before, after;
-    ASSERT_EQ(file->stamp(before), 0u);
+    ASSERT_TRUE(file->stamp(before).ok());
     c.change(fs);
-    ASSERT_EQ(file->stamp(after), 0u);
+    ASSERT_TRUE(file->stamp(after).ok());
     EXPECT_EQ(after.size, 5u);
     EXPECT_NE(after.changed, before.changed);
   }
@@ -502,10 +487,10 @@ TEST(MemoryFiles, HookRunsBetweenCreationAndFirstWrite) {
     EXPECT_EQ(fs.calls().back(), (MemoryCall{"createReplacement", "d/out"}));
   });
   std::unique_ptr<Replacement> out;
-  ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
+  ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
   ASSERT_FALSE(temporary.empty());
   EXPECT_EQ(fs.callCount(), 1u);
-  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  ASSERT_TRUE(writeAll(out->file(), "new").ok());
   EXPECT_EQ(fs.calls().back(), (MemoryCall{"write", temporary}));
 }
 
@@ -521,10 +506,10 @@ TEST(MemoryFiles, FileSwappedUnderTheTemporaryNameIsLeftAlone) {
     fs.setFile(path, "planted");
   });
   std::unique_ptr<Replacement> out;
-  ASSERT_EQ(fs.createReplacement("d/out", out), 0u);
-  ASSERT_EQ(writeAll(out->file(), "new"), 0u);
+  ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
+  ASSERT_TRUE(writeAll(out->file(), "new").ok());
   EXPECT_EQ(fs.fileContents(temporary), "planted");
-  EXPECT_EQ(out->commit({}), NoSuchFile);
+  EXPECT_EQ(out->commit({}).kind, StatusKind::NotFound);
   EXPECT_EQ(fs.fileContents("d/out"), "old");
   EXPECT_EQ(fs.fileContents(temporary), "planted");
 }

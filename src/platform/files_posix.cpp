@@ -50,7 +50,32 @@ constexpr int TemporaryNameTries = 100;
 // implementation-defined.
 constexpr size_t MaxTransfer = size_t{1} << 30;
 
-ErrorCode lastError() { return errno != 0 ? static_cast<ErrorCode>(errno) : EIO; }
+// The kind of failure that the system's error number `e` tells.
+StatusKind kindOfError(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return StatusKind::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return StatusKind::NotPermitted;
+    case ENOSPC:
+    case EDQUOT:
+      return StatusKind::NoSpace;
+    default:
+      return StatusKind::IoError;
+  }
+}
+
+// The failure that error number `e` tells, with the system's text for it,
+// at `path` (the path, or the part of it, that failed).
+Status systemFailure(int e, std::string path = {}) {
+  return failedWith(kindOfError(e), static_cast<SystemCode>(e), std::strerror(e), std::move(path));
+}
+
+// The failure of the call just made, which set errno.
+Status lastFailure(std::string path = {}) { return systemFailure(errno != 0 ? errno : EIO, std::move(path)); }
 
 // An open descriptor, closed when the object goes.
 class Descriptor {
@@ -98,72 +123,76 @@ class PosixFile final : public File {
   PosixFile(Descriptor fd, const struct stat& st)
       : fd_(std::move(fd)), device_(st.st_dev), inode_(st.st_ino), regular_(S_ISREG(st.st_mode)) {}
 
-  ErrorCode read(char* buffer, size_t n, size_t& got) override {
+  Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (!fd_.isOpen()) return EBADF;
+    if (!fd_.isOpen()) return systemFailure(EBADF);
     ssize_t r;
     do {
       r = ::read(fd_.get(), buffer, std::min(n, MaxTransfer));
     } while (r < 0 && errno == EINTR);
-    if (r < 0) return lastError();
+    if (r < 0) return lastFailure();
     got = static_cast<size_t>(r);
-    return 0;
+    return {};
   }
 
-  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+  Status write(const char* buffer, size_t n, size_t& put) override {
     put = 0;
-    if (!fd_.isOpen()) return EBADF;
-    if (n == 0) return 0;
+    if (!fd_.isOpen()) return systemFailure(EBADF);
+    if (n == 0) return {};
     ssize_t r;
     do {
       r = ::write(fd_.get(), buffer, std::min(n, MaxTransfer));
     } while (r < 0 && errno == EINTR);
-    if (r < 0) return lastError();
+    if (r < 0) return lastFailure();
     // A write that moves nothing would be asked again for ever.
-    if (r == 0) return EIO;
+    if (r == 0) return systemFailure(EIO);
     put = static_cast<size_t>(r);
-    return 0;
+    return {};
   }
 
-  ErrorCode rewind() override {
-    if (!fd_.isOpen()) return EBADF;
-    if (lseek(fd_.get(), 0, SEEK_SET) != 0) return lastError();
-    return 0;
+  Status rewind() override {
+    if (!fd_.isOpen()) return systemFailure(EBADF);
+    if (lseek(fd_.get(), 0, SEEK_SET) != 0) return lastFailure();
+    return {};
   }
 
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status stamp(FileStamp& stamp) override {
     stamp = {};
     struct stat st;
-    if (!fd_.isOpen()) return EBADF;
-    if (fstat(fd_.get(), &st) != 0) return lastError();
+    if (!fd_.isOpen()) return systemFailure(EBADF);
+    if (fstat(fd_.get(), &st) != 0) return lastFailure();
     // The change time moves with every change of the file, and no user can
     // set it back, as the modification time can be with touch. Where the
     // file system keeps whole seconds only, a change in the same second as
     // the opening shows in neither time.
     stamp = {static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    return 0;
+    return {};
   }
 
-  ErrorCode sync() override {
-    if (!fd_.isOpen()) return EBADF;
+  Status sync() override {
+    if (!fd_.isOpen()) return systemFailure(EBADF);
     int r;
     do {
       r = fsync(fd_.get());
     } while (r != 0 && errno == EINTR);
     // A device or a FIFO has nothing on a disk to wait for.
-    if (r != 0 && !(errno == EINVAL && !regular_)) return lastError();
-    return 0;
+    if (r != 0 && !(errno == EINVAL && !regular_)) return lastFailure();
+    return {};
   }
 
-  ErrorCode close() override {
-    if (!fd_.isOpen()) return EBADF;
+  Status close() override {
+    if (!fd_.isOpen()) return systemFailure(EBADF);
     // After EINTR the descriptor is gone on the systems the program runs
     // on; closing it again could close another file.
-    if (::close(fd_.release()) != 0 && errno != EINTR) return lastError();
-    return 0;
+    if (::close(fd_.release()) != 0 && errno != EINTR) return lastFailure();
+    return {};
   }
 
   int descriptor() const { return fd_.get(); }
+
+  FileIdentity identity() const override {
+    return {static_cast<uint64_t>(device_), static_cast<uint64_t>(inode_)};
+  }
 
   // Whether `st` describes this file: it stays the same file while it is
   // open, so what was seen at the open still holds after a close.
@@ -211,25 +240,25 @@ void pushParts(std::string_view path, std::vector<std::string>& pending) {
 // the path, because the program, not the kernel, follows the links: the
 // rename must replace the file at the end of the chain and leave the links
 // as they are, and systems without that kernel rule have only this one.
-ErrorCode readTrustedLink(int directory, const std::string& name, const struct stat& st,
+Status readTrustedLink(int directory, const std::string& name, const struct stat& st,
                           std::string& target) {
   struct stat dirSt;
-  if (fstatat(directory, ".", &dirSt, 0) != 0) return lastError();
+  if (fstatat(directory, ".", &dirSt, 0) != 0) return lastFailure();
   const bool shared = (dirSt.st_mode & S_ISVTX) != 0 && (dirSt.st_mode & S_IWOTH) != 0;
-  if (shared && st.st_uid != geteuid() && st.st_uid != dirSt.st_uid) return EACCES;
+  if (shared && st.st_uid != geteuid() && st.st_uid != dirSt.st_uid) return systemFailure(EACCES);
 
   std::vector<char> text(PathMax);
   const ssize_t n = readlinkat(directory, name.c_str(), text.data(), text.size());
-  if (n < 0) return lastError();
-  if (n == 0) return ENOENT;
-  if (static_cast<size_t>(n) == text.size()) return ENAMETOOLONG;
+  if (n < 0) return lastFailure();
+  if (n == 0) return systemFailure(ENOENT);
+  if (static_cast<size_t>(n) == text.size()) return systemFailure(ENAMETOOLONG);
   // A link cannot be changed, only replaced: the same link still there
   // means that the text read is the one whose owner was looked at.
   struct stat again;
-  if (fstatat(directory, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) return lastError();
-  if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) return EAGAIN;
+  if (fstatat(directory, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) return lastFailure();
+  if (again.st_dev != st.st_dev || again.st_ino != st.st_ino) return systemFailure(EAGAIN);
   target.assign(text.data(), static_cast<size_t>(n));
-  return 0;
+  return {};
 }
 
 // The name of the user `uid`, or its number where the system knows no name.
@@ -252,19 +281,25 @@ struct LinkToCheck {
 };
 
 // Whether what the links of `checks` at `level` lead to, owned by `owner`,
-// is their owners' own; if not, `refused` tells of the first link that
+// is their owners' own; if not, LinkNotFollowed for the first link that
 // fails. The links checked are taken off `checks`.
-bool leadsToOwnFile(std::vector<LinkToCheck>& checks, size_t level, uid_t owner,
-                    RefusedLink& refused) {
+Status leadsToOwnFile(std::vector<LinkToCheck>& checks, size_t level, uid_t owner) {
   while (!checks.empty() && checks.back().level == level) {
     LinkToCheck check = std::move(checks.back());
     checks.pop_back();
     if (check.owner != owner) {
-      refused = {std::move(check.link), userName(check.owner), userName(owner)};
-      return false;
+      return failedWith(StatusKind::LinkNotFollowed, 0,
+                        "belongs to " + userName(check.owner) + " and leads to a file of " +
+                            userName(owner) + "'s",
+                        std::move(check.link));
     }
   }
-  return true;
+  return {};
+}
+
+// The failure of a path that names something other than a regular file.
+Status notRegularFile(std::string path) {
+  return failedWith(StatusKind::NotRegularFile, 0, "not a regular file", std::move(path));
 }
 
 // The path of `name` in the directory whose path, as walked, is `directory`.
@@ -280,30 +315,29 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 // directory or as the last part, is read under the rule of readTrustedLink
 // and the walk goes on with its text. A link that belongs to neither the
 // superuser nor the running user is followed only to a file of its owner's
-// (for a missing file, to a directory of its owner's): else LinkNotFollowed,
-// with `refused` filled. Otherwise the owner of a directory that may be
+// (for a missing file, to a directory of its owner's): else LinkNotFollowed. Otherwise the owner of a directory that may be
 // written by others could point the control file at any file of the
 // running user's. The last part may not exist yet. NotRegularFile when the
 // path names a directory.
-ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& refused) {
-  if (path.empty()) return ENOENT;
+Status findPlace(const std::string& path, ControlPlace& place) {
+  if (path.empty()) return systemFailure(ENOENT);
   std::vector<std::string> pending;
   pushParts(path, pending);
   // The directory where the walk stands, as a path; for the messages only.
   std::string walked;
   if (path.front() == '/') {
     place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!place.directory.isOpen()) return lastError();
+    if (!place.directory.isOpen()) return lastFailure();
     walked.assign(1, '/');
   }
   std::vector<LinkToCheck> checks;
   // Whether the links whose text ends here lead to their owners' own
   // directory, the one the walk stands in.
-  const auto directoryIsTheirs = [&]() -> ErrorCode {
-    if (checks.empty() || checks.back().level != pending.size()) return 0;
+  const auto directoryIsTheirs = [&]() -> Status {
+    if (checks.empty() || checks.back().level != pending.size()) return {};
     struct stat dirSt;
-    if (fstatat(place.directory.get(), ".", &dirSt, 0) != 0) return lastError();
-    return leadsToOwnFile(checks, pending.size(), dirSt.st_uid, refused) ? 0 : LinkNotFollowed;
+    if (fstatat(place.directory.get(), ".", &dirSt, 0) != 0) return lastFailure(walked);
+    return leadsToOwnFile(checks, pending.size(), dirSt.st_uid);
   };
   int links = 0;
   while (!pending.empty()) {
@@ -319,16 +353,16 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& r
         if (next.isOpen()) {
           place.directory = std::move(next);
           walked = joinPath(walked, part);
-          if (last) return NotRegularFile;
-          if (const ErrorCode code = directoryIsTheirs(); code != 0) return code;
+          if (last) return notRegularFile(walked);
+          if (Status status = directoryIsTheirs(); !status.ok()) return status;
           continue;
         }
         // A link gives ELOOP, or on some systems ENOTDIR or EMLINK: the
         // part is looked at to tell.
         openError = errno;
       } else {
-        if (last) return NotRegularFile;
-        if (const ErrorCode code = directoryIsTheirs(); code != 0) return code;
+        if (last) return notRegularFile(walked);
+        if (Status status = directoryIsTheirs(); !status.ok()) return status;
         continue;
       }
     }
@@ -338,36 +372,36 @@ ErrorCode findPlace(const std::string& path, ControlPlace& place, RefusedLink& r
         // A missing file would be made in this directory.
         struct stat dirSt;
         if (!checks.empty()) {
-          if (fstatat(dir, ".", &dirSt, 0) != 0) return lastError();
-          if (!leadsToOwnFile(checks, 0, dirSt.st_uid, refused)) return LinkNotFollowed;
+          if (fstatat(dir, ".", &dirSt, 0) != 0) return lastFailure(walked);
+          if (Status status = leadsToOwnFile(checks, 0, dirSt.st_uid); !status.ok()) return status;
         }
         place.name = std::move(part);
-        return 0;
+        return {};
       }
-      return lastError();
+      return lastFailure(joinPath(walked, part));
     }
     if (!S_ISLNK(st.st_mode)) {
-      if (!last) return openError != 0 ? static_cast<ErrorCode>(openError) : ENOTDIR;
-      if (!leadsToOwnFile(checks, 0, st.st_uid, refused)) return LinkNotFollowed;
+      if (!last) return systemFailure(openError != 0 ? openError : ENOTDIR, joinPath(walked, part));
+      if (Status status = leadsToOwnFile(checks, 0, st.st_uid); !status.ok()) return status;
       place.name = std::move(part);
       place.exists = true;
       place.st = st;
-      return 0;
+      return {};
     }
-    if (++links > MaxLinkHops) return ELOOP;
+    if (++links > MaxLinkHops) return systemFailure(ELOOP, joinPath(walked, part));
     std::string target;
-    if (const ErrorCode code = readTrustedLink(dir, part, st, target); code != 0) return code;
+    if (Status status = readTrustedLink(dir, part, st, target); !status.ok()) return status;
     if (st.st_uid != 0 && st.st_uid != geteuid()) {
       checks.push_back({pending.size(), st.st_uid, joinPath(walked, part)});
     }
     if (target.front() == '/') {
       place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!place.directory.isOpen()) return lastError();
+      if (!place.directory.isOpen()) return lastFailure();
       walked.assign(1, '/');
     }
     pushParts(target, pending);
   }
-  return ENOENT;
+  return systemFailure(ENOENT);
 }
 
 // Whether `name` has the form of a temporary file's name.
@@ -383,7 +417,7 @@ bool isTemporaryName(std::string_view name) {
 // and mode 0600, under a name whose X's become characters from the
 // system's random source; a name that is taken gives a new one. With O_EXCL
 // a symbolic link in the name's place is never followed: the create fails.
-ErrorCode createTemporary(int directory, std::string& name, Descriptor& fd) {
+Status createTemporary(int directory, std::string& name, Descriptor& fd) {
   static constexpr char Characters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr size_t Choices = sizeof Characters - 1;
@@ -396,16 +430,16 @@ ErrorCode createTemporary(int directory, std::string& name, Descriptor& fd) {
       fd =
           Descriptor(openat(directory, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-      if (fd.isOpen()) return 0;
-      if (errno != EEXIST) return lastError();
+      if (fd.isOpen()) return {};
+      if (errno != EEXIST) return lastFailure();
     }
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
     // The system has no random source to give.
-    return EIO;
+    return systemFailure(EIO);
   }
-  return EEXIST;
+  return systemFailure(EEXIST);
 }
 
 // "user:group" for the ids, by name where the system knows one.
@@ -423,37 +457,37 @@ std::string ownerName(uid_t uid, gid_t gid) {
 // one of the user's own. `groupKept` tells whether the group is the old one
 // now. When either differs afterwards, `warning` is set to the line that
 // says so, for `path`, the control file as the user named it.
-ErrorCode keepOwner(int fd, const struct stat& old, const std::string& path, bool& groupKept,
+Status keepOwner(int fd, const struct stat& old, const std::string& path, bool& groupKept,
                     std::string& warning) {
   // Both at once, or else the group alone; the file is looked at again
   // below to learn what came of it.
   bool groupSet = fchown(fd, old.st_uid, old.st_gid) == 0;
   if (!groupSet) groupSet = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
   struct stat now;
-  if (fstat(fd, &now) != 0) return lastError();
+  if (fstat(fd, &now) != 0) return lastFailure();
   groupKept = groupSet && now.st_gid == old.st_gid;
-  if (now.st_uid == old.st_uid && groupKept) return 0;
+  if (now.st_uid == old.st_uid && groupKept) return {};
   warning = "Warning: " + path + " was owned by " + ownerName(old.st_uid, old.st_gid) +
             "; the new file is owned by " + ownerName(now.st_uid, now.st_gid) +
             (groupKept ? "." : ", and its group gets no access.");
-  return 0;
+  return {};
 }
 
 // Gives the file at `to` the POSIX access ACL of the file at `from`. When
 // `from` has none, `to` loses any that it took from its directory's default
 // ACL, so that the new file never grants more than the old one did.
-ErrorCode copyAcl([[maybe_unused]] int from, [[maybe_unused]] int to) {
+Status copyAcl([[maybe_unused]] int from, [[maybe_unused]] int to) {
 #ifdef __linux__
   std::vector<char> value;
   for (;;) {
     const ssize_t size = fgetxattr(from, AclAttribute, nullptr, 0);
     if (size < 0 && (errno == ENODATA || errno == ENOTSUP)) {
       if (fremovexattr(to, AclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
-        return lastError();
+        return lastFailure();
       }
-      return 0;
+      return {};
     }
-    if (size < 0) return lastError();
+    if (size < 0) return lastFailure();
     value.resize(static_cast<size_t>(size));
     const ssize_t got = fgetxattr(from, AclAttribute, value.data(), value.size());
     if (got >= 0) {
@@ -461,11 +495,11 @@ ErrorCode copyAcl([[maybe_unused]] int from, [[maybe_unused]] int to) {
       break;
     }
     // The ACL grew between the two calls: ask again.
-    if (errno != ERANGE) return lastError();
+    if (errno != ERANGE) return lastFailure();
   }
-  if (fsetxattr(to, AclAttribute, value.data(), value.size(), 0) != 0) return lastError();
+  if (fsetxattr(to, AclAttribute, value.data(), value.size(), 0) != 0) return lastFailure();
 #endif
-  return 0;
+  return {};
 }
 
 // The warning that the old control file at `path` keeps `others` names
@@ -506,10 +540,10 @@ class PosixReplacement final : public Replacement {
 
   File& file() override { return *file_; }
 
-  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+  Status readOldStart(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (!hadOld_) return 0;
-    if (!old_.isOpen()) return EBADF;
+    if (!hadOld_) return {};
+    if (!old_.isOpen()) return systemFailure(EBADF);
     n = std::min(n, OldStartSize);
     size_t filled = 0;
     while (filled < n) {
@@ -518,12 +552,12 @@ class PosixReplacement final : public Replacement {
         r = pread(old_.get(), buffer + filled, std::min(n - filled, MaxTransfer),
                   static_cast<off_t>(filled));
       } while (r < 0 && errno == EINTR);
-      if (r < 0) return lastError();
+      if (r < 0) return lastFailure();
       if (r == 0) break;
       filled += static_cast<size_t>(r);
     }
     got = filled;
-    return 0;
+    return {};
   }
 
   void findLeftovers(std::vector<std::string>& names) override {
@@ -555,12 +589,12 @@ class PosixReplacement final : public Replacement {
     }
   }
 
-  ErrorCode commit(std::span<const File* const> inputs) override {
-    if (tempName_.empty()) return EBADF;
+  Status commit(std::span<const FileIdentity> inputs) override {
+    if (tempName_.empty()) return systemFailure(EBADF);
     std::vector<std::string> told;
-    if (const ErrorCode code = putInPlace(inputs, told); code != 0) {
+    if (Status status = putInPlace(inputs, told); !status.ok()) {
       discard();
-      return code;
+      return status;
     }
     // Make the rename itself last: sync the directory that holds the entry.
     // A failure here is not reported: the new control file is already in
@@ -573,7 +607,7 @@ class PosixReplacement final : public Replacement {
     }
     old_.reset();
     warnings_ = std::move(told);
-    return 0;
+    return {};
   }
 
   std::vector<std::string> warnings() const override { return warnings_; }
@@ -581,22 +615,22 @@ class PosixReplacement final : public Replacement {
  private:
   // Everything of the commit up to the rename; on success the temporary
   // file has become the control file.
-  ErrorCode putInPlace(std::span<const File* const> inputs, std::vector<std::string>& told) {
+  Status putInPlace(std::span<const FileIdentity> inputs, std::vector<std::string>& told) {
     const int fd = file_->descriptor();
-    if (fd < 0) return EBADF;
+    if (fd < 0) return systemFailure(EBADF);
     const int dir = directory_.get();
 
     mode_t mode = newMode_;
     if (old_.isOpen()) {
       struct stat old;
-      if (fstat(old_.get(), &old) != 0) return lastError();
+      if (fstat(old_.get(), &old) != 0) return lastFailure();
       bool groupKept = true;
       std::string warning;
-      if (const ErrorCode code = keepOwner(fd, old, path_, groupKept, warning); code != 0) {
-        return code;
+      if (Status status = keepOwner(fd, old, path_, groupKept, warning); !status.ok()) {
+        return status;
       }
       if (!warning.empty()) told.push_back(std::move(warning));
-      if (const ErrorCode code = copyAcl(old_.get(), fd); code != 0) return code;
+      if (Status status = copyAcl(old_.get(), fd); !status.ok()) return status;
       // A control file is text that no one runs: a set-user-ID or
       // set-group-ID bit that the old file had is never given to the new
       // one, whose text may come from other users.
@@ -611,34 +645,33 @@ class PosixReplacement final : public Replacement {
     }
     // Until now the file was 0600; the bits are set after the change of
     // owner above.
-    if (fchmod(fd, mode) != 0) return lastError();
+    if (fchmod(fd, mode) != 0) return lastFailure();
     // The text, and the owner and bits just set, reach the disk before the
     // file takes the old one's place.
-    if (const ErrorCode code = file_->sync(); code != 0) return code;
-    if (const ErrorCode code = file_->close(); code != 0) return code;
+    if (Status status = file_->sync(); !status.ok()) return status;
+    if (Status status = file_->close(); !status.ok()) return status;
 
     // The rename moves whatever the temporary name holds now; someone who
     // may write the directory could have put another file there.
-    if (!holdsTemporary()) return EEXIST;
+    if (!holdsTemporary()) return systemFailure(EEXIST);
 
     // The control file may have become the configuration or a file it
     // includes since the two were compared by name: the rename would then
     // destroy it.
-    if (!inputs.empty()) {
-      struct stat target;
-      if (fstatat(dir, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-        for (const File* input : inputs) {
-          const auto* open = dynamic_cast<const PosixFile*>(input);
-          if (open == nullptr) return EINVAL;
-          if (open->isFile(target)) return WouldReplaceConfiguration;
-        }
+    struct stat target;
+    if (fstatat(dir, finalName_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+      const FileIdentity replaced{static_cast<uint64_t>(target.st_dev),
+                                  static_cast<uint64_t>(target.st_ino)};
+      if (std::find(inputs.begin(), inputs.end(), replaced) != inputs.end()) {
+        return failedWith(StatusKind::IsConfiguration, 0, "the file is one that the run reads",
+                          path_);
       }
     }
 
     const SignalsHeld held;
-    if (renameat(dir, tempName_.c_str(), dir, finalName_.c_str()) != 0) return lastError();
+    if (renameat(dir, tempName_.c_str(), dir, finalName_.c_str()) != 0) return lastFailure();
     dropTemporary();
-    return 0;
+    return {};
   }
 
   // Whether the temporary name still leads to the file that was written.
@@ -689,55 +722,54 @@ class PosixReplacement final : public Replacement {
 // change it. O_NONBLOCK and O_NOFOLLOW: should something else have taken
 // its place since it was looked at (a FIFO, a link), the open neither waits
 // nor goes elsewhere, and the file is refused.
-ErrorCode openOld(int directory, const std::string& name, Descriptor& old) {
+Status openOld(int directory, const std::string& name, Descriptor& old) {
   constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
   old = Descriptor(openat(directory, name.c_str(), O_RDONLY | Flags));
   if (!old.isOpen() && errno == EACCES) {
     old = Descriptor(openat(directory, name.c_str(), O_WRONLY | Flags));
   }
-  if (!old.isOpen()) return lastError();
+  if (!old.isOpen()) return lastFailure();
   struct stat st;
-  if (fstat(old.get(), &st) != 0) return lastError();
-  if (!S_ISREG(st.st_mode)) return NotRegularFile;
-  return 0;
+  if (fstat(old.get(), &st) != 0) return lastFailure();
+  if (!S_ISREG(st.st_mode)) return notRegularFile(name);
+  return {};
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem(mode_t newMode, const timespec& started) : newMode_(newMode), started_(started) {}
 
-  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
+  Status openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     file.reset();
     std::string name;
-    if (!toPath(path, name)) return NoSuchFile;
+    if (!toPath(path, name)) return systemFailure(ENOENT, std::string(path));
     // Read access only. O_NONBLOCK keeps a FIFO without a writer from
     // holding up the open; such a file is then refused as not regular.
     Descriptor fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.isOpen()) return lastError();
+    if (!fd.isOpen()) return lastFailure(name);
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) return lastError();
-    if (!S_ISREG(st.st_mode)) return NoSuchFile;
+    if (fstat(fd.get(), &st) != 0) return lastFailure(name);
+    if (!S_ISREG(st.st_mode)) return notRegularFile(name);
     file = std::make_unique<PosixFile>(std::move(fd), st);
-    return 0;
+    return {};
   }
 
-  ErrorCode createReplacement(std::string_view path,
+  Status createReplacement(std::string_view path,
                               std::unique_ptr<Replacement>& replacement) override {
     replacement.reset();
     std::string given;
-    if (!toPath(path, given)) return NoSuchFile;
+    if (!toPath(path, given)) return systemFailure(ENOENT, std::string(path));
     ControlPlace place;
-    refused_ = {};
-    if (const ErrorCode code = findPlace(given, place, refused_); code != 0) return code;
+    if (Status status = findPlace(given, place); !status.ok()) return status;
     // A FIFO, a socket, a device or a directory is never opened: opening a
     // FIFO could wait for ever, and none of them can be replaced.
-    if (place.exists && !S_ISREG(place.st.st_mode)) return NotRegularFile;
+    if (place.exists && !S_ISREG(place.st.st_mode)) return notRegularFile(given);
     const int dir = place.directory.get();
 
     Descriptor old;
     if (place.exists) {
-      if (faccessat(dir, place.name.c_str(), W_OK, 0) != 0) return lastError();
-      if (const ErrorCode code = openOld(dir, place.name, old); code != 0) return code;
+      if (faccessat(dir, place.name.c_str(), W_OK, 0) != 0) return lastFailure(given);
+      if (Status status = openOld(dir, place.name, old); !status.ok()) return status;
     }
 
     std::string tempName;
@@ -746,11 +778,11 @@ class PosixFileSystem final : public FileSystem {
     bool recorded = false;
     {
       const SignalsHeld held;
-      if (const ErrorCode code = createTemporary(dir, tempName, fd); code != 0) return code;
+      if (Status status = createTemporary(dir, tempName, fd); !status.ok()) return status;
       if (fstat(fd.get(), &tempSt) != 0) {
-        const ErrorCode code = lastError();
+        Status status = lastFailure();
         (void)unlinkat(dir, tempName.c_str(), 0);
-        return code;
+        return status;
       }
       recorded = recordTemporary(dir, tempName);
     }
@@ -766,18 +798,7 @@ class PosixFileSystem final : public FileSystem {
       if (recorded) forgetTemporary();
       throw;
     }
-    return 0;
-  }
-
-  RefusedLink refusedLink() const override { return refused_; }
-
-  FileKind kindOf(std::string_view path) override {
-    std::string name;
-    struct stat st;
-    if (!toPath(path, name) || stat(name.c_str(), &st) != 0) return FileKind::Missing;
-    if (S_ISREG(st.st_mode)) return FileKind::Regular;
-    if (S_ISDIR(st.st_mode)) return FileKind::Directory;
-    return FileKind::Other;
+    return {};
   }
 
   bool sameFile(std::string_view a, std::string_view b) override {
@@ -790,8 +811,6 @@ class PosixFileSystem final : public FileSystem {
  private:
   mode_t newMode_;
   timespec started_;
-  // The link that the last createReplacement did not follow.
-  RefusedLink refused_;
 };
 
 }  // namespace

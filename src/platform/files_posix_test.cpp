@@ -86,26 +86,26 @@ std::vector<std::string> temporaryFiles(const std::string& dir) {
   return found;
 }
 
-ErrorCode writeAll(File& file, const std::string& text) {
+Status writeAll(File& file, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     size_t put = 0;
-    if (const ErrorCode code = file.write(text.data() + done, text.size() - done, put); code != 0) {
-      return code;
+    if (Status status = file.write(text.data() + done, text.size() - done, put); !status.ok()) {
+      return status;
     }
     done += put;
   }
-  return 0;
+  return {};
 }
 
-// Replaces the file at `path` with `text`; 0 or the first failure. The
+// Replaces the file at `path` with `text`, or gives the first failure. The
 // replacement's warnings go to `warnings`.
-ErrorCode replaceWith(FileSystem& fs, const std::string& path, const std::string& text,
-                      std::vector<std::string>* warnings = nullptr) {
+Status replaceWith(FileSystem& fs, const std::string& path, const std::string& text,
+                   std::vector<std::string>* warnings = nullptr) {
   std::unique_ptr<Replacement> replacement;
-  if (const ErrorCode code = fs.createReplacement(path, replacement); code != 0) return code;
-  if (const ErrorCode code = writeAll(replacement->file(), text); code != 0) return code;
-  const ErrorCode code = replacement->commit({});
+  if (Status status = fs.createReplacement(path, replacement); !status.ok()) return status;
+  if (Status status = writeAll(replacement->file(), text); !status.ok()) return status;
+  const Status code = replacement->commit({});
   if (warnings != nullptr) *warnings = replacement->warnings();
   return code;
 }
@@ -156,7 +156,7 @@ TEST(PosixReplacement, WritesGoThroughTheDescriptorNeverTheName) {
   writeFile(dir / "victim", "precious", 0600);
 
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  ASSERT_TRUE(fs->createReplacement(dir / "ctl", replacement).ok());
   const auto temps = temporaryFiles(dir.path());
   ASSERT_EQ(temps.size(), 1u);
   // Someone who may write the directory swaps the temporary file for a
@@ -165,8 +165,8 @@ TEST(PosixReplacement, WritesGoThroughTheDescriptorNeverTheName) {
   ASSERT_EQ(unlink(temps[0].c_str()), 0);
   ASSERT_EQ(symlink((dir / "victim").c_str(), temps[0].c_str()), 0);
 
-  EXPECT_EQ(writeAll(replacement->file(), "new text"), 0u);
-  EXPECT_NE(replacement->commit({}), 0u) << "the link would have become the control file";
+  EXPECT_TRUE(writeAll(replacement->file(), "new text").ok());
+  EXPECT_FALSE(replacement->commit({}).ok()) << "the link would have become the control file";
   EXPECT_EQ(readFile(dir / "victim"), "precious");
   EXPECT_EQ(modeOf(dir / "victim"), 0600u);
   EXPECT_EQ(readFile(dir / "kept"), "new text");
@@ -191,12 +191,12 @@ TEST(PosixReplacement, ModeIs0600UntilTheCommitThenTheOldOne) {
     umask(saved);
 
     std::unique_ptr<Replacement> replacement;
-    ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
-    ASSERT_EQ(writeAll(replacement->file(), "new"), 0u);
+    ASSERT_TRUE(fs->createReplacement(dir / "ctl", replacement).ok());
+    ASSERT_TRUE(writeAll(replacement->file(), "new").ok());
     const auto temps = temporaryFiles(dir.path());
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(modeOf(temps[0]), 0600u);
-    EXPECT_EQ(replacement->commit({}), 0u);
+    EXPECT_TRUE(replacement->commit({}).ok());
     EXPECT_EQ(modeOf(dir / "ctl"), c.expected);
     EXPECT_EQ(readFile(dir / "ctl"), "new");
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
@@ -223,7 +223,7 @@ TEST(PosixReplacement, FollowsALinkAndLeavesItALink) {
       ASSERT_EQ(symlink(to.c_str(), (dir / name).c_str()), 0);
     }
     const auto fs = makePosixFileSystem();
-    EXPECT_EQ(replaceWith(*fs, dir / "ctl", "new"), 0u);
+    EXPECT_TRUE(replaceWith(*fs, dir / "ctl", "new").ok());
     EXPECT_EQ(readFile(dir / "real.ctl"), "new");
     if (c.targetExists) {
       EXPECT_EQ(modeOf(dir / "real.ctl"), 0640u);
@@ -248,12 +248,12 @@ TEST(PosixReplacement, CannotBeWrittenWhereThereIsNoPlaceForIt) {
   for (const auto& path : cases) {
     SCOPED_TRACE(path);
     std::unique_ptr<Replacement> replacement;
-    EXPECT_NE(fs->createReplacement(path, replacement), 0u);
+    EXPECT_FALSE(fs->createReplacement(path, replacement).ok());
     EXPECT_EQ(replacement, nullptr);
   }
   EXPECT_EQ(std::filesystem::directory_iterator(dir / "sub"),
             std::filesystem::directory_iterator());
-  EXPECT_EQ(fs->kindOf(dir / "ctl"), FileKind::Missing);
+  EXPECT_NE(access((dir / "ctl").c_str(), F_OK), 0);
 }
 
 TEST(PosixReplacement, CannotBeWrittenWithoutWriteAccess) {
@@ -280,7 +280,7 @@ TEST(PosixReplacement, CannotBeWrittenWithoutWriteAccess) {
     const ChildResult child = inChild([&] {
       if (root && !becomeUser(user)) return 2;
       std::unique_ptr<Replacement> replacement;
-      return makePosixFileSystem()->createReplacement(path, replacement) != 0 ? 0 : 1;
+      return makePosixFileSystem()->createReplacement(path, replacement).ok() ? 1 : 0;
     });
     EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   }
@@ -344,12 +344,12 @@ TEST(PosixReplacement, SharedStickyDirectoryFollowsOnlyTrustedLinks) {
     }
 
     const auto fs = makePosixFileSystem();
-    const ErrorCode code = replaceWith(*fs, c.directoryLink ? link + "/ctl" : link, "new");
+    const Status code = replaceWith(*fs, c.directoryLink ? link + "/ctl" : link, "new");
     if (c.followed) {
-      EXPECT_EQ(code, 0u);
+      EXPECT_TRUE(code.ok());
       EXPECT_EQ(readFile(target), "new");
     } else {
-      EXPECT_NE(code, 0u);
+      EXPECT_FALSE(code.ok());
       EXPECT_EQ(readFile(target), c.targetExists ? "secret" : "<unreadable>");
     }
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
@@ -432,16 +432,15 @@ TEST(PosixReplacement, FollowsAnotherUsersLinkOnlyToThatUsersFiles) {
     makeLinks(c.rootLinks, false);
 
     const auto fs = makePosixFileSystem();
-    const ErrorCode code = replaceWith(*fs, bbs + "/" + c.control, "new");
+    const Status code = replaceWith(*fs, bbs + "/" + c.control, "new");
     if (c.refusedLink.empty()) {
-      EXPECT_EQ(code, 0u);
+      EXPECT_TRUE(code.ok());
       EXPECT_EQ(readFile(target), "new");
     } else {
-      EXPECT_EQ(code, LinkNotFollowed);
-      const RefusedLink refused = fs->refusedLink();
-      EXPECT_EQ(refused.link, dir / c.refusedLink);
-      EXPECT_EQ(refused.owner, TestUserName);
-      EXPECT_EQ(refused.targetOwner, "root");
+      EXPECT_EQ(code.kind, StatusKind::LinkNotFollowed);
+      EXPECT_EQ(code.path, dir / c.refusedLink);
+      EXPECT_EQ(code.text, "belongs to " + std::string(TestUserName) +
+                               " and leads to a file of root's");
       EXPECT_EQ(readFile(target), c.targetExists ? "secret" : "<unreadable>");
     }
     for (const std::string& place : {dir / "bbs", dir / "root", dir / "own"}) {
@@ -459,7 +458,7 @@ TEST(PosixReplacement, RootKeepsOwnerAndGroup) {
   ASSERT_EQ(chown((dir / "ctl").c_str(), user.uid, user.gid), 0);
 
   const ChildResult child =
-      inChild([&] { return replaceWith(*makePosixFileSystem(), dir / "ctl", "new") == 0 ? 0 : 1; });
+      inChild([&] { return replaceWith(*makePosixFileSystem(), dir / "ctl", "new").ok() ? 0 : 1; });
   EXPECT_TRUE(child.exitedWith(0));
   EXPECT_EQ(child.errors, "");
   struct stat st {};
@@ -503,7 +502,7 @@ TEST(PosixReplacement, GroupIsKeptOrGetsNoAccess) {
     const ChildResult child = inChild([&] {
       if (!(c.member ? becomeUser(user, shared) : becomeUser(user))) return 2;
       std::vector<std::string> warnings;
-      if (replaceWith(*makePosixFileSystem(), dir / "ctl", "new", &warnings) != 0) return 1;
+      if (!replaceWith(*makePosixFileSystem(), dir / "ctl", "new", &warnings).ok()) return 1;
       for (const std::string& warning : warnings) (void)std::fprintf(stderr, "%s\n", warning.c_str());
       return 0;
     });
@@ -552,8 +551,8 @@ TEST(PosixReplacement, CarriesTheAclOverAndAddsNone) {
   ASSERT_NE(withAcl, "");
 
   const auto fs = makePosixFileSystem();
-  EXPECT_EQ(replaceWith(*fs, dir / "with-acl.ctl", "new"), 0u);
-  EXPECT_EQ(replaceWith(*fs, dir / "without-acl.ctl", "new"), 0u);
+  EXPECT_TRUE(replaceWith(*fs, dir / "with-acl.ctl", "new").ok());
+  EXPECT_TRUE(replaceWith(*fs, dir / "without-acl.ctl", "new").ok());
   EXPECT_EQ(aclOf(dir / "with-acl.ctl"), withAcl);
   EXPECT_EQ(aclOf(dir / "without-acl.ctl"), "");
   EXPECT_EQ(modeOf(dir / "with-acl.ctl"), 0640u);
@@ -568,19 +567,19 @@ TEST(PosixReplacement, RefusesWhenTheControlFileHasBecomeTheConfiguration) {
     void (*change)(const ScratchDir& dir);
     // True when ctl is a link to the configuration from the start.
     bool linkedFromStart;
-    ErrorCode expected;
+    StatusKind expected;
   } cases[] = {
       {"renamed over",
        [](const ScratchDir& d) { rename((d / "cfg").c_str(), (d / "ctl").c_str()); }, false,
-       WouldReplaceConfiguration},
+       StatusKind::IsConfiguration},
       {"hard link",
        [](const ScratchDir& d) {
          unlink((d / "ctl").c_str());
          link((d / "cfg").c_str(), (d / "ctl").c_str());
        },
-       false, WouldReplaceConfiguration},
-      {"symbolic link", [](const ScratchDir&) {}, true, WouldReplaceConfiguration},
-      {"unrelated", [](const ScratchDir&) {}, false, 0},
+       false, StatusKind::IsConfiguration},
+      {"symbolic link", [](const ScratchDir&) {}, true, StatusKind::IsConfiguration},
+      {"unrelated", [](const ScratchDir&) {}, false, StatusKind::Ok},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -593,16 +592,16 @@ TEST(PosixReplacement, RefusesWhenTheControlFileHasBecomeTheConfiguration) {
     }
     const auto fs = makePosixFileSystem();
     std::unique_ptr<File> config;
-    ASSERT_EQ(fs->openForReading(dir / "cfg", config), 0u);
+    ASSERT_TRUE(fs->openForReading(dir / "cfg", config).ok());
     std::unique_ptr<Replacement> replacement;
-    ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
-    ASSERT_EQ(writeAll(replacement->file(), "control"), 0u);
+    ASSERT_TRUE(fs->createReplacement(dir / "ctl", replacement).ok());
+    ASSERT_TRUE(writeAll(replacement->file(), "control").ok());
     c.change(dir);
 
-    const File* inputs[] = {config.get()};
-    EXPECT_EQ(replacement->commit(inputs), c.expected);
+    const FileIdentity inputs[] = {config->identity()};
+    EXPECT_EQ(replacement->commit(inputs).kind, c.expected);
     EXPECT_TRUE(temporaryFiles(dir.path()).empty());
-    if (c.expected != 0) {
+    if (c.expected != StatusKind::Ok) {
       EXPECT_EQ(readFile(dir / "ctl"), "configuration");
     } else {
       EXPECT_EQ(readFile(dir / "ctl"), "control");
@@ -629,7 +628,8 @@ TEST(PosixReplacement, RefusesWhatIsNotARegularFile) {
     SCOPED_TRACE(path);
     const ChildResult child = inChild([&] {
       std::unique_ptr<Replacement> replacement;
-      return makePosixFileSystem()->createReplacement(path, replacement) == NotRegularFile ? 0 : 1;
+      const Status status = makePosixFileSystem()->createReplacement(path, replacement);
+      return status.kind == StatusKind::NotRegularFile ? 0 : 1;
     });
     EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   }
@@ -651,20 +651,20 @@ TEST(PosixReplacement, OldStartComesFromTheHeldDescriptor) {
   writeFile(dir / "secret", "root only\r\n", 0600);
   const auto fs = makePosixFileSystem();
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  ASSERT_TRUE(fs->createReplacement(dir / "ctl", replacement).ok());
   ASSERT_EQ(unlink((dir / "ctl").c_str()), 0);
   ASSERT_EQ(symlink((dir / "secret").c_str(), (dir / "ctl").c_str()), 0);
   char buffer[64];
   size_t got = 0;
-  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(replacement->readOldStart(buffer, sizeof buffer, got).ok());
   EXPECT_EQ(std::string(buffer, got), "old\n");
-  EXPECT_EQ(replacement->readOldStart(buffer, 2, got), 0u);
+  EXPECT_TRUE(replacement->readOldStart(buffer, 2, got).ok());
   EXPECT_EQ(std::string(buffer, got), "ol");
   replacement.reset();
 
-  ASSERT_EQ(fs->createReplacement(dir / "new", replacement), 0u);
+  ASSERT_TRUE(fs->createReplacement(dir / "new", replacement).ok());
   got = 99;
-  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(replacement->readOldStart(buffer, sizeof buffer, got).ok());
   EXPECT_EQ(got, 0u);
   replacement.reset();
 
@@ -677,9 +677,9 @@ TEST(PosixReplacement, OldStartComesFromTheHeldDescriptor) {
   const ChildResult child = inChild([&] {
     if (!becomeUser(user)) return 2;
     std::unique_ptr<Replacement> mine;
-    if (makePosixFileSystem()->createReplacement(dir / "write-only", mine) != 0) return 3;
+    if (!makePosixFileSystem()->createReplacement(dir / "write-only", mine).ok()) return 3;
     size_t n = 99;
-    return mine->readOldStart(buffer, sizeof buffer, n) != 0 && n == 0 ? 0 : 1;
+    return !mine->readOldStart(buffer, sizeof buffer, n).ok() && n == 0 ? 0 : 1;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   EXPECT_TRUE(temporaryFiles(dir.path()).empty());
@@ -708,12 +708,12 @@ TEST(PosixReplacement, FindsLeftoverTemporaryFiles) {
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / ".tarvolin-New123").c_str(), later, 0), 0);
 
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(fs->createReplacement(dir / "ctl", replacement), 0u);
+  ASSERT_TRUE(fs->createReplacement(dir / "ctl", replacement).ok());
   std::vector<std::string> names;
   replacement->findLeftovers(names);
   EXPECT_EQ(names, std::vector<std::string>{".tarvolin-Ab12Cd"});
-  ASSERT_EQ(writeAll(replacement->file(), "new"), 0u);
-  ASSERT_EQ(replacement->commit({}), 0u);
+  ASSERT_TRUE(writeAll(replacement->file(), "new").ok());
+  ASSERT_TRUE(replacement->commit({}).ok());
   EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "left");
   EXPECT_EQ(temporaryFiles(dir.path()).size(), haveUser ? 6u : 5u);
 }
@@ -725,23 +725,23 @@ TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
   const auto fs = makePosixFileSystem();
 
   std::unique_ptr<File> file;
-  ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
+  ASSERT_TRUE(fs->openForReading(dir / "cfg", file).ok());
   FileStamp stamp;
-  EXPECT_EQ(file->stamp(stamp), 0u);
+  EXPECT_TRUE(file->stamp(stamp).ok());
   EXPECT_EQ(stamp.size, 3u);
   char buffer[8];
   size_t got = 0;
-  EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(file->read(buffer, sizeof buffer, got).ok());
   EXPECT_EQ(std::string(buffer, got), "abc");
-  EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(file->read(buffer, sizeof buffer, got).ok());
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(file->close(), 0u);
-  EXPECT_NE(file->read(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(file->close().ok());
+  EXPECT_FALSE(file->read(buffer, sizeof buffer, got).ok());
 
   const std::string refused[] = {dir / "missing", dir.path(), dir / "fifo", "/dev/null"};
   for (const auto& path : refused) {
     SCOPED_TRACE(path);
-    EXPECT_NE(fs->openForReading(path, file), 0u);
+    EXPECT_FALSE(fs->openForReading(path, file).ok());
     EXPECT_EQ(file, nullptr);
   }
 }
@@ -755,9 +755,9 @@ TEST(PosixFileSystem, StampSeesAnEditWithItsTimePutBack) {
   ASSERT_EQ(stat((dir / "cfg").c_str(), &original), 0);
   const auto fs = makePosixFileSystem();
   std::unique_ptr<File> file;
-  ASSERT_EQ(fs->openForReading(dir / "cfg", file), 0u);
+  ASSERT_TRUE(fs->openForReading(dir / "cfg", file).ok());
   FileStamp before, after;
-  ASSERT_EQ(file->stamp(before), 0u);
+  ASSERT_TRUE(file->stamp(before).ok());
   // The kernel's clock for file times moves in ticks of a few milliseconds.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const int fd = open((dir / "cfg").c_str(), O_WRONLY | O_CLOEXEC);
@@ -766,13 +766,13 @@ TEST(PosixFileSystem, StampSeesAnEditWithItsTimePutBack) {
   close(fd);
   const timespec times[2] = {original.st_atim, original.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / "cfg").c_str(), times, 0), 0);
-  ASSERT_EQ(file->stamp(after), 0u);
+  ASSERT_TRUE(file->stamp(after).ok());
   EXPECT_EQ(after.size, before.size);
   EXPECT_EQ(after.modified, before.modified);
   EXPECT_NE(after, before);
 }
 
-TEST(PosixFileSystem, TellsKindsAndSameFiles) {
+TEST(PosixFileSystem, TellsSameFiles) {
   ScratchDir dir;
   writeFile(dir / "file", "x");
   writeFile(dir / "other", "x");
@@ -781,17 +781,6 @@ TEST(PosixFileSystem, TellsKindsAndSameFiles) {
   ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
   ASSERT_EQ(link((dir / "file").c_str(), (dir / "hard").c_str()), 0);
   const auto fs = makePosixFileSystem();
-
-  const struct {
-    std::string path;
-    FileKind kind;
-  } kinds[] = {
-      {dir / "file", FileKind::Regular},    {dir / "link", FileKind::Regular},
-      {dir.path(), FileKind::Directory},    {dir / "fifo", FileKind::Other},
-      {"/dev/null", FileKind::Other},       {dir / "dangling", FileKind::Missing},
-      {dir / "missing", FileKind::Missing},
-  };
-  for (const auto& k : kinds) EXPECT_EQ(fs->kindOf(k.path), k.kind) << k.path;
 
   const struct {
     std::string a, b;
@@ -820,8 +809,8 @@ TEST(ProcessSetUp, FatalSignalRemovesTheTemporaryFileAndEndsTheProcess) {
       // were started with.
       ::signal(signal, SIG_DFL);
       std::unique_ptr<Replacement> replacement;
-      if (makeProcessFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
-      if (writeAll(replacement->file(), "partial") != 0) return 3;
+      if (!makeProcessFileSystem()->createReplacement(dir / "ctl", replacement).ok()) return 2;
+      if (!writeAll(replacement->file(), "partial").ok()) return 3;
       if (temporaryFiles(dir.path()).size() != 1) return 4;
       raise(signal);
       return 1;
@@ -839,12 +828,12 @@ TEST(ProcessSetUp, IgnoredSignalsStayIgnored) {
     // A background job: the shell had SIGINT ignored.
     signal(SIGINT, SIG_IGN);
     std::unique_ptr<Replacement> replacement;
-    if (makeProcessFileSystem()->createReplacement(dir / "ctl", replacement) != 0) return 2;
+    if (!makeProcessFileSystem()->createReplacement(dir / "ctl", replacement).ok()) return 2;
     raise(SIGINT);
     raise(SIGPIPE);
     raise(SIGXFSZ);
-    if (writeAll(replacement->file(), "new") != 0) return 3;
-    return replacement->commit({}) == 0 ? 0 : 4;
+    if (!writeAll(replacement->file(), "new").ok()) return 3;
+    return replacement->commit({}).ok() ? 0 : 4;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   EXPECT_EQ(readFile(dir / "ctl"), "new");
@@ -858,14 +847,14 @@ TEST(ProcessSetUp, ClosedStandardDescriptorsTakeNoFile) {
     close(STDOUT_FILENO);
     const auto fs = makeProcessFileSystem();
     std::unique_ptr<File> config;
-    if (fs->openForReading(dir / "cfg", config) != 0) return 2;
+    if (!fs->openForReading(dir / "cfg", config).ok()) return 2;
     std::unique_ptr<Replacement> replacement;
-    if (fs->createReplacement(dir / "ctl", replacement) != 0) return 3;
+    if (!fs->createReplacement(dir / "ctl", replacement).ok()) return 3;
     // Console text, as the progress dots, must not reach the control file.
     if (write(STDOUT_FILENO, ".....", 5) != 5) return 6;
-    if (writeAll(replacement->file(), "new") != 0) return 4;
-    const File* inputs[] = {config.get()};
-    return replacement->commit(inputs) == 0 ? 0 : 5;
+    if (!writeAll(replacement->file(), "new").ok()) return 4;
+    const FileIdentity inputs[] = {config->identity()};
+    return replacement->commit(inputs).ok() ? 0 : 5;
   });
   EXPECT_TRUE(child.exitedWith(0)) << "status " << child.status;
   EXPECT_EQ(readFile(dir / "ctl"), "new");

@@ -41,11 +41,54 @@ constexpr int TemporaryNameTries = 100;
 wchar_t InterruptTemporary[MaxWidePath + 1];
 std::atomic<bool> HaveInterruptTemporary{false};
 
-/// The calling thread's last error, never 0: some calls fail without
-/// setting one.
-ErrorCode lastError() {
+/// The kind of failure that the system's error code tells.
+StatusKind kindOfError(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return StatusKind::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return StatusKind::NotPermitted;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return StatusKind::NoSpace;
+    default:
+      return StatusKind::IoError;
+  }
+}
+
+/// The failure that the system's error `code` tells, with the system's text
+/// for it, at `path` (the path that failed, as the user gave it).
+Status systemFailure(DWORD code, std::string path = {}) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string said = length != 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) (void)LocalFree(text);
+  // The system's text ends with a line end.
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) {
+    said.pop_back();
+  }
+  if (said.empty()) said = "system error " + std::to_string(code);
+  return failedWith(kindOfError(code), code, std::move(said), std::move(path));
+}
+
+/// The calling thread's last error; never "no error": some calls fail
+/// without setting one.
+Status lastFailure(std::string path = {}) {
   const DWORD code = GetLastError();
-  return code != 0 ? code : ERROR_GEN_FAILURE;
+  return systemFailure(code != 0 ? code : ERROR_GEN_FAILURE, std::move(path));
+}
+
+/// The failure of a path that names a directory or a device.
+Status notRegularFile(std::string path) {
+  return failedWith(StatusKind::NotRegularFile, 0, "not a regular file", std::move(path));
 }
 
 /// Converts a UTF-8 path to UTF-16. False for bytes that are not UTF-8 and
@@ -111,11 +154,11 @@ class Handle {
 
   HANDLE get() const { return handle_; }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  /// Closes the handle; 0 or the system's error code.
-  ErrorCode close() {
-    if (!valid()) return ERROR_INVALID_HANDLE;
+  /// Closes the handle.
+  Status close() {
+    if (!valid()) return systemFailure(ERROR_INVALID_HANDLE);
     const BOOL closed = CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-    return closed != 0 ? 0 : lastError();
+    return closed != 0 ? Status{} : lastFailure();
   }
 
  private:
@@ -130,17 +173,11 @@ Handle openToQuery(const std::wstring& path) {
 }
 
 /// Which file a handle is open on: the volume and the file's index on it.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 bool identify(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(handle, &info) == 0) return false;
-  identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  identity = {info.dwVolumeSerialNumber,
+              (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   return true;
 }
 
@@ -151,75 +188,81 @@ bool identifyPath(const std::wstring& path, FileIdentity& identity) {
 
 class WindowsFile final : public File {
  public:
-  explicit WindowsFile(Handle handle) : handle_(std::move(handle)) {}
+  explicit WindowsFile(Handle handle) : handle_(std::move(handle)) {
+    (void)identify(handle_.get(), identity_);
+  }
 
-  ErrorCode read(char* buffer, size_t n, size_t& got) override {
+  Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    if (!handle_.valid()) return systemFailure(ERROR_INVALID_HANDLE);
     DWORD done = 0;
     if (ReadFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
                  &done, nullptr) == 0) {
-      return lastError();
+      return lastFailure();
     }
     got = done;
-    return 0;
+    return {};
   }
 
-  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
+  Status write(const char* buffer, size_t n, size_t& put) override {
     put = 0;
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
-    if (n == 0) return 0;
+    if (!handle_.valid()) return systemFailure(ERROR_INVALID_HANDLE);
+    if (n == 0) return {};
     DWORD done = 0;
     if (WriteFile(handle_.get(), buffer, static_cast<DWORD>(n < MaxTransfer ? n : MaxTransfer),
                   &done, nullptr) == 0) {
-      return lastError();
+      return lastFailure();
     }
     // A write that moves nothing would be asked again for ever.
-    if (done == 0) return ERROR_WRITE_FAULT;
+    if (done == 0) return systemFailure(ERROR_WRITE_FAULT);
     put = done;
-    return 0;
+    return {};
   }
 
-  ErrorCode rewind() override {
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+  Status rewind() override {
+    if (!handle_.valid()) return systemFailure(ERROR_INVALID_HANDLE);
     LARGE_INTEGER start;
     start.QuadPart = 0;
-    return SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN) != 0 ? 0 : lastError();
+    return SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN) != 0 ? Status{}
+                                                                            : lastFailure();
   }
 
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status stamp(FileStamp& stamp) override {
     stamp = {};
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+    if (!handle_.valid()) return systemFailure(ERROR_INVALID_HANDLE);
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle_.get(), &info) == 0) return lastError();
+    if (GetFileInformationByHandle(handle_.get(), &info) == 0) return lastFailure();
     // The change time moves with every change of the file, its attributes
     // included, and is not set back with the last-write time.
     FILE_BASIC_INFO basic;
     if (GetFileInformationByHandleEx(handle_.get(), FileBasicInfo, &basic, sizeof basic) == 0) {
-      return lastError();
+      return lastFailure();
     }
     // Times are counts of 100 ns since 1601.
     stamp = {(uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
              static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
                                   info.ftLastWriteTime.dwLowDateTime),
              basic.ChangeTime.QuadPart};
-    return 0;
+    return {};
   }
 
-  ErrorCode sync() override {
-    if (!handle_.valid()) return ERROR_INVALID_HANDLE;
+  Status sync() override {
+    if (!handle_.valid()) return systemFailure(ERROR_INVALID_HANDLE);
     // A device keeps nothing to put on a disk.
-    if (GetFileType(handle_.get()) != FILE_TYPE_DISK) return 0;
-    return FlushFileBuffers(handle_.get()) != 0 ? 0 : lastError();
+    if (GetFileType(handle_.get()) != FILE_TYPE_DISK) return {};
+    return FlushFileBuffers(handle_.get()) != 0 ? Status{} : lastFailure();
   }
 
-  ErrorCode close() override { return handle_.close(); }
+  Status close() override { return handle_.close(); }
+
+  FileIdentity identity() const override { return identity_; }
 
   HANDLE handle() const { return handle_.get(); }
   bool isOpen() const { return handle_.valid(); }
 
  private:
   Handle handle_;
+  FileIdentity identity_;
 };
 
 /// Remembers `temporary` for the console control handler; false when the
@@ -265,12 +308,12 @@ class TemporaryReplacement final : public Replacement {
   /// tells why they could not be read; `started` is the time before which a
   /// temporary file counts as left over.
   TemporaryReplacement(Handle handle, std::wstring temporary, std::wstring target,
-                       std::string oldStart, ErrorCode oldStartError, FILETIME started)
+                       std::string oldStart, Status oldStartError, FILETIME started)
       : file_(std::move(handle)),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         oldStart_(std::move(oldStart)),
-        oldStartError_(oldStartError),
+        oldStartError_(std::move(oldStartError)),
         started_(started) {
     watched_ = watchInterrupts(temporary_);
   }
@@ -280,11 +323,11 @@ class TemporaryReplacement final : public Replacement {
 
   File& file() override { return file_; }
 
-  ErrorCode readOldStart(char* buffer, size_t n, size_t& got) override {
+  Status readOldStart(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (oldStartError_ != 0) return oldStartError_;
+    if (!oldStartError_.ok()) return oldStartError_;
     got = oldStart_.copy(buffer, n);
-    return 0;
+    return {};
   }
 
   void findLeftovers(std::vector<std::string>& names) override {
@@ -308,63 +351,56 @@ class TemporaryReplacement final : public Replacement {
     (void)FindClose(search);
   }
 
-  ErrorCode commit(std::span<const File* const> inputs) override {
-    if (!pending_) return ERROR_INVALID_HANDLE;
-    ErrorCode code = flushAndClose();
-    if (code == 0 && std::any_of(inputs.begin(), inputs.end(),
-                                 [&](const File* input) { return isConfiguration(*input); })) {
-      code = WouldReplaceConfiguration;
+  Status commit(std::span<const FileIdentity> inputs) override {
+    if (!pending_) return systemFailure(ERROR_INVALID_HANDLE);
+    Status status = flushAndClose();
+    FileIdentity replaced;
+    if (status.ok() && identifyPath(target_, replaced) &&
+        std::find(inputs.begin(), inputs.end(), replaced) != inputs.end()) {
+      status = failedWith(StatusKind::IsConfiguration, 0, "the file is one that the run reads");
     }
-    if (code == 0) code = putInPlace();
-    if (code != 0) {
+    if (status.ok()) status = putInPlace();
+    if (!status.ok()) {
       discard();
-      return code;
+      return status;
     }
     pending_ = false;
     if (watched_) unwatchInterrupts();
     watched_ = false;
-    return 0;
+    return {};
   }
 
  private:
   /// Puts the written text on the disk and closes the temporary file, which
   /// must be closed before it can take the old file's place.
-  ErrorCode flushAndClose() {
+  Status flushAndClose() {
     if (!file_.isOpen()) {
       // Closed by the caller already: the data is flushed through a new
       // handle; the file's cache is shared by all of them.
       Handle again(CreateFileW(temporary_.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!again.valid()) return lastError();
-      if (FlushFileBuffers(again.get()) == 0) return lastError();
+      if (!again.valid()) return lastFailure();
+      if (FlushFileBuffers(again.get()) == 0) return lastFailure();
       return again.close();
     }
-    if (FlushFileBuffers(file_.handle()) == 0) return lastError();
+    if (FlushFileBuffers(file_.handle()) == 0) return lastFailure();
     return file_.close();
   }
 
-  /// Whether the target is now the very file open as `input`.
-  bool isConfiguration(const File& input) const {
-    const auto* open = dynamic_cast<const WindowsFile*>(&input);
-    FileIdentity read, target;
-    return open != nullptr && identify(open->handle(), read) && identifyPath(target_, target) &&
-           read == target;
-  }
-
-  ErrorCode putInPlace() {
+  Status putInPlace() {
     if (GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // Keeps the old file's attributes and security. Both paths are full:
       // Wine refuses relative ones.
       if (ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) == 0) {
-        return lastError();
+        return lastFailure();
       }
-      return 0;
+      return {};
     }
     if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-      return lastError();
+      return lastFailure();
     }
-    return 0;
+    return {};
   }
 
   /// Closes and then removes the temporary file (Windows keeps a file that
@@ -386,7 +422,7 @@ class TemporaryReplacement final : public Replacement {
   std::wstring temporary_;
   std::wstring target_;
   std::string oldStart_;
-  ErrorCode oldStartError_ = 0;
+  Status oldStartError_;
   FILETIME started_;
   bool pending_ = true;
   bool watched_ = false;
@@ -396,39 +432,39 @@ class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem() { GetSystemTimeAsFileTime(&started_); }
 
-  ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) override {
+  Status openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     file.reset();
     std::wstring wide;
-    if (!widen(path, wide)) return ERROR_INVALID_NAME;
+    if (!widen(path, wide)) return systemFailure(ERROR_INVALID_NAME, std::string(path));
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
     Handle handle(CreateFileW(wide.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!handle.valid()) return lastError();
+    if (!handle.valid()) return lastFailure(std::string(path));
     // NUL, CON, a pipe: not a file on a disk.
-    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return NoSuchFile;
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return notRegularFile(std::string(path));
     file = std::make_unique<WindowsFile>(std::move(handle));
-    return 0;
+    return {};
   }
 
-  ErrorCode createReplacement(std::string_view path,
+  Status createReplacement(std::string_view path,
                               std::unique_ptr<Replacement>& replacement) override {
     replacement.reset();
     std::wstring wide, target;
-    if (!widen(path, wide)) return ERROR_INVALID_NAME;
-    if (!fullPathOf(wide, target)) return lastError();
+    const std::string given(path);
+    if (!widen(path, wide)) return systemFailure(ERROR_INVALID_NAME, given);
+    if (!fullPathOf(wide, target)) return lastFailure(given);
 
     Handle existing = openToQuery(target);
     std::string oldStart;
-    ErrorCode oldStartError = 0;
+    Status oldStartError;
     if (!existing.valid()) {
-      if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
+      if (GetLastError() != ERROR_FILE_NOT_FOUND) return lastFailure(given);
     } else if (GetFileType(existing.get()) != FILE_TYPE_DISK) {
       // NUL, CON, a pipe: never opened for writing, since nothing can
       // replace them.
-      return NotRegularFile;
+      return notRegularFile(given);
     } else {
-      const ErrorCode code = checkWritable(existing, target);
-      if (code != 0) return code;
+      if (Status status = checkWritable(existing, target, given); !status.ok()) return status;
       // The first bytes are read now, from the file just checked, and not
       // from whatever the name leads to later; the file is let go at once,
       // since Windows keeps the name of a file that is open.
@@ -436,8 +472,9 @@ class WindowsFileSystem final : public FileSystem {
     }
 
     const size_t separator = target.find_last_of(L"\\/");
-    if (separator == std::wstring::npos || separator + 1 == target.size())
-      return ERROR_INVALID_NAME;
+    if (separator == std::wstring::npos || separator + 1 == target.size()) {
+      return systemFailure(ERROR_INVALID_NAME, given);
+    }
     const std::wstring directory = target.substr(0, separator + 1);
     LARGE_INTEGER now;
     (void)QueryPerformanceCounter(&now);
@@ -458,30 +495,12 @@ class WindowsFileSystem final : public FileSystem {
           (void)DeleteFileW(temporary.c_str());
           throw;
         }
-        return 0;
+        return {};
       }
       const DWORD code = GetLastError();
-      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return lastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return lastFailure(given);
     }
-    return ERROR_FILE_EXISTS;
-  }
-
-  FileKind kindOf(std::string_view path) override {
-    std::wstring wide;
-    if (!widen(path, wide)) return FileKind::Missing;
-    const Handle handle = openToQuery(wide);
-    if (!handle.valid()) {
-      // Something that cannot even be asked about: known only from its
-      // attributes, and then not as a plain file.
-      const DWORD attributes = GetFileAttributesW(wide.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
-      return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Other;
-    }
-    if (GetFileType(handle.get()) != FILE_TYPE_DISK) return FileKind::Other;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle.get(), &info) == 0) return FileKind::Other;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
-                                                                   : FileKind::Regular;
+    return systemFailure(ERROR_FILE_EXISTS, given);
   }
 
   bool sameFile(std::string_view a, std::string_view b) override {
@@ -493,37 +512,39 @@ class WindowsFileSystem final : public FileSystem {
 
  private:
   /// Reads the first OldStartSize bytes of the file at `path` into `start`.
-  static ErrorCode readStart(const std::wstring& path, std::string& start) {
+  static Status readStart(const std::wstring& path, std::string& start) {
     Handle old(CreateFileW(path.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!old.valid()) return lastError();
+    if (!old.valid()) return lastFailure();
     start.assign(OldStartSize, '\0');
     size_t filled = 0;
     while (filled < start.size()) {
       DWORD done = 0;
       if (ReadFile(old.get(), start.data() + filled, static_cast<DWORD>(start.size() - filled),
                    &done, nullptr) == 0) {
-        const ErrorCode code = lastError();
+        Status status = lastFailure();
         start.clear();
-        return code;
+        return status;
       }
       if (done == 0) break;
       filled += done;
     }
     start.resize(filled);
-    return 0;
+    return {};
   }
 
   /// Checks that the existing control file, open in `existing` to be asked
   /// about, can be replaced; on success `target` becomes its final path,
   /// with links followed, so that the file they lead to is replaced.
-  static ErrorCode checkWritable(Handle& existing, std::wstring& target) {
+  static Status checkWritable(Handle& existing, std::wstring& target, const std::string& given) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(existing.get(), &info) == 0) return lastError();
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotRegularFile;
+    if (GetFileInformationByHandle(existing.get(), &info) == 0) return lastFailure(given);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return notRegularFile(given);
     // Checked here and not left to the open below: an administrator, and
     // anyone under Wine, may open a read-only file for writing.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return systemFailure(ERROR_ACCESS_DENIED, given);
+    }
 
     // Where that fails (a file system that cannot tell), the path as given
     // is replaced.
@@ -544,7 +565,7 @@ class WindowsFileSystem final : public FileSystem {
     // new text is written.
     Handle writable(CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    return writable.valid() ? 0 : lastError();
+    return writable.valid() ? Status{} : lastFailure(given);
   }
 
   FILETIME started_;

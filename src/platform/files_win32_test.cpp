@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,14 +99,14 @@ std::vector<std::string> listDir(const fs::path& dir) {
   return names;
 }
 
-/// Writes all of `text` to `file`; 0 or the first failure.
-ErrorCode writeAll(File& file, std::string_view text) {
+/// Writes all of `text` to `file`, or gives the first failure.
+Status writeAll(File& file, std::string_view text) {
   while (!text.empty()) {
     size_t put = 0;
-    if (const ErrorCode code = file.write(text.data(), text.size(), put); code != 0) return code;
+    if (Status status = file.write(text.data(), text.size(), put); !status.ok()) return status;
     text.remove_prefix(put);
   }
-  return 0;
+  return {};
 }
 
 /// A file opened by a test that must not be closed by the file system.
@@ -174,12 +175,12 @@ TEST(WindowsFiles, CommitPutsTheNewTextInPlace) {
     if (c.oldExists) writeFile(target, std::string(5000, 'o'));
     auto files = makeWindowsFileSystem();
     std::unique_ptr<Replacement> replacement;
-    ASSERT_EQ(files->createReplacement(target, replacement), 0u);
-    ASSERT_EQ(writeAll(replacement->file(), "new\r\ntext\r\n"), 0u);
+    ASSERT_TRUE(files->createReplacement(target, replacement).ok());
+    ASSERT_TRUE(writeAll(replacement->file(), "new\r\ntext\r\n").ok());
     if (c.closedFirst) {
-      ASSERT_EQ(replacement->file().close(), 0u);
+      ASSERT_TRUE(replacement->file().close().ok());
     }
-    EXPECT_EQ(replacement->commit({}), 0u);
+    EXPECT_TRUE(replacement->commit({}).ok());
     replacement.reset();
     EXPECT_EQ(readFile(target), "new\r\ntext\r\n");
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
@@ -202,31 +203,31 @@ TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
          void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS);
          ASSERT_NE(page, nullptr);
          size_t put = 0;
-         EXPECT_NE(replacement.file().write(static_cast<const char*>(page), 100, put), 0u);
+         EXPECT_FALSE(replacement.file().write(static_cast<const char*>(page), 100, put).ok());
          VirtualFree(page, 0, MEM_RELEASE);
        }},
       {"the run ends without a commit",
        [](FileSystem&, Replacement& replacement, const std::string&, const std::string&) {
-         EXPECT_EQ(writeAll(replacement.file(), "half a control"), 0u);
+         EXPECT_TRUE(writeAll(replacement.file(), "half a control").ok());
        }},
       {"the old control file became read-only",
        [](FileSystem&, Replacement& replacement, const std::string& target, const std::string&) {
-         EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
+         EXPECT_TRUE(writeAll(replacement.file(), "new\r\n").ok());
          ASSERT_NE(SetFileAttributesW(fromUtf8(target).c_str(), FILE_ATTRIBUTE_READONLY), 0);
-         EXPECT_NE(replacement.commit({}), 0u);
+         EXPECT_FALSE(replacement.commit({}).ok());
        }},
       {"the old control file became the configuration",
        [](FileSystem& files, Replacement& replacement, const std::string& target,
           const std::string& configuration) {
          std::unique_ptr<File> open;
-         ASSERT_EQ(files.openForReading(configuration, open), 0u);
+         ASSERT_TRUE(files.openForReading(configuration, open).ok());
          ASSERT_NE(DeleteFileW(fromUtf8(target).c_str()), 0);
          ASSERT_NE(
              CreateHardLinkW(fromUtf8(target).c_str(), fromUtf8(configuration).c_str(), nullptr),
              0);
-         EXPECT_EQ(writeAll(replacement.file(), "new\r\n"), 0u);
-         const File* inputs[] = {open.get()};
-         EXPECT_EQ(replacement.commit(inputs), WouldReplaceConfiguration);
+         EXPECT_TRUE(writeAll(replacement.file(), "new\r\n").ok());
+         const FileIdentity inputs[] = {open->identity()};
+         EXPECT_EQ(replacement.commit(inputs).kind, StatusKind::IsConfiguration);
        }},
   };
   for (const auto& c : cases) {
@@ -237,7 +238,7 @@ TEST(WindowsFiles, FailedReplacementKeepsTheOldBytesAndLeavesNoTemporaryFile) {
     writeFile(configuration, oldBytes);
     auto files = makeWindowsFileSystem();
     std::unique_ptr<Replacement> replacement;
-    ASSERT_EQ(files->createReplacement(target, replacement), 0u);
+    ASSERT_TRUE(files->createReplacement(target, replacement).ok());
     ASSERT_EQ(listDir(dir.path).size(), 3u) << "the temporary file is beside the target";
     c.fault(*files, *replacement, target, configuration);
     replacement.reset();
@@ -266,7 +267,7 @@ TEST(WindowsFiles, ControlFileThatCannotBeWrittenIsRefused) {
     auto files = makeWindowsFileSystem();
     std::unique_ptr<Replacement> replacement;
     // Joined as text: the path that is not UTF-8 has no std::filesystem form.
-    EXPECT_NE(files->createReplacement(toUtf8(dir.path) + "\\" + c.target, replacement), 0u);
+    EXPECT_FALSE(files->createReplacement(toUtf8(dir.path) + "\\" + c.target, replacement).ok());
     EXPECT_EQ(replacement, nullptr);
     EXPECT_EQ(readFile(dir / "readonly.ctl"), "kept");
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"folder", "readonly.ctl"}));
@@ -283,7 +284,7 @@ TEST(WindowsFiles, DeviceOrFolderAsControlFileIsRefused) {
   for (const std::string path : {"NUL", "folder"}) {
     SCOPED_TRACE(path);
     std::unique_ptr<Replacement> replacement;
-    EXPECT_EQ(files->createReplacement(path, replacement), NotRegularFile);
+    EXPECT_EQ(files->createReplacement(path, replacement).kind, StatusKind::NotRegularFile);
     EXPECT_EQ(replacement, nullptr);
   }
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"folder"});
@@ -299,12 +300,12 @@ TEST(WindowsFiles, OldStartAndLeftoversComeFromTheReplacement) {
   writeFile(".tarvolin-abcd1234.tmp", "left");
   auto files = makeWindowsFileSystem();
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(files->createReplacement("msgarea.ctl", replacement), 0u);
+  ASSERT_TRUE(files->createReplacement("msgarea.ctl", replacement).ok());
   ASSERT_NE(MoveFileExW(L"msgarea.ctl", L"moved.ctl", 0), 0);
   writeFile("msgarea.ctl", "swapped\r\n");
   char buffer[64];
   size_t got = 0;
-  EXPECT_EQ(replacement->readOldStart(buffer, sizeof buffer, got), 0u);
+  EXPECT_TRUE(replacement->readOldStart(buffer, sizeof buffer, got).ok());
   EXPECT_EQ(std::string(buffer, got), "old\n");
   std::vector<std::string> names;
   replacement->findLeftovers(names);
@@ -351,38 +352,43 @@ TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
   ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
   const struct {
     std::string path;
-    FileKind kind;
+    // How the opening ends; nothing for a failure of any kind (Windows and
+    // Wine refuse a folder each in their own way).
+    std::optional<StatusKind> opening;
     std::string text;  // what reading gives; empty when it must not open
   } cases[] = {
-      {dir / "squish.cfg", FileKind::Regular, "Echoarea A\r\n"},
-      {dir / unicodeName, FileKind::Regular, "Echoarea B\r\n"},
-      {dir / "folder", FileKind::Directory, ""},
-      {dir / "missing.cfg", FileKind::Missing, ""},
-      {"NUL", FileKind::Other, ""},
-      {"nul", FileKind::Other, ""},
-      {dir / "NUL", FileKind::Other, ""},
+      {dir / "squish.cfg", StatusKind::Ok, "Echoarea A\r\n"},
+      {dir / unicodeName, StatusKind::Ok, "Echoarea B\r\n"},
+      {dir / "folder", std::nullopt, ""},
+      {dir / "missing.cfg", StatusKind::NotFound, ""},
+      {"NUL", StatusKind::NotRegularFile, ""},
+      {"nul", StatusKind::NotRegularFile, ""},
+      {dir / "NUL", StatusKind::NotRegularFile, ""},
   };
   auto files = makeWindowsFileSystem();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(files->kindOf(c.path), c.kind);
     std::unique_ptr<File> file;
-    const ErrorCode code = files->openForReading(c.path, file);
+    const Status code = files->openForReading(c.path, file);
+    if (c.opening) {
+      EXPECT_EQ(code.kind, *c.opening) << code.text;
+    }
     if (c.text.empty()) {
-      EXPECT_NE(code, 0u);
+      EXPECT_FALSE(code.ok());
+      EXPECT_FALSE(code.text.empty());
       EXPECT_EQ(file, nullptr);
       continue;
     }
-    ASSERT_EQ(code, 0u);
+    ASSERT_TRUE(code.ok());
     FileStamp stamp;
-    EXPECT_EQ(file->stamp(stamp), 0u);
+    EXPECT_TRUE(file->stamp(stamp).ok());
     EXPECT_EQ(stamp.size, c.text.size());
     char buffer[64];
     size_t got = 0;
-    EXPECT_EQ(file->read(buffer, sizeof buffer, got), 0u);
+    EXPECT_TRUE(file->read(buffer, sizeof buffer, got).ok());
     EXPECT_EQ(std::string(buffer, got), c.text);
-    EXPECT_EQ(file->close(), 0u);
-    EXPECT_NE(file->read(buffer, sizeof buffer, got), 0u) << "a closed file reads nothing";
+    EXPECT_TRUE(file->close().ok());
+    EXPECT_FALSE(file->read(buffer, sizeof buffer, got).ok()) << "a closed file reads nothing";
   }
 }
 
@@ -391,9 +397,9 @@ TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
   const std::string name = "\xce\xbc\xce\xad\xcf\x81\xce\xbf\xcf\x82-\xe2\x82\xac.ctl";
   auto files = makeWindowsFileSystem();
   std::unique_ptr<Replacement> replacement;
-  ASSERT_EQ(files->createReplacement(dir / name, replacement), 0u);
-  ASSERT_EQ(writeAll(replacement->file(), "text"), 0u);
-  ASSERT_EQ(replacement->commit({}), 0u);
+  ASSERT_TRUE(files->createReplacement(dir / name, replacement).ok());
+  ASSERT_TRUE(writeAll(replacement->file(), "text").ok());
+  ASSERT_TRUE(replacement->commit({}).ok());
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{name});
   EXPECT_TRUE(fs::exists(dir.path / L"\u03bc\u03ad\u03c1\u03bf\u03c2-\u20ac.ctl"));
   EXPECT_TRUE(
@@ -405,8 +411,8 @@ TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
 int interruptChild() {
   auto files = makeWindowsFileSystem();
   std::unique_ptr<Replacement> replacement;
-  if (files->createReplacement("msgarea.ctl", replacement) != 0) return 10;
-  if (writeAll(replacement->file(), "half a control") != 0) return 11;
+  if (!files->createReplacement("msgarea.ctl", replacement).ok()) return 10;
+  if (!writeAll(replacement->file(), "half a control").ok()) return 11;
   // Other events are not the handler's: it leaves them to the next one.
   if (handleConsoleControl(CTRL_LOGOFF_EVENT) != FALSE) return 12;
   (void)handleConsoleControl(CTRL_C_EVENT);

@@ -1,6 +1,7 @@
 // The file system as the program sees it: the few things it asks of files.
 // The platform edge implements it for POSIX and for Windows; an in-memory
 // implementation serves the tests, the fuzz targets and the benchmarks.
+// Every call gives a Status (seams/status.h).
 #pragma once
 
 #include <cstddef>
@@ -11,51 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "seams/status.h"
+
 namespace tarvolin {
-
-/// A system error code; 0 means success. Only zero and non-zero are told
-/// apart by the program; the codes themselves are the platform's.
-using ErrorCode = uint32_t;
-
-/// The code for "no such file", used where a path names something that is
-/// not a regular file and the platform gives no code of its own.
-inline constexpr ErrorCode NoSuchFile = 2;
-
-/// The code of a commit refused because the file that it would replace is
-/// the open configuration itself.
-inline constexpr ErrorCode WouldReplaceConfiguration = 0xFFFF0001u;
-
-/// The code of a pass over the configuration refused because its stamp is
-/// no longer what it was when it was opened.
-inline constexpr ErrorCode ConfigurationChanged = 0xFFFF0002u;
-
-/// The code of a control file refused because it exists and is not a
-/// regular file: a directory, a FIFO, a socket or a device.
-inline constexpr ErrorCode NotRegularFile = 0xFFFF0003u;
-
-/// The code of a control file refused because a symbolic link on its path
-/// belongs to another user and leads to a file of a third: FileSystem's
-/// refusedLink() tells which.
-inline constexpr ErrorCode LinkNotFollowed = 0xFFFF0004u;
-
-/// A symbolic link on the control file's path that is not followed: it
-/// belongs to neither the superuser nor the running user, and what it leads
-/// to (for a missing file, the directory that would hold it) belongs to
-/// someone else than the link's owner.
-struct RefusedLink {
-  /// The link's path, as the walk along the control file's path met it.
-  std::string link;
-  /// The user names (or numbers) of the link's owner and of what it leads to.
-  std::string owner;
-  std::string targetOwner;
-};
 
 /// The most bytes of the old control file's start that a replacement reads
 /// for its caller: enough to learn its line ends.
 inline constexpr size_t OldStartSize = 65536;
-
-/// What a path names, with symbolic links followed.
-enum class FileKind { Missing, Regular, Directory, Other };
 
 /// What tells whether an open file has changed: its size, the time its
 /// bytes were last changed, and the time anything of it was last changed
@@ -70,6 +33,16 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// What tells one file from every other while it is open, however it is
+/// named: on POSIX its device and inode, on Windows its volume and file
+/// index. Only compared for equality.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// An open file. Reading goes on from where the last read stopped, from the
 /// first byte on, until rewind starts it again at the first byte; writing
 /// appends.
@@ -79,19 +52,22 @@ class File {
 
   /// Reads up to `n` bytes into `buffer`; `got` is set to the number read,
   /// 0 at the end of the file.
-  virtual ErrorCode read(char* buffer, size_t n, size_t& got) = 0;
+  virtual Status read(char* buffer, size_t n, size_t& got) = 0;
   /// Writes the first `put` of the `n` bytes at `buffer`. On success `put`
   /// is at least 1 when `n` is not 0; a write may be short.
-  virtual ErrorCode write(const char* buffer, size_t n, size_t& put) = 0;
+  virtual Status write(const char* buffer, size_t n, size_t& put) = 0;
   /// Moves back to the first byte: the next read starts there.
-  virtual ErrorCode rewind() = 0;
+  virtual Status rewind() = 0;
   /// The file's present stamp.
-  virtual ErrorCode stamp(FileStamp& stamp) = 0;
+  virtual Status stamp(FileStamp& stamp) = 0;
   /// Waits until what was written is on the disk.
-  virtual ErrorCode sync() = 0;
+  virtual Status sync() = 0;
   /// Closes the file; every later call fails. A file that is destroyed
   /// without a close is closed quietly.
-  virtual ErrorCode close() = 0;
+  virtual Status close() = 0;
+  /// The file's identity, as it was when it was opened; it stays known
+  /// after a close.
+  virtual FileIdentity identity() const = 0;
 };
 
 /// The new control file while it is written: a temporary file beside the
@@ -112,7 +88,7 @@ class Replacement {
   /// the end of the file, and 0 when there was no old control file. A
   /// failure (the old file was open for writing only, or reading it
   /// failed) leaves `got` at 0.
-  virtual ErrorCode readOldStart(char* buffer, size_t n, size_t& got) = 0;
+  virtual Status readOldStart(char* buffer, size_t n, size_t& got) = 0;
   /// Appends to `names` the file names of temporary files that earlier
   /// replacements left in the control file's directory and that no
   /// replacement of this run is writing: regular files of the running user
@@ -123,14 +99,14 @@ class Replacement {
   /// Closes the file and puts it in place of the old control file, keeping
   /// what the old one had of permissions, less any set-user-ID and
   /// set-group-ID bits; the new text is on the disk before it takes the old
-  /// one's place. `inputs` are the open files that the run reads (files of
-  /// the same FileSystem: the configuration and the files it includes):
-  /// when the old control file has become one of them, the commit is
-  /// refused with WouldReplaceConfiguration. On any failure the temporary
-  /// file is removed and the old control file stays as it was. The
-  /// temporary file is only ever renamed or removed while its name still
-  /// leads to the file that was written.
-  virtual ErrorCode commit(std::span<const File* const> inputs) = 0;
+  /// one's place. `inputs` are the identities of the files that the run
+  /// reads (the configuration and the files it includes): when the old
+  /// control file has become one of them, the commit is refused with
+  /// IsConfiguration. On any failure the temporary file is removed and the
+  /// old control file stays as it was. The temporary file is only ever
+  /// renamed or removed while its name still leads to the file that was
+  /// written.
+  virtual Status commit(std::span<const FileIdentity> inputs) = 0;
   /// After a commit: the lines that tell the user what the new file does not
   /// share with the old one (its owner or group could not be kept; the old
   /// file's other names, its hard links, keep the old text). Empty when
@@ -144,29 +120,45 @@ class FileSystem {
 
   /// Opens the existing regular file at `path` for reading. Anything else
   /// (missing, a directory, a device, a FIFO) fails, and nothing waits.
-  virtual ErrorCode openForReading(std::string_view path, std::unique_ptr<File>& file) = 0;
+  virtual Status openForReading(std::string_view path, std::unique_ptr<File>& file) = 0;
 
   /// Prepares to replace the control file at `path`: checks that it can be
   /// written, opens the old control file and creates the temporary file in
   /// its directory. Fails with NotRegularFile, before anything is made,
   /// when `path` names something other than a regular file (a directory, a
-  /// FIFO, a socket, a device); with LinkNotFollowed when a symbolic link on
-  /// the path is one that refusedLink() then describes; with another code
-  /// when the directory is missing or not writable, or when the old file is
-  /// not writable.
-  virtual ErrorCode createReplacement(std::string_view path,
-                                      std::unique_ptr<Replacement>& replacement) = 0;
-
-  /// After createReplacement failed with LinkNotFollowed: the link.
-  virtual RefusedLink refusedLink() const { return {}; }
-
-  /// What `path` names, with symbolic links followed. A path that cannot be
-  /// looked at counts as Missing.
-  virtual FileKind kindOf(std::string_view path) = 0;
+  /// FIFO, a socket, a device); with LinkNotFollowed for a symbolic link on
+  /// the path that is not followed; with another kind when the directory is
+  /// missing or not writable, or when the old file is not writable.
+  virtual Status createReplacement(std::string_view path,
+                                   std::unique_ptr<Replacement>& replacement) = 0;
 
   /// Whether both paths name one existing file, however they are spelled
   /// and through whatever links. When either cannot be looked at, false.
   virtual bool sameFile(std::string_view a, std::string_view b) = 0;
+};
+
+/// A FileSystem that hands every call to another one: a wrapper that
+/// changes a few calls overrides those alone.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
+
+  Status openForReading(std::string_view path, std::unique_ptr<File>& file) override {
+    return target_.openForReading(path, file);
+  }
+  Status createReplacement(std::string_view path,
+                           std::unique_ptr<Replacement>& replacement) override {
+    return target_.createReplacement(path, replacement);
+  }
+  bool sameFile(std::string_view a, std::string_view b) override {
+    return target_.sameFile(a, b);
+  }
+
+ protected:
+  FileSystem& target() { return target_; }
+
+ private:
+  FileSystem& target_;
 };
 
 }  // namespace tarvolin

@@ -16,8 +16,17 @@ uint32_t placeOf(const Where& where) {
   return ((hash ^ (hash >> 16)) << 16) | (where.lineNumber & 0xFFFFu);
 }
 
-void throwIoFailure(std::string_view message, ErrorCode code, const Where& where) {
-  throw IoFailure{message, code == 0 ? NotOpenCode : code, placeOf(where)};
+Status notOpen() { return failedWith(StatusKind::IoError, 0, "the file is not open"); }
+
+Status nothingWritten() { return failedWith(StatusKind::IoError, 0, "a write moved no byte"); }
+
+Status changedSinceOpened() {
+  return failedWith(StatusKind::Changed, 0, "the file changed after it was opened");
+}
+
+void throwIoFailure(std::string_view message, const Status& status, const Where& where) {
+  const StatusKind kind = status.ok() ? StatusKind::IoError : status.kind;
+  throw IoFailure{message, kind, status.code, placeOf(where)};
 }
 
 }  // namespace tarvolin

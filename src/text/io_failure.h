@@ -12,10 +12,13 @@ namespace tarvolin {
 
 inline constexpr std::string_view InOutError = "Input/Output error (EInOutError)";
 
-/// Result code of an operation on a file that is not open.
-inline constexpr ErrorCode NotOpenCode = 6;
-/// Result code of a write that moved no bytes at all.
-inline constexpr ErrorCode NothingWrittenCode = 5;
+/// The failure of an operation on a file that is not open.
+Status notOpen();
+/// The failure of a write that moved no bytes at all.
+Status nothingWritten();
+/// The failure of a pass over a file whose stamp is no longer what it was
+/// when the file was opened.
+Status changedSinceOpened();
 
 /// The place in the program's source that asked for a file operation. The
 /// compiler fills it in at the call, as std::source_location would; that
@@ -34,15 +37,19 @@ struct Where {
 /// build of the same source: a hash of the file's name and the line number.
 uint32_t placeOf(const Where& where);
 
-/// A failed file operation.
+/// A failed file operation: its fixed message, the kind and the system's
+/// code of its failure, and its place number.
 struct IoFailure {
   std::string_view message;
-  ErrorCode code;
-  uint32_t place;
+  StatusKind kind = StatusKind::IoError;
+  SystemCode code = 0;
+  uint32_t place = 0;
 };
 
-/// Throws the IoFailure of an operation asked for at `where`. A code of 0
-/// becomes NotOpenCode, so that a failure never carries "no error".
-[[noreturn]] void throwIoFailure(std::string_view message, ErrorCode code, const Where& where);
+/// Throws the IoFailure of an operation asked for at `where` that gave
+/// `status`. A status that tells no failure counts as an I/O error, so that
+/// a failure never carries "no error".
+[[noreturn]] void throwIoFailure(std::string_view message, const Status& status,
+                                 const Where& where);
 
 }  // namespace tarvolin

@@ -49,30 +49,29 @@ const char* findLineStop(const char* p, size_t n) {
   return nullptr;
 }
 
-// Reads the block that follows the present one; 0 or the system's error
-// code. A read of 0 bytes before the data end means the file has shrunk:
+// Reads the block that follows the present one. A read of 0 bytes before the data end means the file has shrunk:
 // the data ends there.
-ErrorCode readNextBlock(LineReader& f) {
+Status readNextBlock(LineReader& f) {
   f.blockStart += f.blockLength;
   f.blockLength = 0;
   f.scanStart = UINT64_MAX;
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
-  if (want == 0) return 0;
+  if (want == 0) return {};
   size_t n = 0;
-  if (const ErrorCode code = f.file->read(f.block.data(), static_cast<size_t>(want), n); code != 0) {
-    return code;
+  if (Status status = f.file->read(f.block.data(), static_cast<size_t>(want), n); !status.ok()) {
+    return status;
   }
   f.blockLength = n;
   if (n == 0) f.dataEnd = f.blockStart;
-  return 0;
+  return {};
 }
 
 // Makes the byte at the position available; false at the data end.
 bool fetch(LineReader& f, const Where& where) {
   if (f.position < f.blockStart + f.blockLength) return true;
   if (f.position >= f.dataEnd) return false;
-  if (const uint32_t code = readNextBlock(f); code != 0) {
-    throwIoFailure(InOutError, code, where);
+  if (const Status status = readNextBlock(f); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
   }
   return f.blockLength > 0;
 }
@@ -223,7 +222,7 @@ bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
                                            const Where& where) {
   size_t len = 0;
   f.lineCut = false;
-  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
+  if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
   f.endMark = false;
   f.lineNumber += 1;
 
@@ -261,9 +260,8 @@ bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
 }
 
 // Sets the reader to the first line of its open file, whose data ends at
-// the size noted at the opening, and reads the first block; 0 or the
-// system's error code.
-ErrorCode startAtFirstLine(LineReader& f) {
+// the size noted at the opening, and reads the first block.
+Status startAtFirstLine(LineReader& f) {
   // A small file needs no block of full size; the block is kept for the
   // next start when its size suits that one too.
   const size_t blockSize =
@@ -282,44 +280,40 @@ ErrorCode startAtFirstLine(LineReader& f) {
 
 }  // namespace
 
-ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path) {
+Status openForReading(LineReader& f, FileSystem& files, std::string_view path) {
   // A file that is still open is let go first, quietly.
   f.file.reset();
   std::unique_ptr<File> file;
-  if (const ErrorCode code = files.openForReading(path, file); code != 0) {
-    return code;
-  }
-  if (const ErrorCode code = file->stamp(f.opened); code != 0) {
-    return code;
-  }
+  if (Status status = files.openForReading(path, file); !status.ok()) return status;
+  if (Status status = file->stamp(f.opened); !status.ok()) return status;
   f.file = std::move(file);
-  if (const ErrorCode code = startAtFirstLine(f); code != 0) {
+  if (Status status = startAtFirstLine(f); !status.ok()) {
     f.file.reset();
-    return code;
+    return status;
   }
-  return 0;
+  return {};
 }
 
 void checkUnchanged(LineReader& f, const Where& where) {
-  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
+  if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
   FileStamp now;
-  if (const ErrorCode code = f.file->stamp(now); code != 0) {
-    throwIoFailure(InOutError, code, where);
+  if (const Status status = f.file->stamp(now); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
   }
-  if (now != f.opened) {
-    throwIoFailure(InOutError, ConfigurationChanged, where);
-  }
+  if (now != f.opened) throwIoFailure(InOutError, changedSinceOpened(), where);
 }
 
 void readAgain(LineReader& f, const Where& where) {
   checkUnchanged(f, where);
-  if (const ErrorCode code = f.file->rewind(); code != 0) throwIoFailure(InOutError, code, where);
-  if (const ErrorCode code = startAtFirstLine(f); code != 0) {
-    throwIoFailure(InOutError, code, where);
+  if (const Status status = f.file->rewind(); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
+  }
+  if (const Status status = startAtFirstLine(f); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
   }
 }
 
-void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, NotOpenCode, where); }
+void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, notOpen(), where); }
 
 void readLine(LineReader& f, BoundedString& dest, const Where& where) {
   const LineDestination into{dest.chars, static_cast<size_t>(dest.capacity), sizeof dest.chars};
@@ -343,9 +337,11 @@ size_t readLineInto(LineReader& f, char* chars, size_t capacity, const Where& wh
 }
 
 void closeReader(LineReader& f, const Where& where) {
-  if (!isOpen(f)) throwIoFailure(InOutError, NotOpenCode, where);
+  if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
   const std::unique_ptr<File> file = std::move(f.file);
-  if (const ErrorCode code = file->close(); code != 0) throwIoFailure(InOutError, code, where);
+  if (const Status status = file->close(); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
+  }
 }
 
 }  // namespace tarvolin

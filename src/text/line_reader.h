@@ -51,11 +51,11 @@ struct LineReader {
 
 /// Opens the regular file at `path` for reading at its first line, notes its
 /// stamp, and reads its first block. A reader that is open is closed first.
-/// Gives 0, or the system's code of the failure, which its caller reports.
-ErrorCode openForReading(LineReader& f, FileSystem& files, std::string_view path);
+/// Gives the failure, which its caller reports.
+Status openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
 /// Throws when the open file's stamp (size, modification time, change time)
-/// differs from what it was at the opening: an I/O error with the code ConfigurationChanged.
+/// differs from what it was at the opening: an I/O error of the kind Changed.
 /// Any other failure throws an I/O error with the system's code.
 void checkUnchanged(LineReader& f, const Where& where = Where::current());
 

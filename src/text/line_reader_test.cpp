@@ -24,7 +24,7 @@ Lines readAll(const std::string& bytes, int capacity = 95) {
   MemoryFileSystem files;
   files.setFile("in", bytes);
   LineReader f;
-  EXPECT_EQ(openForReading(f, files, "in"), 0u);
+  EXPECT_TRUE(openForReading(f, files, "in").ok());
   Lines lines;
   BoundedString line = boundedString(capacity);
   while (!atEnd(f)) {
@@ -140,7 +140,7 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
     MemoryFileSystem files;
     files.setFile("in", bytes);
     LineReader f;
-    ASSERT_EQ(openForReading(f, files, "in"), 0u);
+    ASSERT_TRUE(openForReading(f, files, "in").ok());
     c.change(files);
     BoundedString line = boundedString(95);
     try {
@@ -150,7 +150,7 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
       EXPECT_EQ(text(line), "one");
     } catch (const IoFailure& failure) {
       EXPECT_TRUE(c.refused) << "failure " << failure.code;
-      EXPECT_EQ(failure.code, ConfigurationChanged);
+      EXPECT_EQ(failure.kind, StatusKind::Changed);
     }
     EXPECT_EQ(f.opened.size, bytes.size());
   }
@@ -174,12 +174,12 @@ TEST(LineReader, OpeningFailuresGiveACodeAndLeaveTheReaderClosed) {
   files.makeDevice("fifo");
   for (const std::string name : {"missing", "sub", "fifo"}) {
     LineReader f;
-    EXPECT_NE(openForReading(f, files, name), 0u) << name;
+    EXPECT_FALSE(openForReading(f, files, name).ok()) << name;
     EXPECT_FALSE(isOpen(f)) << name;
   }
   files.setFile("in", "x\r\n");
   LineReader f;
-  EXPECT_EQ(openForReading(f, files, "in"), 0u);
+  EXPECT_TRUE(openForReading(f, files, "in").ok());
   EXPECT_TRUE(isOpen(f));
   closeReader(f);
   EXPECT_FALSE(isOpen(f));
@@ -190,7 +190,7 @@ TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
   // every other operation does.
   MemoryFileSystem files;
   LineReader f;
-  EXPECT_NE(openForReading(f, files, "missing"), 0u);
+  EXPECT_FALSE(openForReading(f, files, "missing").ok());
   EXPECT_THROW(readAgain(f), IoFailure);
   const struct {
     void (*operation)(LineReader&);
@@ -211,7 +211,7 @@ TEST(LineReader, FailuresAfterOpeningThrowTheirMessage) {
       ADD_FAILURE() << "no failure";
     } catch (const IoFailure& failure) {
       EXPECT_EQ(failure.message, InOutError);
-      EXPECT_EQ(failure.code, NotOpenCode);
+      EXPECT_EQ(failure.kind, StatusKind::IoError);
     }
   }
 }
@@ -298,7 +298,7 @@ TEST(LineReader, LongLinesIntoTheCallersBufferAgreeWithTheRules) {
   MemoryFileSystem memory;
   memory.setFile("in", bytes);
   LineReader f;
-  ASSERT_EQ(openForReading(f, memory, "in"), 0u);
+  ASSERT_TRUE(openForReading(f, memory, "in").ok());
   ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   std::vector<char> line(Capacity), value(Capacity);
   for (size_t lines = 0; expected.position < bytes.size(); ++lines) {

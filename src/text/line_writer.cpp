@@ -5,21 +5,21 @@ namespace tarvolin {
 
 namespace {
 
-// Passes the pending text to the file; 0 or the system's error code.
-ErrorCode passPending(LineWriter& w) {
+// Passes the pending text to the file.
+Status passPending(LineWriter& w) {
   size_t done = 0;
   while (done < w.pending.size()) {
     size_t put = 0;
-    if (const ErrorCode code = w.file->write(w.pending.data() + done, w.pending.size() - done, put);
-        code != 0) {
-      return code;
+    if (Status status = w.file->write(w.pending.data() + done, w.pending.size() - done, put);
+        !status.ok()) {
+      return status;
     }
     // A write that moves nothing would be asked again for ever.
-    if (put == 0) return NothingWrittenCode;
+    if (put == 0) return nothingWritten();
     done += put;
   }
   w.pending.clear();
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -33,13 +33,13 @@ void startWriting(LineWriter& w, File& file, LineEnd lineEnd) {
 }
 
 void writeText(LineWriter& w, std::string_view text, const Where& where) {
-  if (w.file == nullptr) throwIoFailure(InOutError, NotOpenCode, where);
+  if (w.file == nullptr) throwIoFailure(InOutError, notOpen(), where);
   if (text.empty()) return;
   w.pending.insert(w.pending.end(), text.begin(), text.end());
   const uint64_t before = w.written;
   w.written += text.size();
   if (w.written / WriteChunkSize == before / WriteChunkSize) return;
-  if (const ErrorCode code = passPending(w); code != 0) throwIoFailure(InOutError, code, where);
+  if (const Status status = passPending(w); !status.ok()) throwIoFailure(InOutError, status, where);
 }
 
 void writeLineEnd(LineWriter& w, const Where& where) {
@@ -47,16 +47,16 @@ void writeLineEnd(LineWriter& w, const Where& where) {
 }
 
 void flushWriter(LineWriter& w, const Where& where) {
-  if (w.file == nullptr) throwIoFailure(InOutError, NotOpenCode, where);
-  if (const ErrorCode code = passPending(w); code != 0) throwIoFailure(InOutError, code, where);
+  if (w.file == nullptr) throwIoFailure(InOutError, notOpen(), where);
+  if (const Status status = passPending(w); !status.ok()) throwIoFailure(InOutError, status, where);
 }
 
 void commitControlFile(LineWriter& w, Replacement& replacement,
-                       std::span<const File* const> inputs, const Where& where) {
+                       std::span<const FileIdentity> inputs, const Where& where) {
   flushWriter(w, where);
   w.file = nullptr;
-  if (const ErrorCode code = replacement.commit(inputs); code != 0) {
-    throwIoFailure(InOutError, code, where);
+  if (const Status status = replacement.commit(inputs); !status.ok()) {
+    throwIoFailure(InOutError, status, where);
   }
 }
 

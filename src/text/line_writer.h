@@ -43,12 +43,12 @@ void writeLineEnd(LineWriter& writer, const Where& where = Where::current());
 void flushWriter(LineWriter& writer, const Where& where = Where::current());
 
 /// Passes what is pending to the file and lets `replacement` put the file in
-/// place of the old control file. `inputs` are the open files of the run
-/// (the configuration and the files it includes). A failure throws, with
-/// WouldReplaceConfiguration as its code when the control file has become
-/// one of them.
+/// place of the old control file. `inputs` are the identities of the open
+/// files of the run (the configuration and the files it includes). A
+/// failure throws, of the kind IsConfiguration when the control file has
+/// become one of them.
 void commitControlFile(LineWriter& writer, Replacement& replacement,
-                       std::span<const File* const> inputs,
+                       std::span<const FileIdentity> inputs,
                        const Where& where = Where::current());
 
 }  // namespace tarvolin

@@ -14,31 +14,32 @@ namespace {
 class RecordingFile final : public File {
  public:
   std::string bytes;
-  ErrorCode failWith = 0;
+  Status failWith;
   size_t perWrite = 0;
   bool stalls = false;
 
-  ErrorCode read(char*, size_t, size_t& got) override {
+  Status read(char*, size_t, size_t& got) override {
     got = 0;
-    return 0;
+    return {};
   }
-  ErrorCode write(const char* buffer, size_t n, size_t& put) override {
-    if (failWith != 0) return failWith;
+  Status write(const char* buffer, size_t n, size_t& put) override {
+    if (!failWith.ok()) return failWith;
     if (stalls) {
       put = 0;
-      return 0;
+      return {};
     }
     put = perWrite != 0 && perWrite < n ? perWrite : n;
     bytes.append(buffer, put);
-    return 0;
+    return {};
   }
-  ErrorCode rewind() override { return 0; }
-  ErrorCode stamp(FileStamp& stamp) override {
+  Status rewind() override { return {}; }
+  Status stamp(FileStamp& stamp) override {
     stamp = {bytes.size(), 0, 0};
-    return 0;
+    return {};
   }
-  ErrorCode sync() override { return 0; }
-  ErrorCode close() override { return 0; }
+  Status sync() override { return {}; }
+  Status close() override { return {}; }
+  FileIdentity identity() const override { return {}; }
 };
 
 TEST(LineWriter, WrittenTextReachesTheFileInChunksOf32760Bytes) {
@@ -116,7 +117,7 @@ TEST(LineWriter, FailuresThrowTheirMessage) {
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.message, InOutError);
-    EXPECT_EQ(failure.code, NotOpenCode);
+    EXPECT_EQ(failure.kind, StatusKind::IoError);
   }
   // A write that moves no bytes at all would be asked again for ever.
   RecordingFile stalled;
@@ -128,7 +129,7 @@ TEST(LineWriter, FailuresThrowTheirMessage) {
   EXPECT_THROW(flushWriter(s), IoFailure);
 
   RecordingFile file;
-  file.failWith = 28;
+  file.failWith = failedWith(StatusKind::NoSpace, 28, "No space left on device");
   LineWriter w;
   startWriting(w, file);
   writeText(w, "short");
@@ -137,6 +138,7 @@ TEST(LineWriter, FailuresThrowTheirMessage) {
     ADD_FAILURE() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.message, InOutError);
+    EXPECT_EQ(failure.kind, StatusKind::NoSpace);
     EXPECT_EQ(failure.code, 28u);
   }
 }
