@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fixture_cases.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 #include "support/test_user.h"
@@ -51,6 +52,19 @@ ProgramResult run(const std::vector<std::string>& args, const TestUser* asUser =
   return collect(start(args, asUser));
 }
 
+// The directory that a child started with enterChildDirectory works in.
+std::string ChildDirectory;
+
+void enterChildDirectory() {
+  if (chdir(ChildDirectory.c_str()) != 0) _exit(CannotStart);
+}
+
+// The program run in `dir`; its exit status.
+int runIn(const std::vector<std::string>& args, const std::string& dir) {
+  ChildDirectory = dir;
+  return collect(start(args, nullptr, enterChildDirectory)).status;
+}
+
 const std::string Banner = banner();
 const std::string Example = std::string(TARVOLIN_CASES) + "/worked_example/input.cfg";
 const std::string ExampleControl = std::string(TARVOLIN_CASES) + "/worked_example/expected.ctl";
@@ -69,25 +83,13 @@ TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
 }
 
-// Every fixture case: its configuration converted by the built program, with
-// the case's options, gives its control file, byte for byte, and nothing
-// else is left behind.
+// Every fixture case, run in a directory of its own, gives its control file.
 class FixtureCase : public testing::TestWithParam<std::string> {};
 
-TEST_P(FixtureCase, GivesItsControlFile) {
-  const std::string caseDir = std::string(TARVOLIN_CASES) + "/" + GetParam();
-  ScratchDir dir;
-  std::vector<std::string> args = caseOptions(caseDir);
-  args.push_back(caseDir + "/input.cfg");
-  args.push_back(dir / "msgarea.ctl");
-  const ProgramResult r = run(args);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "/expected.ctl"));
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
-}
+TEST_P(FixtureCase, GivesItsControlFile) { checkFixtureCase(GetParam(), runIn); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(listDir(TARVOLIN_CASES)),
-                         [](const testing::TestParamInfo<std::string>& param) { return param.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(fixtureCases()),
+                         fixtureCaseTestName);
 
 TEST(EndToEnd, MissingConfiguration) {
   ScratchDir dir;
@@ -762,11 +764,6 @@ TEST(SharedSystem, LeftoverTemporaryFileIsNamedAndKept) {
 // the console shows, and which files are there afterwards.
 
 const std::string Source = TARVOLIN_SOURCE;
-std::string ChildDirectory;
-
-void enterChildDirectory() {
-  if (chdir(ChildDirectory.c_str()) != 0) _exit(CannotStart);
-}
 
 const std::string Usage = crlf({Banner, "", "Error reading command line parameters! Correct syntax is:", "",
                                 "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl", "",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_cases.h"
 #include "support/test_files.h"
 #include "support/transcript.h"
 
@@ -163,26 +164,17 @@ TEST(WindowsEndToEnd, WorkedExampleGivesItsTranscriptAndControlFile) {
   }
 }
 
-// Every fixture case: its configuration, with the case's options, gives its
-// control file, byte for byte, and nothing else is left behind.
+// Every fixture case, run in a directory of its own, gives its control file.
 class WindowsFixtureCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(WindowsFixtureCase, GivesItsControlFile) {
-  const std::string caseDir = Cases + "\\" + GetParam();
-  ScratchDir dir;
-  std::vector<std::string> args = caseOptions(caseDir);
-  args.push_back(caseDir + "\\input.cfg");
-  args.push_back("msgarea.ctl");
-  const Result r = run(args, dir.path);
-  EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(caseDir + "\\expected.ctl"));
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  checkFixtureCase(GetParam(), [](const std::vector<std::string>& args, const std::string& dir) {
+    return static_cast<int>(run(args, dir).status);
+  });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowsFixtureCase, testing::ValuesIn(listDir(Cases)),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           return param.param;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsFixtureCase, testing::ValuesIn(fixtureCases()),
+                         fixtureCaseTestName);
 
 // A configuration that is missing, a directory or a device is not found;
 // the old control file stays as it was.

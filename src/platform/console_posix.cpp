@@ -1,8 +1,5 @@
 // The console on a POSIX system. Control sequences and the bell go out only
 // when standard output is a terminal, so redirected output is plain text.
-#include "platform/console_posix.h"
-
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -24,33 +21,26 @@ void sleepMs(int ms) {
 
 }  // namespace
 
-PosixConsole::PosixConsole() {
+StdioConsole::StdioConsole() {
   const char* term = getenv("TERM");
   terminal_ = isatty(STDOUT_FILENO) == 1;
   smartTerminal_ = terminal_ && (term == nullptr || strcmp(term, "dumb") != 0);
 }
 
-void PosixConsole::clear() {
+void StdioConsole::clear() {
   /* 2J - erase the entire display, H - cursor to the top-left corner */
   if (smartTerminal_) (void)writeOut("\x1b[2J\x1b[H");
 }
 
-void PosixConsole::tone(int /*hz*/, int ms) {
+void StdioConsole::tone(int /*hz*/, int ms) {
   // A terminal offers one sound, the bell (BEL, byte 7), whatever the
   // frequency; the run waits for the tone's length either way.
   if (terminal_) (void)writeOut("\a");
   sleepMs(ms);
 }
 
-void PosixConsole::pause(int ms) { sleepMs(ms); }
+void StdioConsole::pause(int ms) { sleepMs(ms); }
 
-// Each write is shown at once, so that progress dots appear one by one.
-bool PosixConsole::writeOut(std::string_view text) { return writeStream(stdout, text, true); }
-
-bool PosixConsole::writeError(std::string_view text) { return writeStream(stderr, text, false); }
-
-void PosixConsole::readLine() { skipInputLine(); }
-
-std::string_view PosixConsole::textLineEnd() const { return "\n"; }
+std::string_view StdioConsole::textLineEnd() const { return "\n"; }
 
 }  // namespace tarvolin

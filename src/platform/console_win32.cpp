@@ -1,8 +1,6 @@
 // The console on Windows. Whether standard output is a console is decided
 // once: only then is the screen cleared, a tone sounded and the output code
 // page set to UTF-8, so that redirected output is plain text.
-#include "platform/console_win32.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -39,10 +37,10 @@ bool prepareStreams() {
 
 }  // namespace
 
-WindowsConsole::WindowsConsole() : console_(prepareStreams()) {}
+StdioConsole::StdioConsole() : terminal_(prepareStreams()), smartTerminal_(terminal_) {}
 
-void WindowsConsole::clear() {
-  if (!console_) return;
+void StdioConsole::clear() {
+  if (!smartTerminal_) return;
   // The console's own calls rather than control sequences, which a console
   // understands only from Windows 10 on and only when asked to.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -56,10 +54,10 @@ void WindowsConsole::clear() {
   (void)SetConsoleCursorPosition(out, home);
 }
 
-void WindowsConsole::tone(int hz, int ms) {
+void StdioConsole::tone(int hz, int ms) {
   if (ms < 0) ms = 0;
   const ULONGLONG start = GetTickCount64();
-  if (console_) {
+  if (terminal_) {
     (void)Beep(hz < static_cast<int>(LowestBeepHz) ? LowestBeepHz : static_cast<DWORD>(hz),
                static_cast<DWORD>(ms));
   }
@@ -69,19 +67,10 @@ void WindowsConsole::tone(int hz, int ms) {
   if (elapsed < static_cast<ULONGLONG>(ms)) Sleep(static_cast<DWORD>(ms - elapsed));
 }
 
-void WindowsConsole::pause(int ms) {
+void StdioConsole::pause(int ms) {
   if (ms > 0) Sleep(static_cast<DWORD>(ms));
 }
 
-// Each write is shown at once, so that progress dots appear one by one.
-bool WindowsConsole::writeOut(std::string_view text) { return writeStream(stdout, text, true); }
-
-bool WindowsConsole::writeError(std::string_view text) {
-  return writeStream(stderr, text, false);
-}
-
-void WindowsConsole::readLine() { skipInputLine(); }
-
-std::string_view WindowsConsole::textLineEnd() const { return "\r\n"; }
+std::string_view StdioConsole::textLineEnd() const { return "\r\n"; }
 
 }  // namespace tarvolin
