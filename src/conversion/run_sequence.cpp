@@ -135,7 +135,7 @@ bool refuseParameter(Console& console, std::string_view number, std::string_view
     return true;
   }
   if (holdsRedirectionSign(param)) {
-    showLine(console, "Parameter ", std::string(number) + " (" + visibleText(param) +
+    showLine(console, "Parameter ", std::string(number) + " (" + dialogueText(param) +
                            ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
     return true;
   }
@@ -311,7 +311,7 @@ void warnOfLeftovers(Console& console, std::string_view outputPath,
 
 int cannotBeWritten(Console& console, std::string_view outputPath) {
   soundAlarm(console, 30);
-  showLine(console, visibleText(outputPath), " cannot be written. Aborting...");
+  showLine(console, dialogueText(outputPath), " cannot be written. Aborting...");
   console.readLine();
   return ExitFailure;
 }
@@ -422,8 +422,8 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   const std::string_view inputPath = params.first;
   const std::string_view outputPath = params.second;
   // The paths as they are shown: a path may hold what a terminal acts on.
-  const std::string shownInput = visibleText(inputPath);
-  const std::string shownOutput = visibleText(outputPath);
+  const std::string shownInput = dialogueText(inputPath);
+  const std::string shownOutput = dialogueText(outputPath);
 
   showLine(console, "Reading ", shownInput);
   showLine(console);

@@ -30,9 +30,50 @@ size_t sequenceLength(std::string_view s) {
   return 0;
 }
 
-}  // namespace
+// The code point of the valid UTF-8 sequence of `n` (2 to 4) bytes at the
+// start of `s`.
+char32_t codePointOf(std::string_view s, size_t n) {
+  const auto at = [&s](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  if (n == 2) return ((at(0) & 0x1F) << 6) | (at(1) & 0x3F);
+  if (n == 3) return ((at(0) & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F);
+  return ((at(0) & 0x07) << 18) | ((at(1) & 0x3F) << 12) | ((at(2) & 0x3F) << 6) | (at(3) & 0x3F);
+}
 
-std::string visibleText(std::string_view text) {
+// Whether `c` is a format character (Unicode's general category Cf: the
+// bidirectional overrides and isolates, the left-to-right and right-to-left
+// marks, zero-width characters, the byte-order mark, tag characters...) or
+// the line or paragraph separator: each changes how the text around it is
+// shown without showing itself.
+bool isFormatCharacter(char32_t c) {
+  static constexpr struct {
+    char32_t first, last;
+  } Ranges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& range : Ranges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
+void appendCodePointEscape(std::string& out, char32_t c) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = c; rest != 0 || digits.size() < 4; rest >>= 4) {
+    digits.insert(digits.begin(), Hex[rest & 0xF]);
+  }
+  out += "\\u{";
+  out += digits;
+  out += '}';
+}
+
+// visibleText, with a tab kept as it is when `keepTabs` is set.
+std::string escaped(std::string_view text, bool keepTabs) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -42,7 +83,7 @@ std::string visibleText(std::string_view text) {
       out += static_cast<char>(byte);
       ++i;
     } else if (byte == '\t') {
-      out += "\\t";
+      out += keepTabs ? "\t" : "\\t";
       ++i;
     } else if (byte == '\n') {
       out += "\\n";
@@ -56,6 +97,8 @@ std::string visibleText(std::string_view text) {
       if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
         appendEscape(out, byte);
         appendEscape(out, static_cast<unsigned char>(text[i + 1]));
+      } else if (const char32_t c = codePointOf(text.substr(i), n); isFormatCharacter(c)) {
+        appendCodePointEscape(out, c);
       } else {
         out.append(text.substr(i, n));
       }
@@ -67,5 +110,11 @@ std::string visibleText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string visibleText(std::string_view text) { return escaped(text, false); }
+
+std::string dialogueText(std::string_view text) { return escaped(text, true); }
 
 }  // namespace tarvolin
