@@ -1,7 +1,7 @@
 // A Bloom filter of tag hashes, and the candidates it lets through.
 #include "conversion/tag_registry.h"
 
-#include "text/text_view.h"
+#include "text/keyed_hash.h"
 
 namespace tarvolin {
 
@@ -16,21 +16,9 @@ constexpr int FilterProbes = 4;
 
 }  // namespace
 
-// FNV-1a over the tag with capitals ignored, then the finalizer of
-// SplitMix64.
-uint64_t tagHash(std::string_view tag) {
-  uint64_t h = 0xcbf29ce484222325u;
-  for (const char c : tag) {
-    h ^= static_cast<unsigned char>(lowerCase(c));
-    h *= 0x100000001b3u;
-  }
-  h ^= h >> 30;
-  h *= 0xbf58476d1ce4e5b9u;
-  h ^= h >> 27;
-  h *= 0x94d049bb133111ebu;
-  h ^= h >> 31;
-  return h == 0 ? 1 : h;
-}
+// The run's keyed hash: no configuration can be written with two tags that
+// share one.
+uint64_t tagHash(std::string_view tag) { return caselessHash(tag); }
 
 void noteTag(RepeatedTags& tags, std::string_view tag) {
   if (tags.filter.empty()) tags.filter.assign(FilterWords, 0);

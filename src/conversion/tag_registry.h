@@ -3,8 +3,9 @@
 // each tag in a filter of fixed size (a Bloom filter) and keeps, as
 // candidates, the few tags that it may have met before; the second read
 // finds, of each candidate, the first area and every later one. Tags are
-// compared with capitals ignored, as 64-bit hashes: two different tags
-// share one with a chance of about n*n / 2^65 for n tags.
+// compared with capitals ignored, as 64-bit hashes keyed anew for each run:
+// two different tags share one with a chance of about n*n / 2^65 for n
+// tags, and no configuration can be written with two that do.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,9 @@ struct RepeatedTags {
   std::unordered_map<uint64_t, uint64_t> candidates;
 };
 
-/// A 64-bit hash of `tag` with capitals ignored, never 0: every bit of it
-/// depends on every byte, so that its low bits can index a table.
+/// The run's keyed 64-bit hash of `tag` with capitals ignored, never 0:
+/// every bit of it depends on every byte, so that its low bits can index a
+/// table.
 uint64_t tagHash(std::string_view tag);
 
 /// The first read: notes `tag`.

@@ -62,6 +62,7 @@ Status readNextBlock(LineReader& f) {
     return status;
   }
   f.blockLength = n;
+  addToHash(f.readHash, f.block.data(), n);
   if (n == 0) f.dataEnd = f.blockStart;
   return {};
 }
@@ -275,6 +276,7 @@ Status startAtFirstLine(LineReader& f) {
   f.lineCut = false;
   f.scanStart = UINT64_MAX;
   f.lineNumber = 0;
+  f.readHash = startHash();
   return readNextBlock(f);
 }
 
@@ -287,6 +289,7 @@ Status openForReading(LineReader& f, FileSystem& files, std::string_view path) {
   if (Status status = files.openForReading(path, file); !status.ok()) return status;
   if (Status status = file->stamp(f.opened); !status.ok()) return status;
   f.file = std::move(file);
+  f.firstPassDone = false;
   if (Status status = startAtFirstLine(f); !status.ok()) {
     f.file.reset();
     return status;
@@ -301,6 +304,16 @@ void checkUnchanged(LineReader& f, const Where& where) {
     throwIoFailure(InOutError, status, where);
   }
   if (now != f.opened) throwIoFailure(InOutError, changedSinceOpened(), where);
+  // Every pass reads the same blocks of an unchanged file, so the passes
+  // that read the text to its end read the same bytes.
+  if (!atEnd(f, where)) return;
+  const uint64_t read = hashValue(f.readHash);
+  if (!f.firstPassDone) {
+    f.firstPassHash = read;
+    f.firstPassDone = true;
+  } else if (read != f.firstPassHash) {
+    throwIoFailure(InOutError, changedSinceOpened(), where);
+  }
 }
 
 void readAgain(LineReader& f, const Where& where) {

@@ -11,6 +11,7 @@
 #include "text/bounded_string.h"
 #include "seams/file_system.h"
 #include "text/io_failure.h"
+#include "text/keyed_hash.h"
 
 namespace tarvolin {
 
@@ -47,6 +48,12 @@ struct LineReader {
   /// Lines taken since the latest start at the first line; the first line
   /// is number 1.
   uint64_t lineNumber = 0;
+  /// The bytes read from the file since the latest start at the first line,
+  /// hashed; and the hash of the first pass that read the text to its end,
+  /// which every later such pass must match.
+  StreamHash readHash;
+  uint64_t firstPassHash = 0;
+  bool firstPassDone = false;
 };
 
 /// Opens the regular file at `path` for reading at its first line, notes its
@@ -55,7 +62,10 @@ struct LineReader {
 Status openForReading(LineReader& f, FileSystem& files, std::string_view path);
 
 /// Throws when the open file's stamp (size, modification time, change time)
-/// differs from what it was at the opening: an I/O error of the kind Changed.
+/// differs from what it was at the opening, or when the pass that has just
+/// read the text to its end read other bytes than the first pass that did
+/// (an edit that keeps every time, as one through a shared mapping): an I/O
+/// error of the kind Changed.
 /// Any other failure throws an I/O error with the system's code.
 void checkUnchanged(LineReader& f, const Where& where = Where::current());
 

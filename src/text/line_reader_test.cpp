@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +155,93 @@ TEST(LineReader, ReadingAgainRefusesAFileChangedSinceTheOpening) {
       EXPECT_EQ(failure.kind, StatusKind::Changed);
     }
     EXPECT_EQ(f.opened.size, bytes.size());
+  }
+}
+
+// A file whose bytes change while every time stays, as an edit through a
+// shared mapping leaves it: its stamp never moves, and each reading from
+// the first byte gives the next of `versions`.
+class SilentlyEditedFile final : public File {
+ public:
+  explicit SilentlyEditedFile(std::vector<std::string> versions) : versions_(std::move(versions)) {}
+
+  Status read(char* buffer, size_t n, size_t& got) override {
+    const std::string& bytes = versions_[std::min(reading_, versions_.size() - 1)];
+    got = std::min(n, bytes.size() - position_);
+    bytes.copy(buffer, got, position_);
+    position_ += got;
+    return {};
+  }
+  Status write(const char*, size_t, size_t& put) override {
+    put = 0;
+    return failedWith(StatusKind::IoError, 0, "read only");
+  }
+  Status rewind() override {
+    position_ = 0;
+    reading_ += 1;
+    return {};
+  }
+  Status stamp(FileStamp& stamp) override {
+    stamp = {versions_[0].size(), 1, 1};
+    return {};
+  }
+  Status sync() override { return {}; }
+  Status close() override { return {}; }
+  FileIdentity identity() const override { return {}; }
+
+ private:
+  std::vector<std::string> versions_;
+  size_t reading_ = 0;
+  size_t position_ = 0;
+};
+
+class SilentlyEditedFiles final : public FileSystem {
+ public:
+  explicit SilentlyEditedFiles(std::vector<std::string> versions) : versions_(std::move(versions)) {}
+  Status openForReading(std::string_view, std::unique_ptr<File>& file) override {
+    file = std::make_unique<SilentlyEditedFile>(versions_);
+    return {};
+  }
+  Status createReplacement(std::string_view, std::unique_ptr<Replacement>&) override {
+    return failedWith(StatusKind::NotPermitted, 0, "read only");
+  }
+  bool sameFile(std::string_view, std::string_view) override { return false; }
+
+ private:
+  std::vector<std::string> versions_;
+};
+
+// Every pass that reads the text to its end must read the bytes of the first
+// that did: a byte changed between passes is a change, with every time and
+// the size as they were.
+TEST(LineReader, AByteChangedWithItsTimesKeptIsAChange) {
+  const struct {
+    const char* name;
+    std::vector<std::string> versions;  // at the opening, then each pass
+    bool refused;
+  } cases[] = {
+      {"unchanged", {"A1\nB2\n", "A1\nB2\n", "A1\nB2\n", "A1\nB2\n"}, false},
+      {"one byte in the second pass", {"A1\nB2\n", "A1\nB2\n", "A1\nB3\n", "A1\nB3\n"}, true},
+      {"changed back", {"A1\nB2\n", "A1\nB2\n", "A1\nB3\n", "A1\nB2\n"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SilentlyEditedFiles files(c.versions);
+    LineReader f;
+    ASSERT_TRUE(openForReading(f, files, "in").ok());
+    BoundedString line = boundedString(95);
+    bool refused = false;
+    try {
+      for (int pass = 0; pass < 3; ++pass) {
+        readAgain(f);
+        while (!atEnd(f)) readLine(f, line);
+      }
+      checkUnchanged(f);
+    } catch (const IoFailure& failure) {
+      refused = true;
+      EXPECT_EQ(failure.kind, StatusKind::Changed);
+    }
+    EXPECT_EQ(refused, c.refused);
   }
 }
 

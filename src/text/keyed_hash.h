@@ -1,0 +1,38 @@
+// A keyed hash of bytes, taken a 64-bit word at a time: for telling whether
+// a file read again holds the bytes it held before, and for telling tags
+// apart. The key is drawn once per run from the system's random source, so
+// that nobody who writes a configuration can know which texts share a hash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tarvolin {
+
+/// The run's key.
+uint64_t runKey();
+
+/// The hash of a stream of bytes handed over in pieces: any split of the
+/// same bytes gives the same value.
+struct StreamHash {
+  uint64_t state = 0;
+  uint64_t length = 0;
+  /// Bytes of a word not yet complete, the first in the lowest bits.
+  uint64_t pending = 0;
+  unsigned pendingBytes = 0;
+};
+
+/// A hash of no bytes yet, with the run's key.
+StreamHash startHash();
+
+/// Adds the `n` bytes at `data`.
+void addToHash(StreamHash& hash, const char* data, size_t n);
+
+/// The value of the bytes added so far; the hash can go on after it.
+uint64_t hashValue(const StreamHash& hash);
+
+/// The keyed hash of `text` with A to Z taken as a to z; never 0.
+uint64_t caselessHash(std::string_view text);
+
+}  // namespace tarvolin
