@@ -473,6 +473,26 @@ TEST(BadInput, ControlFileThatTheConfigurationIncludesIsRefused) {
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"areas.cfg", "squish.cfg"}));
 }
 
+// A configuration larger than the program reads (a sparse file takes no
+// room on the disk and would keep each pass reading for hours) is refused
+// before anything is written, and --check says so too.
+TEST(BadInput, ConfigurationLargerThanOneGibibyteIsRefused) {
+  ScratchDir dir;
+  const std::string config = dir / "sparse.cfg";
+  writeFile(config, ";Group \"A Normal . A\" . . O\n");
+  ASSERT_EQ(truncate(config.c_str(), static_cast<off_t>((uint64_t{1} << 30) + 1)), 0);
+  writeFile(dir / "msgarea.ctl", PreviousControl);
+  const ProgramResult r = run({config, dir / "msgarea.ctl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, crlf({Banner, "", "Reading " + config, "",
+                         config + " is larger than 1 GiB, the most a configuration may be. "
+                                  "Aborting..."}));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl);
+  const ProgramResult check = run({"--check", config});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, config + ": error: it is larger than 1 GiB, the most a configuration may be\n");
+}
+
 // A dangling link names the file to make: it is made, and the link stays.
 TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   ScratchDir dir;
@@ -740,6 +760,48 @@ TEST(SharedSystem, BbsUsersLinksReachNoFileOfRoots) {
     struct stat st {};
     ASSERT_EQ(stat(control.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
+  }
+}
+
+// Root converts a configuration of the BBS user's: its included files are
+// read as that user could read them. A device is never opened, and a file
+// of root's alone, or a missing one, is refused alike, naming only the line.
+TEST(SharedSystem, IncludedFilesAreReadAsTheConfigurationsOwner) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) SKIP_BECAUSE(why);
+  ScratchDir dir;
+  writeFile(dir / "secret.cfg", "EchoArea SECRET /secret\n");
+  ASSERT_EQ(chmod((dir / "secret.cfg").c_str(), 0600), 0);
+  writeFile(dir / "own.cfg", "EchoArea OWN /own\n");
+  ASSERT_EQ(chmod((dir / "own.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(chown((dir / "own.cfg").c_str(), user.uid, user.gid), 0);
+  const std::string config = dir / "squish.cfg";
+  const std::string control = dir / "msgarea.ctl";
+  const struct {
+    std::string included;
+    bool read;
+  } rows[] = {
+      {"/dev/null", false}, {dir / "secret.cfg", false}, {dir / "missing.cfg", false},
+      {dir / "own.cfg", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.included);
+    writeFile(config, ";Group \"A Normal . Areas\" . . Home\nInclude " + row.included + "\n");
+    ASSERT_EQ(chown(config.c_str(), user.uid, user.gid), 0);
+    writeFile(control, PreviousControl);
+    const ProgramResult r = run({"--native", config, control});
+    if (row.read) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(readFile(control).find("Tag             OWN"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, transcriptUpToTheConversion(config, control) +
+                         crlf({config + ":2: the included file is not one that the "
+                                        "configuration's owner may read; nothing was written. "
+                                        "Aborting..."}));
+    EXPECT_EQ(readFile(control), PreviousControl);
   }
 }
 

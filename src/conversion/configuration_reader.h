@@ -19,16 +19,37 @@
 
 namespace tarvolin {
 
-/// An Include line whose file cannot be opened, or may not be read because
-/// it is the control file that the run replaces.
+/// Why an included file is not read.
+enum class IncludeRefusal {
+  /// It is missing, or cannot be opened.
+  CannotBeOpened,
+  /// It is a directory, a FIFO, a socket or a device; it was not opened.
+  NotRegularFile,
+  /// The run is root's, the configuration another user's, and that user
+  /// could not read the file (or it is missing: which, is not told).
+  NotReadableByOwner,
+  /// It is larger than MaxFileSize.
+  TooLarge,
+  /// With it the configuration's files would be larger than MaxFileSize
+  /// together.
+  TooLargeTogether,
+  /// It would be one more than MaxIncludedFiles.
+  TooMany,
+  /// It is the control file that the run replaces.
+  IsControlFile,
+};
+
+/// The most files that a configuration may include, each counted once.
+inline constexpr size_t MaxIncludedFiles = 1000;
+
+/// An Include line whose file is not read, and why.
 struct IncludeFailure {
   /// The file that holds the Include line, and the line.
   std::string file;
   uint64_t line = 0;
   /// The included file's path, as resolved.
   std::string path;
-  /// Set when the included file is the control file.
-  bool isControlFile = false;
+  IncludeRefusal reason = IncludeRefusal::CannotBeOpened;
 };
 
 /// What the first pass found.
@@ -43,10 +64,9 @@ struct Discovery {
     TooManyGroups,
     /// No area statement that the mail tool keeps on this system.
     NoArea,
-    /// An Include line whose file cannot be opened: `include` says which.
-    IncludeCannotBeOpened,
-    /// An Include line of the control file itself: `include` says which.
-    IncludesControlFile,
+    /// An Include line whose file is not read: `include` says which, and
+    /// why.
+    IncludeRefused,
   };
   Outcome outcome = Outcome::Ready;
   IncludeFailure include;

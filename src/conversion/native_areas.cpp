@@ -336,9 +336,71 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
 // What an Include line leads to.
 enum class IncludeStep { Ignored, Read, Failed };
 
+// The step of an Include line of the file at `index`, met again: a file
+// being read includes itself (Ignored), a file read already is not read
+// again (Ignored); nothing for a file not yet read in this pass.
+std::optional<IncludeStep> stepOfKnown(const Pass& p, uint32_t index, const std::string& path,
+                                       const NativePlace& place) {
+  const NativeReader& r = p.r;
+  const NativeSource& known = r.sources[index];
+  if (known.reading == NativeSource::Reading::Now) {
+    report(p, place, FindingKind::IncludeLoop, joined({quoted(path), IncludesItself}));
+    return IncludeStep::Ignored;
+  }
+  if (known.reading == NativeSource::Reading::Done) {
+    std::string message = joined({quoted(path), " is read already"});
+    if (index != 0) {
+      message += joined({" (included on ", placeName(r, known.includedAt, place), ")"});
+    }
+    report(p, place, FindingKind::IncludeAgain, joined({message, ReadAlready}));
+    return IncludeStep::Ignored;
+  }
+  return std::nullopt;
+}
+
+// The first pass meets the file at `path` for the first time: opens it, and
+// gives in `index` the file that it is, a new one or one already open under
+// another path. Failed, with `r.failure` filled, when it is not read.
+IncludeStep openInclude(Pass& p, const std::string& path, const NativePlace& place,
+                        uint32_t& index) {
+  NativeReader& r = p.r;
+  const auto fail = [&](IncludeRefusal reason) {
+    r.failure = {std::string(fileOf(r, place)), place.line, path, reason};
+    return IncludeStep::Failed;
+  };
+  auto reader = std::make_unique<LineReader>();
+  if (const std::optional<IncludeRefusal> refused = r.openInclude(path, *reader)) {
+    return fail(*refused);
+  }
+  const FileIdentity identity = reader->file->identity();
+  if (const auto same = r.byIdentity.find(identity); same != r.byIdentity.end()) {
+    index = same->second;
+    r.byPath.emplace(path, index);
+    return IncludeStep::Read;
+  }
+  // The packed place of the tag table holds the file's index above the line
+  // number, which leaves room for far more files than are allowed.
+  static_assert(MaxIncludedFiles < (size_t{1} << (64 - LineBits)));
+  if (r.sources.size() > MaxIncludedFiles) return fail(IncludeRefusal::TooMany);
+  if (reader->opened.size > MaxFileSize - r.totalSize) {
+    return fail(IncludeRefusal::TooLargeTogether);
+  }
+  index = static_cast<uint32_t>(r.sources.size());
+  NativeSource added;
+  added.path = path;
+  added.reader = reader.get();
+  added.owned = std::move(reader);
+  added.includedAt = place;
+  r.totalSize += added.reader->opened.size;
+  r.sources.push_back(std::move(added));
+  r.byPath.emplace(path, index);
+  r.byIdentity.emplace(identity, index);
+  return IncludeStep::Read;
+}
+
 // An Include line at `depth` (0 in the configuration): its file is to be
 // read in its place (Read, its index in `index`), once per pass, or not
-// (Ignored, with a finding), or cannot be opened in the first pass.
+// (Ignored, with a finding), or is not read in the first pass (Failed).
 IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, int depth,
                         uint32_t& index) {
   NativeReader& r = p.r;
@@ -347,21 +409,10 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
     return IncludeStep::Ignored;
   }
   const std::string path = resolveInclude(r.sources[place.source].path, s.tag);
-  index = 0;
-  while (index < r.sources.size() && r.sources[index].path != path) ++index;
-  if (index < r.sources.size()) {
-    const NativeSource& known = r.sources[index];
-    if (known.reading == NativeSource::Reading::Now) {
-      report(p, place, FindingKind::IncludeLoop, joined({quoted(path), IncludesItself}));
-      return IncludeStep::Ignored;
-    }
-    if (known.reading == NativeSource::Reading::Done) {
-      std::string message = joined({quoted(path), " is read already"});
-      if (index != 0) {
-        message += joined({" (included on ", placeName(r, known.includedAt, place), ")"});
-      }
-      report(p, place, FindingKind::IncludeAgain, joined({message, ReadAlready}));
-      return IncludeStep::Ignored;
+  const auto known = r.byPath.find(path);
+  if (known != r.byPath.end()) {
+    if (const std::optional<IncludeStep> step = stepOfKnown(p, known->second, path, place)) {
+      return *step;
     }
   }
   if (depth >= MaxIncludeDepth) {
@@ -370,30 +421,17 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
                    " files: ", quoted(path), " is not read"}));
     return IncludeStep::Ignored;
   }
-  if (index == r.sources.size()) {
-    // Only the first pass meets a file not yet open; a later one would read
-    // a configuration that has changed.
-    if (!p.first) throwIoFailure(InOutError, changedSinceOpened(), Where::current());
-    auto reader = std::make_unique<LineReader>();
-    // The packed place of the tag table holds the file's index above the
-    // line number.
-    constexpr size_t MaxSources = size_t{1} << (64 - LineBits);
-    const IncludeOpening opening = r.sources.size() == MaxSources
-                                       ? IncludeOpening::CannotBeOpened
-                                       : r.openInclude(path, *reader);
-    if (opening != IncludeOpening::Opened) {
-      r.failure = {std::string(fileOf(r, place)), place.line, path,
-                   opening == IncludeOpening::IsControlFile};
-      return IncludeStep::Failed;
-    }
-    NativeSource added;
-    added.path = path;
-    added.reader = reader.get();
-    added.owned = std::move(reader);
-    added.includedAt = place;
-    r.sources.push_back(std::move(added));
+  if (known != r.byPath.end()) {
+    index = known->second;
+    return IncludeStep::Read;
   }
-  return IncludeStep::Read;
+  // Only the first pass meets a file not yet open; a later one would read
+  // a configuration that has changed.
+  if (!p.first) throwIoFailure(InOutError, changedSinceOpened(), Where::current());
+  if (const IncludeStep step = openInclude(p, path, place, index); step != IncludeStep::Read) {
+    return step;
+  }
+  return stepOfKnown(p, index, path, place).value_or(IncludeStep::Read);
 }
 
 // Starts reading the file of `source` at its first line.
@@ -515,13 +553,31 @@ StatementKind statementKindOf(std::string_view line) {
   return StatementKind::None;
 }
 
-IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath) {
-  return [&files, control = std::string(controlPath)](const std::string& path,
-                                                      LineReader& reader) {
-    if (!openForReading(reader, files, path).ok()) return IncludeOpening::CannotBeOpened;
+IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath,
+                            std::optional<FileOwner> readableBy) {
+  return [&files, control = std::string(controlPath), readableBy](
+             const std::string& path, LineReader& reader) -> std::optional<IncludeRefusal> {
+    const Status status = readableBy ? openForReadingAs(reader, files, path, *readableBy)
+                                     : openForReading(reader, files, path);
+    switch (status.kind) {
+      case StatusKind::Ok:
+        break;
+      case StatusKind::NotPermitted:
+        if (readableBy) return IncludeRefusal::NotReadableByOwner;
+        return IncludeRefusal::CannotBeOpened;
+      case StatusKind::NotRegularFile:
+        return IncludeRefusal::NotRegularFile;
+      case StatusKind::TooLarge:
+        return IncludeRefusal::TooLarge;
+      default:
+        return IncludeRefusal::CannotBeOpened;
+    }
     // The run would replace the very file that it reads.
-    if (!control.empty() && files.sameFile(path, control)) return IncludeOpening::IsControlFile;
-    return IncludeOpening::Opened;
+    if (!control.empty() && files.sameFile(path, control)) {
+      reader.file.reset();
+      return IncludeRefusal::IsControlFile;
+    }
+    return std::nullopt;
   };
 }
 
@@ -534,6 +590,11 @@ std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_v
   main.path = path;
   main.reader = &config;
   r->sources.push_back(std::move(main));
+  r->byPath.emplace(path, 0);
+  if (isOpen(config)) {
+    r->byIdentity.emplace(config.file->identity(), 0);
+    r->totalSize = config.opened.size;
+  }
   return r;
 }
 

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/area_definitions.h"
@@ -136,17 +138,25 @@ struct NativeSource {
   enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
 };
 
-/// How an included file came to be open.
-enum class IncludeOpening { Opened, CannotBeOpened, IsControlFile };
-
 /// All that the native reading asks of the world: opens the included file
-/// at `path`, as resolved, into `reader`, or tells why it may not be read.
-using IncludeOpener = std::function<IncludeOpening(const std::string& path, LineReader& reader)>;
+/// at `path`, as resolved, into `reader`; or leaves it closed and tells why
+/// it is not read.
+using IncludeOpener =
+    std::function<std::optional<IncludeRefusal>(const std::string& path, LineReader& reader)>;
+
+/// Hashes a file's identity for the table of the files read.
+struct IdentityHash {
+  size_t operator()(const FileIdentity& id) const {
+    return static_cast<size_t>(id.index * 0x9E3779B97F4A7C15u ^ id.volume);
+  }
+};
 
 /// The opener of included files through `files`; an included file that
 /// `controlPath` (when not empty) names too, however spelt, is the control
-/// file.
-IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath = {});
+/// file. With `readableBy`, the owner of the configuration, an included
+/// file must be one that owner may read (FileSystem::openForReadingAs).
+IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath = {},
+                            std::optional<FileOwner> readableBy = std::nullopt);
 
 /// What the native passes carry from pass to pass. The first pass opens the
 /// included files and fills the tag table; every later pass reads the same
@@ -158,6 +168,12 @@ struct NativeReader {
   char defaultGroup = 'A';
   /// [0] is the configuration.
   std::vector<NativeSource> sources;
+  /// The index in `sources` of each file by the paths it was included by,
+  /// and by its identity: a file is read once however it is spelt.
+  std::unordered_map<std::string, uint32_t> byPath;
+  std::unordered_map<FileIdentity, uint32_t, IdentityHash> byIdentity;
+  /// The sizes of the files in `sources` together.
+  uint64_t totalSize = 0;
   TagTable tags;
   /// Passes begun.
   uint64_t passes = 0;

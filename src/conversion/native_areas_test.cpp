@@ -254,6 +254,83 @@ TEST(NativeReading, AnIncludedFileThatCannotBeOpenedStopsTheFirstPass) {
   EXPECT_EQ(reader->failure.path, "cfg/missing.cfg");
 }
 
+// Included files are told apart by what they are, not by how they are
+// spelt: a second name of a file being read is an include-loop, one of a
+// file read already an include-again.
+TEST(NativeReading, AnIncludedFileIsKnownByWhatItIsUnderAnyName) {
+  MemoryFileSystem fs;
+  fs.setFile("in.cfg", "Include a.cfg\nInclude again.cfg\n");
+  fs.setFile("a.cfg", "EchoArea A /a\nInclude self.cfg\n");
+  ASSERT_TRUE(fs.link("a.cfg", "self.cfg"));
+  ASSERT_TRUE(fs.link("a.cfg", "again.cfg"));
+  LineReader config;
+  ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
+  const std::unique_ptr<NativeReader> reader =
+      makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  ASSERT_TRUE(readFirstPass(*reader, {}));
+  EXPECT_EQ(reader->sources.size(), 2u);
+  std::vector<std::string> found;
+  const FindingSink sink = [&](const Finding& f) {
+    found.push_back(std::string(f.file) + ":" + std::to_string(f.line) + " " +
+                    std::string(nameOf(f.kind)));
+  };
+  readFindingsPass(*reader, {}, sink);
+  EXPECT_EQ(found, (std::vector<std::string>{"a.cfg:2 include-loop", "in.cfg:2 include-again"}));
+}
+
+// The first pass stops at an Include line whose file is one too many, or
+// too large with the files before it.
+TEST(NativeReading, IncludedFilesAreBoundedInNumberAndSize) {
+  MemoryFileSystem fs;
+  std::string config;
+  for (size_t i = 0; i <= MaxIncludedFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".cfg";
+    fs.setFile(name, "EchoArea T" + std::to_string(i) + " /t\n");
+    config += "Include " + name + "\n";
+  }
+  fs.setFile("in.cfg", config);
+  LineReader reader;
+  ASSERT_TRUE(openForReading(reader, fs, "in.cfg").ok());
+  const std::unique_ptr<NativeReader> many =
+      makeNativeReader(reader, "in.cfg", includeOpener(fs), 'A');
+  EXPECT_FALSE(readFirstPass(*many, {}));
+  EXPECT_EQ(many->failure.reason, IncludeRefusal::TooMany);
+  EXPECT_EQ(many->failure.line, MaxIncludedFiles + 1);
+  EXPECT_EQ(many->sources.size(), MaxIncludedFiles + 1);
+
+  // A configuration within a few bytes of the limit: its first included
+  // file brings the files past it together.
+  LineReader again;
+  ASSERT_TRUE(openForReading(again, fs, "in.cfg").ok());
+  const std::unique_ptr<NativeReader> big =
+      makeNativeReader(again, "in.cfg", includeOpener(fs), 'A');
+  big->totalSize = MaxFileSize - 4;
+  EXPECT_FALSE(readFirstPass(*big, {}));
+  EXPECT_EQ(big->failure.reason, IncludeRefusal::TooLargeTogether);
+  EXPECT_EQ(big->failure.path, "f0.cfg");
+}
+
+// A path in a finding reaches the terminal escaped, as any configuration
+// text does.
+TEST(NativeReading, PathsInFindingsAreEscaped) {
+  MemoryFileSystem fs;
+  const std::string sub = "sub\x1b[2J.cfg";
+  fs.setFile("in.cfg", "Include " + sub + "\nInclude " + sub + "\nEchoArea A /a\n");
+  fs.setFile(sub, "EchoArea A /again\n");
+  LineReader config;
+  ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
+  const std::unique_ptr<NativeReader> reader =
+      makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  ASSERT_TRUE(readFirstPass(*reader, {}));
+  std::vector<std::string> texts;
+  readFindingsPass(*reader, {}, [&](const Finding& f) { texts.emplace_back(f.text); });
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("sub\\x1b[2J.cfg"), std::string::npos) << text;
+  }
+}
+
 // Every file is checked before each pass: an included file that changed
 // after the first pass stops the next one.
 TEST(NativeReading, AChangedIncludedFileStopsTheNextPass) {

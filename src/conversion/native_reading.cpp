@@ -245,8 +245,7 @@ class NativeReading final : public ConfigurationReader {
     Discovery found;
     if (!discoverNativeDivisions(*run_)) {
       found.include = run_->reader->failure;
-      found.outcome = found.include.isControlFile ? Discovery::Outcome::IncludesControlFile
-                                                  : Discovery::Outcome::IncludeCannotBeOpened;
+      found.outcome = Discovery::Outcome::IncludeRefused;
     } else if (run_->count == 0) {
       found.outcome = Discovery::Outcome::NoArea;
     }
@@ -282,7 +281,11 @@ std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::
                                                        FileSystem& files, char defaultGroup,
                                                        std::string_view controlPath) {
   auto run = std::make_unique<NativeRun>();
-  run->reader = makeNativeReader(config, path, includeOpener(files, controlPath), defaultGroup);
+  // Included files are read on behalf of the configuration's owner.
+  const std::optional<FileOwner> owner =
+      isOpen(config) ? config.file->owner() : std::optional<FileOwner>();
+  run->reader =
+      makeNativeReader(config, path, includeOpener(files, controlPath, owner), defaultGroup);
   return std::make_unique<NativeReading>(std::move(run));
 }
 

@@ -222,6 +222,39 @@ std::string includeFailureText(const IncludeFailure& failure) {
          visibleText(failure.path);
 }
 
+// "1 GiB": the most a file, and the files of a configuration together, may
+// hold.
+std::string largestFile() { return std::to_string(MaxFileSize >> 30) + " GiB"; }
+
+// Why an included file is not read, after its place (for a file the
+// configuration's owner may not read, only the place: whether the file
+// exists is not told); `check` for --check, whose text for a file that
+// cannot be opened says more.
+std::string refusedIncludeText(const IncludeFailure& failure, bool check) {
+  const std::string place = visibleText(failure.file) + ":" + std::to_string(failure.line);
+  switch (failure.reason) {
+    case IncludeRefusal::CannotBeOpened:
+      return includeFailureText(failure) +
+             (check ? " cannot be opened: it is missing, is no regular file, or may not be read"
+                    : " cannot be opened");
+    case IncludeRefusal::NotRegularFile:
+      return includeFailureText(failure) + " is not a regular file";
+    case IncludeRefusal::NotReadableByOwner:
+      return place + ": the included file is not one that the configuration's owner may read";
+    case IncludeRefusal::TooLarge:
+      return includeFailureText(failure) + " is larger than " + largestFile();
+    case IncludeRefusal::TooLargeTogether:
+      return includeFailureText(failure) + " makes the configuration's files larger than " +
+             largestFile() + " together";
+    case IncludeRefusal::TooMany:
+      return includeFailureText(failure) + " is one more than the " +
+             std::to_string(MaxIncludedFiles) + " files that a configuration may include";
+    case IncludeRefusal::IsControlFile:
+      return includeFailureText(failure) + " is the control file";
+  }
+  return includeFailureText(failure);
+}
+
 // An error of --check, on standard error.
 void showCheckError(Console& console, std::string_view text) {
   (void)console.writeError(text);
@@ -246,9 +279,12 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
     return ExitUsage;
   }
   LineReader reader;
-  if (!openForReading(reader, files, path).ok()) {
-    showCheckError(console, config + ": error: cannot be opened: it is missing, is no regular file, "
-                                     "or may not be read");
+  if (const Status status = openForReading(reader, files, path); !status.ok()) {
+    showCheckError(console, config + (status.kind == StatusKind::TooLarge
+                                          ? ": error: it is larger than " + largestFile() +
+                                                ", the most a configuration may be"
+                                          : ": error: cannot be opened: it is missing, is no "
+                                            "regular file, or may not be read"));
     return ExitFailure;
   }
   FindingReport report = reportFor(console, path, params);
@@ -259,10 +295,8 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   try {
     const std::unique_ptr<ConfigurationReader> reading = chooseReading(params, reader, files);
     const Discovery found = reading->discoverDivisions();
-    if (found.outcome == Discovery::Outcome::IncludeCannotBeOpened) {
-      showCheckError(console, includeFailureText(found.include) +
-                                  " cannot be opened: it is missing, is no regular file, or "
-                                  "may not be read");
+    if (found.outcome == Discovery::Outcome::IncludeRefused) {
+      showCheckError(console, refusedIncludeText(found.include, true));
       return ExitFailure;
     }
     const ConversionTotals totals = reading->findProblems([&](const Finding& finding) {
@@ -359,16 +393,17 @@ int refuseDivisions(Console& console, const Discovery& found, std::string_view s
     case Discovery::Outcome::NoArea:
       showLine(console, shownInput, " gives no area to write: nothing was written. Aborting...");
       return ExitFailure;
-    case Discovery::Outcome::IncludeCannotBeOpened:
+    case Discovery::Outcome::IncludeRefused:
+      if (found.include.reason == IncludeRefusal::IsControlFile) {
+        showLine(console, shownOutput,
+                 " is included by the configuration (" + includeFailureText(found.include) +
+                     "); it would be lost. Aborting...");
+        return ExitUsage;
+      }
       soundAlarm(console, 20);
-      showLine(console, includeFailureText(found.include),
-               " cannot be opened; nothing was written. Aborting...");
+      showLine(console, refusedIncludeText(found.include, false),
+               "; nothing was written. Aborting...");
       return ExitFailure;
-    case Discovery::Outcome::IncludesControlFile:
-      showLine(console, shownOutput,
-               " is included by the configuration (" + includeFailureText(found.include) +
-                   "); it would be lost. Aborting...");
-      return ExitUsage;
   }
   return ExitFailure;
 }
@@ -433,8 +468,13 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   }
 
   LineReader config;
-  if (!openForReading(config, files, inputPath).ok()) {
+  if (const Status status = openForReading(config, files, inputPath); !status.ok()) {
     soundAlarm(console, 20);
+    if (status.kind == StatusKind::TooLarge) {
+      showLine(console, shownInput,
+               " is larger than " + largestFile() + ", the most a configuration may be. Aborting...");
+      return ExitFailure;
+    }
     showLine(console, shownInput, " not found. Aborting...");
     return ExitFailure;
   }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -121,7 +122,11 @@ int64_t nanoseconds(const timespec& time) {
 class PosixFile final : public File {
  public:
   PosixFile(Descriptor fd, const struct stat& st)
-      : fd_(std::move(fd)), device_(st.st_dev), inode_(st.st_ino), regular_(S_ISREG(st.st_mode)) {}
+      : fd_(std::move(fd)),
+        device_(st.st_dev),
+        inode_(st.st_ino),
+        owner_{static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid)},
+        regular_(S_ISREG(st.st_mode)) {}
 
   Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
@@ -194,6 +199,8 @@ class PosixFile final : public File {
     return {static_cast<uint64_t>(device_), static_cast<uint64_t>(inode_)};
   }
 
+  std::optional<FileOwner> owner() const override { return owner_; }
+
   // Whether `st` describes this file: it stays the same file while it is
   // open, so what was seen at the open still holds after a close.
   bool isFile(const struct stat& st) const { return st.st_dev == device_ && st.st_ino == inode_; }
@@ -202,6 +209,7 @@ class PosixFile final : public File {
   Descriptor fd_;
   dev_t device_;
   ino_t inode_;
+  FileOwner owner_;
   bool regular_;
 };
 
@@ -716,6 +724,29 @@ class PosixReplacement final : public Replacement {
   std::vector<std::string> warnings_;
 };
 
+// Whether `reader` may read the file that `st` describes, by its owner,
+// group and mode bits: the owner's bits for its owner, the group's for a
+// member of its group (the user's own group or one of the others listed for
+// the user), the others' for everyone else.
+bool mayRead(const FileOwner& reader, const struct stat& st) {
+  if (st.st_uid == reader.user) return (st.st_mode & S_IRUSR) != 0;
+  bool member = st.st_gid == reader.group;
+  // The program is one thread, so the system's shared answer buffer serves.
+  // cppcheck-suppress getpwuidCalled
+  if (const passwd* user = getpwuid(reader.user); !member && user != nullptr) {
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0 && count > 0) {
+      groups.resize(static_cast<size_t>(count));
+      (void)getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count);
+    }
+    groups.resize(static_cast<size_t>(std::max(count, 0)));
+    member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  if (member) return (st.st_mode & S_IRGRP) != 0;
+  return (st.st_mode & S_IROTH) != 0;
+}
+
 // Opens the old control file `name` in `directory`, a regular file, to read
 // its first bytes and, at the commit, its owner, mode and ACL. Write access
 // will do where reading is not allowed; opening a regular file does not
@@ -743,14 +774,47 @@ class PosixFileSystem final : public FileSystem {
     file.reset();
     std::string name;
     if (!toPath(path, name)) return systemFailure(ENOENT, std::string(path));
-    // Read access only. O_NONBLOCK keeps a FIFO without a writer from
-    // holding up the open; such a file is then refused as not regular.
+    // What the path names is looked at before anything opens it: opening a
+    // device runs its driver, and opening a FIFO lets a writer waiting on it
+    // go on.
+    struct stat before;
+    if (stat(name.c_str(), &before) != 0) return lastFailure(name);
+    if (!S_ISREG(before.st_mode)) return notRegularFile(name);
+    // Read access only. O_NONBLOCK keeps a FIFO put in its place meanwhile
+    // from holding up the open; the file opened must be the one looked at.
     Descriptor fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isOpen()) return lastFailure(name);
     struct stat st;
     if (fstat(fd.get(), &st) != 0) return lastFailure(name);
-    if (!S_ISREG(st.st_mode)) return notRegularFile(name);
+    if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+      return notRegularFile(name);
+    }
     file = std::make_unique<PosixFile>(std::move(fd), st);
+    return {};
+  }
+
+  Status openForReadingAs(std::string_view path, std::unique_ptr<File>& file,
+                          const FileOwner& reader) override {
+    file.reset();
+    if (geteuid() != 0 || reader.user == 0) return openForReading(path, file);
+    // One answer for every refusal: what the user may not read, and what is
+    // missing in a directory the user may not look into, are alike.
+    Status refused = failedWith(StatusKind::NotPermitted, EACCES,
+                                      "not a file that the configuration's owner may read",
+                                      std::string(path));
+    std::string name;
+    struct stat st;
+    if (!toPath(path, name) || stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !mayRead(reader, st)) {
+      return refused;
+    }
+    if (Status status = openForReading(path, file); !status.ok()) return refused;
+    // The file opened must be the one whose bits were looked at.
+    if (file->identity() !=
+        FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
+      file.reset();
+      return refused;
+    }
     return {};
   }
 

@@ -738,12 +738,45 @@ TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
   EXPECT_TRUE(file->close().ok());
   EXPECT_FALSE(file->read(buffer, sizeof buffer, got).ok());
 
-  const std::string refused[] = {dir / "missing", dir.path(), dir / "fifo", "/dev/null"};
-  for (const auto& path : refused) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(fs->openForReading(path, file).ok());
+  const struct {
+    std::string path;
+    StatusKind kind;
+  } refused[] = {
+      {dir / "missing", StatusKind::NotFound},
+      {dir.path(), StatusKind::NotRegularFile},
+      {dir / "fifo", StatusKind::NotRegularFile},
+      {"/dev/null", StatusKind::NotRegularFile},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path);
+    const Status status = fs->openForReading(r.path, file);
+    EXPECT_EQ(status.kind, r.kind);
+    EXPECT_EQ(status.path, r.path);
+    EXPECT_FALSE(status.text.empty());
     EXPECT_EQ(file, nullptr);
   }
+}
+
+// What is not a regular file is refused before anything opens it: a writer
+// waiting on a FIFO stays waiting, as no reader ever came.
+TEST(PosixFileSystem, AFifoIsRefusedWithoutBeingOpened) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::fflush(nullptr);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    alarm(10);
+    _exit(open((dir / "fifo").c_str(), O_WRONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+  }
+  ASSERT_GT(writer, 0);
+  std::unique_ptr<File> file;
+  EXPECT_EQ(makePosixFileSystem()->openForReading(dir / "fifo", file).kind,
+            StatusKind::NotRegularFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int status = 0;
+  EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the FIFO was opened: its writer went on";
+  kill(writer, SIGKILL);
+  waitpid(writer, &status, 0);
 }
 
 // An edit in place at the same size whose modification time is put back,

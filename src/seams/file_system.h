@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// Who owns a file: the user's and the group's numbers.
+struct FileOwner {
+  uint32_t user = 0;
+  uint32_t group = 0;
+};
+
 /// An open file. Reading goes on from where the last read stopped, from the
 /// first byte on, until rewind starts it again at the first byte; writing
 /// appends.
@@ -68,6 +75,9 @@ class File {
   /// The file's identity, as it was when it was opened; it stays known
   /// after a close.
   virtual FileIdentity identity() const = 0;
+  /// The file's owner when it was opened; nothing where files have no
+  /// owners.
+  virtual std::optional<FileOwner> owner() const { return std::nullopt; }
 };
 
 /// The new control file while it is written: a temporary file beside the
@@ -122,6 +132,18 @@ class FileSystem {
   /// (missing, a directory, a device, a FIFO) fails, and nothing waits.
   virtual Status openForReading(std::string_view path, std::unique_ptr<File>& file) = 0;
 
+  /// openForReading, on behalf of `reader`: when the running user is the
+  /// superuser and `reader` another user, a file that `reader` could not
+  /// read by its owner, group and mode bits is refused with NotPermitted,
+  /// and so is any path that cannot be looked at, so that the refusal tells
+  /// nothing of what that user may not see. Where files have no owners, the
+  /// same as openForReading.
+  virtual Status openForReadingAs(std::string_view path, std::unique_ptr<File>& file,
+                                  const FileOwner& reader) {
+    (void)reader;
+    return openForReading(path, file);
+  }
+
   /// Prepares to replace the control file at `path`: checks that it can be
   /// written, opens the old control file and creates the temporary file in
   /// its directory. Fails with NotRegularFile, before anything is made,
@@ -145,6 +167,10 @@ class ForwardingFileSystem : public FileSystem {
 
   Status openForReading(std::string_view path, std::unique_ptr<File>& file) override {
     return target_.openForReading(path, file);
+  }
+  Status openForReadingAs(std::string_view path, std::unique_ptr<File>& file,
+                          const FileOwner& reader) override {
+    return target_.openForReadingAs(path, file, reader);
   }
   Status createReplacement(std::string_view path,
                            std::unique_ptr<Replacement>& replacement) override {

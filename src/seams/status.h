@@ -32,6 +32,8 @@ enum class StatusKind : uint8_t {
   Changed,
   /// The file that would be replaced is one that the run reads.
   IsConfiguration,
+  /// The file is larger than the program reads.
+  TooLarge,
   /// Any other failure.
   IoError,
 };

@@ -282,12 +282,14 @@ Status startAtFirstLine(LineReader& f) {
 
 }  // namespace
 
-Status openForReading(LineReader& f, FileSystem& files, std::string_view path) {
-  // A file that is still open is let go first, quietly.
-  f.file.reset();
-  std::unique_ptr<File> file;
-  if (Status status = files.openForReading(path, file); !status.ok()) return status;
+namespace {
+
+// Takes `file`, just opened at `path`, into the reader.
+Status takeOpenFile(LineReader& f, std::unique_ptr<File> file, std::string_view path) {
   if (Status status = file->stamp(f.opened); !status.ok()) return status;
+  if (f.opened.size > MaxFileSize) {
+    return failedWith(StatusKind::TooLarge, 0, "larger than the program reads", std::string(path));
+  }
   f.file = std::move(file);
   f.firstPassDone = false;
   if (Status status = startAtFirstLine(f); !status.ok()) {
@@ -295,6 +297,24 @@ Status openForReading(LineReader& f, FileSystem& files, std::string_view path) {
     return status;
   }
   return {};
+}
+
+}  // namespace
+
+Status openForReading(LineReader& f, FileSystem& files, std::string_view path) {
+  // A file that is still open is let go first, quietly.
+  f.file.reset();
+  std::unique_ptr<File> file;
+  if (Status status = files.openForReading(path, file); !status.ok()) return status;
+  return takeOpenFile(f, std::move(file), path);
+}
+
+Status openForReadingAs(LineReader& f, FileSystem& files, std::string_view path,
+                        const FileOwner& reader) {
+  f.file.reset();
+  std::unique_ptr<File> file;
+  if (Status status = files.openForReadingAs(path, file, reader); !status.ok()) return status;
+  return takeOpenFile(f, std::move(file), path);
 }
 
 void checkUnchanged(LineReader& f, const Where& where) {

@@ -18,6 +18,11 @@ namespace tarvolin {
 /// Bytes read from the file at a time.
 inline constexpr size_t ReadBlockSize = size_t{256} * 1024;
 
+/// The largest file that is read: a configuration of the largest node is a
+/// few megabytes, and a larger file (a sparse one, say) would keep each pass
+/// reading for hours.
+inline constexpr uint64_t MaxFileSize = uint64_t{1} << 30;
+
 struct LineReader {
   /// The open file; null while the reader is closed.
   std::unique_ptr<File> file;
@@ -58,8 +63,13 @@ struct LineReader {
 
 /// Opens the regular file at `path` for reading at its first line, notes its
 /// stamp, and reads its first block. A reader that is open is closed first.
+/// A file larger than MaxFileSize is refused (TooLarge) and left closed.
 /// Gives the failure, which its caller reports.
 Status openForReading(LineReader& f, FileSystem& files, std::string_view path);
+
+/// openForReading on behalf of `reader` (FileSystem::openForReadingAs).
+Status openForReadingAs(LineReader& f, FileSystem& files, std::string_view path,
+                        const FileOwner& reader);
 
 /// Throws when the open file's stamp (size, modification time, change time)
 /// differs from what it was at the opening, or when the pass that has just

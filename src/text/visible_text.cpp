@@ -1,6 +1,9 @@
 // Visible escapes for what a terminal would act on.
 #include "text/visible_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarvolin {
 
 namespace {
@@ -44,10 +47,13 @@ char32_t codePointOf(std::string_view s, size_t n) {
 // marks, zero-width characters, the byte-order mark, tag characters...) or
 // the line or paragraph separator: each changes how the text around it is
 // shown without showing itself.
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
 bool isFormatCharacter(char32_t c) {
-  static constexpr struct {
-    char32_t first, last;
-  } Ranges[] = {
+  static constexpr CodeRange Ranges[] = {
       {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
       {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
       {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
@@ -55,10 +61,8 @@ bool isFormatCharacter(char32_t c) {
       {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
       {0xE0020, 0xE007F},
   };
-  for (const auto& range : Ranges) {
-    if (c >= range.first && c <= range.last) return true;
-  }
-  return false;
+  return std::any_of(std::begin(Ranges), std::end(Ranges),
+                     [c](const CodeRange& range) { return c >= range.first && c <= range.last; });
 }
 
 void appendCodePointEscape(std::string& out, char32_t c) {
