@@ -7,7 +7,7 @@ MsgArea A1
         Desc            Books and reading
         Path            c:\msg\books 
         Origin          . . The Hobby Board, hobby corner
-        Tag             BOOKS 
+        Tag             BOOKS
         Style           Squish Pub Echo 
 End MsgArea
 
@@ -16,7 +16,7 @@ MsgArea A2
         Desc            Gardening
         Path            c:\msg\garden 
         Origin          . . The Hobby Board, hobby corner
-        Tag             GARDEN 
+        Tag             GARDEN
         Style           Squish Pub Echo 
 End MsgArea
 
@@ -25,7 +25,7 @@ MsgArea A3
         Desc            Local chat
         Path            c:\msg\chat 
         Origin          . . The Hobby Board, hobby corner
-        Tag             CHAT 
+        Tag             CHAT
         Style           Squish Pub Local
 End MsgArea
 
@@ -38,7 +38,7 @@ MsgArea B1
         Desc            PC questions and answers
         Path            c:\msg\pchelp 
         Origin          . . The Hobby Board, computer corner
-        Tag             PCHELP 
+        Tag             PCHELP
         Style           Squish Pub Echo ReadOnly
 End MsgArea
 

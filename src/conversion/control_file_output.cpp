@@ -51,7 +51,12 @@ void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupE
   writeLine(control, DescPrefix, text(state.area.description));
   writeLine(control, PathPrefix, text(state.area.path));
   writeLine(control, OriginPrefix, text(entry.origin));
-  writeLine(control, TagPrefix, text(state.area.tag));
+  // The host keeps a Tag value with the blanks after it, and compares the
+  // tag so kept with its toss log's lines: the blank that ended the tag on
+  // its ;EchoSpec line is no part of it.
+  std::string_view tag = text(state.area.tag);
+  if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+  writeLine(control, TagPrefix, tag);
   writeText(control, StylePrefix);
   writeText(control, base == MessageBase::Squish ? SquishBase : MsgBase);
   if (state.isLocal) {

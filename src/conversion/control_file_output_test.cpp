@@ -139,7 +139,7 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
       reading->writeControlFile(control);
       flushWriter(control);
       EXPECT_FALSE(c.refused) << "no failure";
-      EXPECT_NE(sink.written.find("Tag             T \r\n"), std::string::npos);
+      EXPECT_NE(sink.written.find("Tag             T\r\n"), std::string::npos);
     } catch (const IoFailure& failure) {
       EXPECT_TRUE(c.refused) << "failure " << failure.code;
       EXPECT_EQ(failure.kind, StatusKind::Changed);

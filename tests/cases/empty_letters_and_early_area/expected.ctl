@@ -20,7 +20,7 @@ MsgArea A1
         Desc            Area A
         Path            p0 
         Origin          Origin A
-        Tag             TA 
+        Tag             TA
         Style           Squish Pub Echo 
 End MsgArea
 
@@ -29,7 +29,7 @@ MsgArea A2
         Desc            Area A
         Path            pa 
         Origin          Origin A
-        Tag             TA 
+        Tag             TA
         Style           Squish Pub Echo 
 End MsgArea
 

@@ -7,7 +7,7 @@ MsgArea a1
         Desc            Small
         Path            psmall 
         Origin          o-small
-        Tag             SMALL 
+        Tag             SMALL
         Style           Squish Pub Echo 
 End MsgArea
 
@@ -20,7 +20,7 @@ MsgArea A1
         Desc            Big
         Path            pbig 
         Origin          o-capital
-        Tag             BIG 
+        Tag             BIG
         Style           Squish Pub Echo 
 End MsgArea
 

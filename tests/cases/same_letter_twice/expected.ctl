@@ -7,7 +7,7 @@ MsgArea A1
         Desc            D
         Path            p 
         Origin          One
-        Tag             T 
+        Tag             T
         Style           Squish Pub Echo 
 End MsgArea
 
@@ -20,7 +20,7 @@ MsgArea A1
         Desc            D
         Path            p 
         Origin          Two
-        Tag             T 
+        Tag             T
         Style           Squish Pub Echo 
 End MsgArea
 

@@ -7,7 +7,7 @@ MsgArea A1
         Desc            First
         Path            pfirst 
         Origin          Origin A
-        Tag             FIRST 
+        Tag             FIRST
         Style           Squish Pub Local
 End MsgArea
 
@@ -92,7 +92,7 @@ MsgArea T1
         Desc            Last
         Path            plast 
         Origin          Origin T
-        Tag             LAST 
+        Tag             LAST
         Style           Squish Pub Echo 
 End MsgArea
 

@@ -7,7 +7,7 @@ MsgArea A1
         Desc            Twins
         Path            one 
         Origin          Home
-        Tag             TWIN 
+        Tag             TWIN
         Style           Squish Pub Local
 End MsgArea
 
@@ -16,7 +16,7 @@ MsgArea A2
         Desc            Twins
         Path            two 
         Origin          Home
-        Tag             TWIN 
+        Tag             TWIN
         Style           Squish Pub Echo ReadOnly
 End MsgArea
 
