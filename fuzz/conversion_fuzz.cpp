@@ -20,6 +20,7 @@
 #include "conversion/host_syntax.h"
 #include "conversion/run_sequence.h"
 #include "conversion/version.h"
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "support/recording_console.h"
 #include "support/finding_line.h"
@@ -126,18 +127,19 @@ constexpr size_t MostBlockBytes =
      tarvolin::LocalStyleWords.size() + 1 + tarvolin::ReadOnlyWord.size()) + AreaEnd.size() +
     9 * 2;
 
-// The files in memory, with the openings of the configuration counted, and
-// the passes over it after the first: each starts it again at its first
-// byte. The log of calls stays off, since it keeps every temporary file's
-// name.
+// The files in memory, and the wrapper through which the runs reach them,
+// with the openings of the configuration counted, and the passes over it
+// after the first: each starts it again at its first byte. The log of calls
+// stays off, since it keeps every temporary file's name.
 struct CountingFiles {
   tarvolin::MemoryFileSystem memory;
+  tarvolin::FaultInjectingFileSystem seam{memory};
   size_t configOpens = 0;
   size_t configRewinds = 0;
 
   CountingFiles() {
-    memory.setLogging(false);
-    memory.onCall([this](std::string_view operation, std::string_view path) {
+    seam.setLogging(false);
+    seam.onCall([this](std::string_view operation, std::string_view path) {
       if (path != InputName) return;
       configOpens += operation == "openForReading";
       configRewinds += operation == "rewind";
@@ -157,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole console;
-  const int status = runInProcess(files.memory, console, {InputName, OutputName});
+  const int status = runInProcess(files.seam, console, {InputName, OutputName});
   // A run leaves no temporary file beside the control file.
   check(files.memory.paths().size() == 2);
   const size_t configOpens = files.configOpens;
@@ -189,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole checkConsole;
-  const int checkStatus = runInProcess(files.memory, checkConsole, {"--check", InputName});
+  const int checkStatus = runInProcess(files.seam, checkConsole, {"--check", InputName});
   check(files.configOpens == 1 && files.configRewinds == 2);
   check(files.memory.fileContents(OutputName) == out);
   // The line with the number of findings ends what --check writes.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "support/reference_reader.h"
 #include "text/line_reader.h"
@@ -21,9 +22,10 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvolin;
-  // One file system and one reader for all inputs, so that neither is made
-  // again for each.
-  static MemoryFileSystem& files = *new MemoryFileSystem;
+  // One file system, its wrapper and one reader for all inputs, so that
+  // none is made again for each. The wrapper cuts the reads short.
+  static MemoryFileSystem& memory = *new MemoryFileSystem;
+  static FaultInjectingFileSystem& files = *new FaultInjectingFileSystem(memory);
   static LineReader& reader = *new LineReader;
   files.setLogging(false);
 
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.limitTransfers(choice % 2 == 0 ? 0 : 1 + static_cast<size_t>(choice) % 61);
   const uint8_t* bytes = size > 0 ? data + 1 : data;
   const size_t length = size > 0 ? size - 1 : 0;
-  files.setFile("in", std::string(reinterpret_cast<const char*>(bytes), length));
+  memory.setFile("in", std::string(reinterpret_cast<const char*>(bytes), length));
 
   check(openForReading(reader, files, "in").ok());
   ReferenceReader ref{bytes, length};

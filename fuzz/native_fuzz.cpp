@@ -19,6 +19,7 @@
 #include "conversion/native_areas.h"
 #include "conversion/run_sequence.h"
 #include "conversion/version.h"
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
@@ -95,17 +96,18 @@ size_t linesOf(std::string_view bytes) {
   return lines;
 }
 
-// The files in memory, with the openings and the rewinds of each file
-// counted. The log of calls stays off, since it keeps every temporary
-// file's name.
+// The files in memory, and the wrapper through which the runs reach them,
+// with the openings and the rewinds of each file counted. The log of calls
+// stays off, since it keeps every temporary file's name.
 struct CountingFiles {
   tarvolin::MemoryFileSystem memory;
+  tarvolin::FaultInjectingFileSystem seam{memory};
   size_t opens[3] = {};
   size_t rewinds[3] = {};
 
   CountingFiles() {
-    memory.setLogging(false);
-    memory.onCall([this](std::string_view operation, std::string_view path) {
+    seam.setLogging(false);
+    seam.onCall([this](std::string_view operation, std::string_view path) {
       for (size_t i = 0; i < 3; ++i) {
         if (path != Names[i]) continue;
         opens[i] += operation == "openForReading";
@@ -199,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs.clearCounts();
   RecordingConsole runConsole;
-  const int status = runInProcess(fs.memory, runConsole, {"--native", Names[0], OutputName});
+  const int status = runInProcess(fs.seam, runConsole, {"--native", Names[0], OutputName});
   const std::string out = fs.memory.fileContents(OutputName).value_or("");
   const std::string& console = runConsole.text;
   const std::string& errors = runConsole.errors;
@@ -214,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // --check lists what the run shows, and more when the run stops at 100;
   // it never touches the control file.
   RecordingConsole checkConsole;
-  const int checkStatus = runInProcess(fs.memory, checkConsole, {"--check", "--native", Names[0]});
+  const int checkStatus = runInProcess(fs.seam, checkConsole, {"--check", "--native", Names[0]});
   check(fs.memory.fileContents(OutputName) == out);
 
   if (status == ExitFailure) {

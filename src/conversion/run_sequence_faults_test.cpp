@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion/run_sequence.h"
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "support/recording_console.h"
 #include "support/in_process_run.h"
@@ -144,7 +145,7 @@ struct CleanRun {
 
 // Checks the console, the tones, the exit status and the files of one run
 // against the outcome it must have.
-void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& files,
+void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& memory,
               const CleanRun& clean) {
   const RecordingConsole& console = run.console;
   const std::string reading = crlf({banner(), "", "Reading " + In, ""});
@@ -211,51 +212,55 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
   EXPECT_EQ(console.errors, errors);
   EXPECT_EQ(console.tones, tones);
   const bool finished = outcome == Outcome::Finished || outcome == Outcome::FindingsIncomplete;
-  EXPECT_EQ(files.fileContents(Out), finished ? clean.control : PreviousControl);
-  EXPECT_EQ(files.paths(), clean.paths);
+  EXPECT_EQ(memory.fileContents(Out), finished ? clean.control : PreviousControl);
+  EXPECT_EQ(memory.paths(), clean.paths);
 }
 
 // Sweeps every call of a full run on `args` over the configuration that
-// `files` holds, with reads and writes of at most `shortChunk` bytes (0: as
-// many as asked); returns the number of calls.
-size_t sweep(MemoryFileSystem& files, const std::vector<std::string>& args, size_t shortChunk) {
+// `memory` holds, through `files` that wrap it, with reads and writes of at
+// most `shortChunk` bytes (0: as many as asked); returns the number of
+// calls.
+size_t sweep(MemoryFileSystem& memory, FaultInjectingFileSystem& files,
+             const std::vector<std::string>& args, size_t shortChunk) {
   files.limitTransfers(0);
   EXPECT_EQ(runInProcess(files, args).status, ExitSuccess);
-  const std::string expected = files.fileContents(Out).value_or("");
+  const std::string expected = memory.fileContents(Out).value_or("");
 
-  files.setFile(Out, PreviousControl);
+  memory.setFile(Out, PreviousControl);
   files.limitTransfers(shortChunk);
   files.clearCalls();
-  const std::vector<std::string> paths = files.paths();
+  const std::vector<std::string> paths = memory.paths();
   const InProcessRun whole = runInProcess(files, args);
   EXPECT_EQ(whole.status, ExitSuccess);
-  EXPECT_EQ(files.fileContents(Out), expected) << "reads and writes of " << shortChunk;
+  EXPECT_EQ(memory.fileContents(Out), expected) << "reads and writes of " << shortChunk;
   const CleanRun clean{expected, whole.console.errors, paths};
   std::vector<Call> calls;
-  for (const MemoryCall& c : files.calls()) calls.push_back({std::string(c.operation), std::string(c.path)});
+  for (const FileCall& c : files.calls())
+    calls.push_back({std::string(c.operation), std::string(c.path)});
 
   for (size_t k = 0; k < calls.size(); ++k) {
     const Outcome outcome = expectedOutcome(calls, k);
     SCOPED_TRACE("call " + std::to_string(k + 1) + " of " + std::to_string(calls.size()) + ": " +
                  calls[k].operation + " " + calls[k].path + ", chunk " + std::to_string(shortChunk) +
                  ", " + nameOf(outcome));
-    files.setFile(Out, PreviousControl);
+    memory.setFile(Out, PreviousControl);
     files.clearCalls();
     files.failCall(k + 1, 5);
     const InProcessRun run = runInProcess(files, args);
     files.failCall(0, 0);
-    checkRun(outcome, run, files, clean);
+    checkRun(outcome, run, memory, clean);
   }
   return calls.size();
 }
 
 TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFile) {
-  MemoryFileSystem files;
-  files.setFile(In, sweepConfiguration());
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  memory.setFile(In, sweepConfiguration());
   ASSERT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
-  EXPECT_GT(files.fileContents(Out).value_or("").size(), 2 * WriteChunkSize);
-  const size_t whole = sweep(files, {In, Out}, 0);
-  const size_t shortened = sweep(files, {In, Out}, 4096);
+  EXPECT_GT(memory.fileContents(Out).value_or("").size(), 2 * WriteChunkSize);
+  const size_t whole = sweep(memory, files, {In, Out}, 0);
+  const size_t shortened = sweep(memory, files, {In, Out}, 4096);
   EXPECT_GT(shortened, whole);
   std::printf("fault points swept: %zu with whole reads and writes, %zu with 4096-byte ones\n",
               whole, shortened);
@@ -267,13 +272,14 @@ TEST(RunSequenceFaults, EveryFailingCallEndsThroughItsPathAndKeepsThePreviousFil
 // call on it fails as the configuration's own calls do.
 TEST(RunSequenceFaults, EveryFailingCallOfANativeRunEndsThroughItsPath) {
   const NativeSweepFiles native = nativeSweepFiles();
-  MemoryFileSystem files;
-  files.setFile(In, native.cfg);
-  files.setFile(Sub, native.sub);
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  memory.setFile(In, native.cfg);
+  memory.setFile(Sub, native.sub);
   const std::vector<std::string> args = {"--native", In, Out};
-  const size_t whole = sweep(files, args, 0);
+  const size_t whole = sweep(memory, files, args, 0);
   // Short reads and writes, so that every pass makes several of each.
-  const size_t shortened = sweep(files, args, 2048);
+  const size_t shortened = sweep(memory, files, args, 2048);
   EXPECT_GT(shortened, whole);
   std::printf(
       "fault points swept with --native: %zu with whole reads and writes, %zu with "
@@ -328,15 +334,16 @@ TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.args == native ? ", --native" : ""));
-    MemoryFileSystem files;
-    files.setFile(In, cfg);
-    files.setFile(Sub, sub);
+    MemoryFileSystem memory;
+    FaultInjectingFileSystem files(memory);
+    memory.setFile(In, cfg);
+    memory.setFile(Sub, sub);
     int seen = 0;
     files.onCall([&](std::string_view operation, std::string_view path) {
       if (operation != row.operation || path != row.path || ++seen != row.nth) return;
       if (row.action == Fail) files.failCall(files.callCount() + 1, 5);
       if (row.action == Change) {
-        files.setFile(row.path, files.fileContents(row.path).value_or("") + "; more\r\n");
+        memory.setFile(row.path, memory.fileContents(row.path).value_or("") + "; more\r\n");
       }
     });
     const InProcessRun run = runInProcess(files, row.args);
@@ -345,20 +352,21 @@ TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
     EXPECT_EQ(run.console.errors, row.errors);
     EXPECT_EQ(run.console.text, "");
     EXPECT_TRUE(run.console.tones.empty());
-    EXPECT_EQ(files.paths(), (std::vector<std::string>{In, Sub}));
+    EXPECT_EQ(memory.paths(), (std::vector<std::string>{In, Sub}));
   }
 }
 
 TEST(RunSequenceFaults, ShortReadsAndWritesGiveTheSameControlFile) {
-  MemoryFileSystem files;
-  files.setFile(In, sweepConfiguration());
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  memory.setFile(In, sweepConfiguration());
   ASSERT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess);
-  const std::string expected = files.fileContents(Out).value_or("");
+  const std::string expected = memory.fileContents(Out).value_or("");
   for (const size_t chunk : {1, 3, 95, 4095}) {
-    files.setFile(Out, PreviousControl);
+    memory.setFile(Out, PreviousControl);
     files.limitTransfers(chunk);
     EXPECT_EQ(runInProcess(files, {In, Out}).status, ExitSuccess) << chunk;
-    EXPECT_EQ(files.fileContents(Out), expected) << chunk;
+    EXPECT_EQ(memory.fileContents(Out), expected) << chunk;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "support/recording_console.h"
 #include "support/in_process_run.h"
@@ -141,16 +142,16 @@ TEST(RunSequence, StrictAndNoWarnTable) {
     std::string shown;
     for (const std::string& a : row.args) shown += " " + a;
     SCOPED_TRACE(shown);
-    MemoryFileSystem files;
-    files.setFile(in, cfg);
-    files.setFile(out, old);
-    files.clearCalls();
+    MemoryFileSystem memory;
+    FaultInjectingFileSystem files(memory);
+    memory.setFile(in, cfg);
+    memory.setFile(out, old);
     const InProcessRun run = runInProcess(files, row.args);
     EXPECT_EQ(run.status, row.status);
-    EXPECT_EQ(files.fileContents(out), row.written == Kept        ? old
-                                       : row.written == Annotated ? annotatedControl
-                                                                  : nativeControl);
-    EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out}));
+    EXPECT_EQ(memory.fileContents(out), row.written == Kept        ? old
+                                        : row.written == Annotated ? annotatedControl
+                                                                   : nativeControl);
+    EXPECT_EQ(memory.paths(), (std::vector<std::string>{in, out}));
     if (row.status == ExitUsage) {
       EXPECT_TRUE(files.calls().empty());
       EXPECT_TRUE(run.console.text.starts_with("Unknown kind of finding in --no-warn="));
@@ -212,11 +213,12 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
 // feed, and as an option says whatever the old file holds. An old file that
 // cannot be read stops the run, unless an option gives the line end.
 TEST(RunSequence, LineEndFollowsTheOldControlFile) {
-  MemoryFileSystem files;
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
   const std::string in = "in.cfg", out = "out.ctl";
-  files.setFile(in, Cfg);
+  memory.setFile(in, Cfg);
   ASSERT_EQ(runInProcess(files, {in, "reference.ctl"}).status, ExitSuccess);
-  const std::string withCrLf = files.fileContents("reference.ctl").value_or("");
+  const std::string withCrLf = memory.fileContents("reference.ctl").value_or("");
   std::string withLf;
   for (const char c : withCrLf) {
     if (c != '\r') withLf += c;
@@ -250,16 +252,16 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
       std::vector<std::string> args = o.options;
       args.push_back(in);
       args.push_back(out);
-      files.removeFile(out);
-      if (c.old != None) files.setFile(out, c.bytes);
+      memory.removeFile(out);
+      if (c.old != None) memory.setFile(out, c.bytes);
       bool sampled = false;
       files.onCall([&](std::string_view operation, std::string_view) {
         if (operation != "readOldStart") return;
         sampled = true;
         if (c.old == Unreadable) files.failCall(files.callCount() + 1, 5);
         if (c.old == Swapped) {
-          files.removeFile(out);
-          files.setFile(out, "swapped\r\n");
+          memory.removeFile(out);
+          memory.setFile(out, "swapped\r\n");
         }
       });
       RecordingConsole console;
@@ -270,13 +272,13 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
       if (c.old == Unreadable && o.forced < 0) {
         EXPECT_EQ(status, ExitFailure);
         EXPECT_EQ(console.text, lineEndUnknownTranscript(in, out));
-        EXPECT_EQ(files.fileContents(out), c.bytes);
-        EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out, "reference.ctl"}));
+        EXPECT_EQ(memory.fileContents(out), c.bytes);
+        EXPECT_EQ(memory.paths(), (std::vector<std::string>{in, out, "reference.ctl"}));
         continue;
       }
       EXPECT_EQ(status, ExitSuccess);
       const bool lf = o.forced < 0 ? c.lf : o.forced == 1;
-      EXPECT_EQ(files.fileContents(out), lf ? withLf : withCrLf);
+      EXPECT_EQ(memory.fileContents(out), lf ? withLf : withCrLf);
       EXPECT_TRUE(console.text.ends_with("Finished!\r\n"));
     }
   }
@@ -301,9 +303,10 @@ TEST(RunSequence, DeviceOrDirectoryAsControlFileIsRefused) {
 // --version and a refused option no file at all, --check the configuration
 // alone. None of them clears the screen or sounds a tone.
 TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
-  MemoryFileSystem files;
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
   const std::string in = "in.cfg", out = "out.ctl";
-  files.setFile(in, Cfg);
+  memory.setFile(in, Cfg);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -321,10 +324,10 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
     RecordingConsole console;
     EXPECT_EQ(runInProcess(files, console, row.args), row.status);
     EXPECT_EQ(files.calls().empty(), !row.readsConfiguration);
-    for (const MemoryCall& call : files.calls()) EXPECT_EQ(call.path, in);
+    for (const FileCall& call : files.calls()) EXPECT_EQ(call.path, in);
     EXPECT_EQ(console.clears, 0);
     EXPECT_TRUE(console.tones.empty());
-    EXPECT_EQ(files.paths(), std::vector<std::string>{"in.cfg"});
+    EXPECT_EQ(memory.paths(), std::vector<std::string>{"in.cfg"});
   }
   RecordingConsole console;
   EXPECT_EQ(runInProcess(files, console, {in, out}), ExitSuccess);
@@ -422,28 +425,30 @@ TEST(RunSequence, NativeRunsAndChecks) {
 }
 
 // Files in memory holding a two-group configuration, its control file as a
-// run writes it, and a previous control file in its place.
+// run writes it, and a previous control file in its place; a run reaches
+// them through `files`, which count and log its calls.
 struct TwoGroups {
   const std::string in = "in.cfg";
   const std::string out = "out.ctl";
   const std::string cfg =
       ";Group \"A Normal . Alpha\" . . Home\r\n;Group \"B Normal . Beta\" . . Away\r\n"
       ";EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
-  MemoryFileSystem files;
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files{memory};
   std::string expected;
 
   TwoGroups() {
-    files.setFile(in, cfg);
+    memory.setFile(in, cfg);
     EXPECT_EQ(runInProcess(files, {in, out}).status, ExitSuccess);
-    expected = files.fileContents(out).value_or("");
-    files.setFile(out, "previous");
+    expected = memory.fileContents(out).value_or("");
+    memory.setFile(out, "previous");
     files.clearCalls();
   }
   // The run ended before its commit: the previous control file is kept and
   // no temporary file is left.
   void expectNothingWritten() const {
-    EXPECT_EQ(files.fileContents(out), "previous");
-    EXPECT_EQ(files.paths(), (std::vector<std::string>{in, out}));
+    EXPECT_EQ(memory.fileContents(out), "previous");
+    EXPECT_EQ(memory.paths(), (std::vector<std::string>{in, out}));
   }
 };
 
@@ -462,12 +467,12 @@ TEST(RunSequence, NothingIsOpenedByNameOnceTheTemporaryFileExists) {
     temporary = path;
   });
   EXPECT_EQ(runInProcess(t.files, {t.in, t.out}).status, ExitSuccess);
-  EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+  EXPECT_EQ(t.memory.fileContents(t.out), t.expected);
   ASSERT_GT(createdAt, 0u);
-  const std::vector<MemoryCall>& calls = t.files.calls();
+  const std::vector<FileCall>& calls = t.files.calls();
   size_t configOpenings = 0;
   for (size_t k = 0; k < calls.size(); ++k) {
-    const MemoryCall& call = calls[k];
+    const FileCall& call = calls[k];
     configOpenings += call.operation == "openForReading" && call.path == t.in;
     if (k < createdAt) continue;
     SCOPED_TRACE("call " + std::to_string(k + 1) + ": " + std::string(call.operation) + " " +
@@ -487,8 +492,8 @@ TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
   TwoGroups t;
   t.files.onCall([&](std::string_view operation, std::string_view) {
     if (operation != "commit") return;
-    t.files.removeFile(t.out);
-    t.files.link(t.in, t.out);
+    t.memory.removeFile(t.out);
+    t.memory.link(t.in, t.out);
   });
   RecordingConsole console;
   EXPECT_EQ(runInProcess(t.files, console, {t.in, t.out}), ExitUsage);
@@ -496,9 +501,9 @@ TEST(RunSequence, ControlFileThatBecameTheConfigurationIsRefusedAtTheCommit) {
             transcriptUpToTheConversion(t.in, t.out) +
                 crlf({t.out + " is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(console.errors, "");
-  EXPECT_EQ(t.files.fileContents(t.in), t.cfg);
-  EXPECT_EQ(t.files.fileContents(t.out), t.cfg);
-  EXPECT_EQ(t.files.paths(), (std::vector<std::string>{t.in, t.out}));
+  EXPECT_EQ(t.memory.fileContents(t.in), t.cfg);
+  EXPECT_EQ(t.memory.fileContents(t.out), t.cfg);
+  EXPECT_EQ(t.memory.paths(), (std::vector<std::string>{t.in, t.out}));
 }
 
 // The configuration's size, modification time and change time are looked
@@ -559,7 +564,7 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
     int looks = 0;
     t.files.onCall([&](std::string_view operation, std::string_view path) {
       if (operation == "stamp" && path == t.in && ++looks == row.look) {
-        row.change(t.files, t.in, t.cfg);
+        row.change(t.memory, t.in, t.cfg);
       }
     });
     RecordingConsole console;
@@ -575,7 +580,7 @@ TEST(RunSequence, ConfigurationChangedDuringTheConversionIsRefused) {
     } else {
       EXPECT_EQ(status, ExitSuccess);
       EXPECT_EQ(console.text, successTranscript(t.in, t.out));
-      EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+      EXPECT_EQ(t.memory.fileContents(t.out), t.expected);
       EXPECT_EQ(console.errors, row.outcome == Finished
                                    ? ""
                                    : t.in +
@@ -622,7 +627,7 @@ TEST(RunSequence, RunningOutOfMemoryLeavesNoTemporaryFile) {
       EXPECT_EQ(console.text, successTranscript(t.in, t.out));
       EXPECT_EQ(console.errors,
                 t.in + ": warning: not enough memory for the findings; they are not complete\n");
-      EXPECT_EQ(t.files.fileContents(t.out), t.expected);
+      EXPECT_EQ(t.memory.fileContents(t.out), t.expected);
     } else {
       EXPECT_EQ(status, ExitFailure);
       EXPECT_TRUE(console.text.starts_with(

@@ -1,6 +1,5 @@
-// The file system in memory: a map from path to node, files that read and
-// append straight on a node's bytes, and the count, log and faults of the
-// calls through the seam.
+// The file system in memory: a map from path to node, and files that read
+// and append straight on a node's bytes.
 #include "platform/files_memory.h"
 
 #include <algorithm>
@@ -71,16 +70,15 @@ class MemoryFileSystem::MemoryFile final : public File {
  public:
   enum class Mode { Reading, Writing };
 
-  MemoryFile(MemoryFileSystem& fs, std::shared_ptr<Node> node, std::string path, Mode mode)
-      : fs_(fs), node_(std::move(node)), path_(std::move(path)), mode_(mode) {}
+  MemoryFile(std::shared_ptr<Node> node, std::string path, Mode mode)
+      : node_(std::move(node)), path_(std::move(path)), mode_(mode) {}
 
   Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (Status status = enter("read"); !status.ok()) return status;
     if (!open_ || mode_ != Mode::Reading) return badFile(path_);
     const std::string& bytes = node_->bytes;
     const size_t left = position_ < bytes.size() ? bytes.size() - position_ : 0;
-    got = fs_.limited(std::min(n, left));
+    got = std::min(n, left);
     std::memcpy(buffer, bytes.data() + position_, got);
     position_ += got;
     return {};
@@ -88,9 +86,8 @@ class MemoryFileSystem::MemoryFile final : public File {
 
   Status write(const char* buffer, size_t n, size_t& put) override {
     put = 0;
-    if (Status status = enter("write"); !status.ok()) return status;
     if (!open_ || mode_ != Mode::Writing) return badFile(path_);
-    put = fs_.limited(n);
+    put = n;
     node_->bytes.append(buffer, put);
     node_->changes += 1;
     node_->statusChanges += 1;
@@ -98,7 +95,6 @@ class MemoryFileSystem::MemoryFile final : public File {
   }
 
   Status rewind() override {
-    if (Status status = enter("rewind"); !status.ok()) return status;
     if (!open_ || mode_ != Mode::Reading) return badFile(path_);
     position_ = 0;
     return {};
@@ -106,37 +102,23 @@ class MemoryFileSystem::MemoryFile final : public File {
 
   Status stamp(FileStamp& stamp) override {
     stamp = {};
-    if (Status status = enter("stamp"); !status.ok()) return status;
     if (!open_) return badFile(path_);
     stamp = {node_->bytes.size(), node_->changes, node_->statusChanges};
     return {};
   }
 
-  Status sync() override {
-    if (Status status = enter("sync"); !status.ok()) return status;
-    return open_ ? Status{} : badFile(path_);
-  }
+  Status sync() override { return open_ ? Status{} : badFile(path_); }
 
-  Status close() override {
-    Status status = enter("close");
-    const bool wasOpen = std::exchange(open_, false);
-    if (!status.ok()) return status;
-    return wasOpen ? Status{} : badFile(path_);
-  }
+  Status close() override { return std::exchange(open_, false) ? Status{} : badFile(path_); }
 
   FileIdentity identity() const override { return identityOf(node_.get()); }
 
   void closeQuietly() { open_ = false; }
   const Node* node() const { return node_.get(); }
-  const std::string& path() const { return path_; }
 
  private:
-  Status enter(std::string_view operation) { return fs_.enter(operation, path_, loggedPath_); }
-
-  MemoryFileSystem& fs_;
   std::shared_ptr<Node> node_;
   std::string path_;
-  std::string_view loggedPath_;
   size_t position_ = 0;
   Mode mode_;
   bool open_ = true;
@@ -150,11 +132,14 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
       : fs_(fs),
         target_(target),
         temporary_(std::move(temporary)),
-        file_(fs, std::move(node), temporary_, MemoryFile::Mode::Writing),
-        old_(std::move(old)) {}
+        file_(std::move(node), temporary_, MemoryFile::Mode::Writing),
+        old_(std::move(old)) {
+    fs_.temporaries_.emplace(this, temporary_);
+  }
 
   ~MemoryReplacement() override {
     if (!done_) discard();
+    fs_.temporaries_.erase(this);
   }
 
   MemoryReplacement(const MemoryReplacement&) = delete;
@@ -164,7 +149,6 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
   Status readOldStart(char* buffer, size_t n, size_t& got) override {
     got = 0;
-    if (Status status = fs_.enter("readOldStart", target_, loggedTarget_); !status.ok()) return status;
     if (old_ == nullptr) return {};
     got = std::min({n, OldStartSize, old_->bytes.size()});
     std::memcpy(buffer, old_->bytes.data(), got);
@@ -172,7 +156,6 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
   }
 
   void findLeftovers(std::vector<std::string>& names) override {
-    if (!fs_.enter("findLeftovers", target_, loggedTarget_).ok()) return;
     const std::string_view directory = directoryOf(target_);
     const std::string prefix = directory.empty() ? std::string() : std::string(directory) + '/';
     for (auto it = fs_.entries_.lower_bound(prefix + std::string(TemporaryPrefix));
@@ -188,10 +171,6 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
   }
 
   Status commit(std::span<const FileIdentity> inputs) override {
-    if (Status status = fs_.enter("commit", target_, loggedTarget_); !status.ok()) {
-      if (!done_) discard();
-      return status;
-    }
     if (done_) return badFile(target_);
     if (Status refused = check(inputs); !refused.ok()) {
       discard();
@@ -239,7 +218,6 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
 
   MemoryFileSystem& fs_;
   std::string target_;
-  std::string_view loggedTarget_;
   std::string temporary_;
   MemoryFile file_;
   std::shared_ptr<Node> old_;
@@ -254,19 +232,16 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 Status MemoryFileSystem::openForReading(std::string_view path, std::unique_ptr<File>& file) {
   file.reset();
-  if (Status status = enter("openForReading", path); !status.ok()) return status;
   const auto it = entries_.find(path);
   if (it == entries_.end()) return notFound(path);
   if (it->second->kind != NodeKind::Regular) return notRegular(path);
-  file =
-      std::make_unique<MemoryFile>(*this, it->second, std::string(path), MemoryFile::Mode::Reading);
+  file = std::make_unique<MemoryFile>(it->second, std::string(path), MemoryFile::Mode::Reading);
   return {};
 }
 
 Status MemoryFileSystem::createReplacement(std::string_view path,
                                               std::unique_ptr<Replacement>& replacement) {
   replacement.reset();
-  if (Status status = enter("createReplacement", path); !status.ok()) return status;
   const std::string_view directoryPath = directoryOf(path);
   const Node* directory = find(directoryPath);
   if (directory == nullptr) return notFound(path);
@@ -283,10 +258,9 @@ Status MemoryFileSystem::createReplacement(std::string_view path,
   node->beingWritten = true;
   entries_.emplace(temporary, node);
   try {
-    if (temporaryHook_) temporaryHook_(temporary);
     replacement = std::make_unique<MemoryReplacement>(*this, path, temporary, node, std::move(old));
   } catch (...) {
-    // A hook that throws, or memory that runs out, leaves no temporary file.
+    // Memory that runs out leaves no temporary file.
     removeIfStill(temporary, node.get());
     throw;
   }
@@ -294,7 +268,6 @@ Status MemoryFileSystem::createReplacement(std::string_view path,
 }
 
 bool MemoryFileSystem::sameFile(std::string_view a, std::string_view b) {
-  if (!enter("sameFile", a).ok()) return false;
   const Node* node = find(a);
   return node != nullptr && node == find(b);
 }
@@ -382,49 +355,9 @@ std::vector<std::string> MemoryFileSystem::paths() const {
   return all;
 }
 
-void MemoryFileSystem::failCall(uint64_t k, SystemCode code) {
-  failingCall_ = k;
-  failingCode_ = code;
-}
-
-void MemoryFileSystem::limitTransfers(size_t bytes) { transferLimit_ = bytes; }
-
-void MemoryFileSystem::onTemporaryCreated(TemporaryHook hook) { temporaryHook_ = std::move(hook); }
-
-void MemoryFileSystem::onCall(CallHook hook) { callHook_ = std::move(hook); }
-
-void MemoryFileSystem::setLogging(bool on) { logging_ = on; }
-
-void MemoryFileSystem::clearCalls() {
-  calls_.clear();
-  callCount_ = 0;
-}
-
-Status MemoryFileSystem::enter(std::string_view operation, std::string_view path,
-                                  std::string_view& loggedPath) {
-  if (callHook_) callHook_(operation, path);
-  ++callCount_;
-  if (logging_) {
-    // A default view has no data; a kept "" has.
-    if (loggedPath.data() == nullptr) {
-      auto it = loggedPaths_.find(path);
-      if (it == loggedPaths_.end()) it = loggedPaths_.emplace(path).first;
-      loggedPath = *it;
-    }
-    calls_.push_back({operation, loggedPath});
-  }
-  if (callCount_ != failingCall_) return {};
-  return failedWith(StatusKind::IoError, failingCode_, "a failure made by the test",
-                    std::string(path));
-}
-
-Status MemoryFileSystem::enter(std::string_view operation, std::string_view path) {
-  std::string_view loggedPath;
-  return enter(operation, path, loggedPath);
-}
-
-size_t MemoryFileSystem::limited(size_t n) const {
-  return transferLimit_ == 0 ? n : std::min(n, transferLimit_);
+std::string MemoryFileSystem::temporaryPath(const Replacement& replacement) const {
+  const auto it = temporaries_.find(&replacement);
+  return it == temporaries_.end() ? std::string() : it->second;
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::find(std::string_view path) const {

@@ -1,15 +1,14 @@
 // The file system in memory, for the unit tests, the fault sweep, the fuzz
-// targets and the benchmarks: files are byte strings kept by path, and every
-// call through the seam can be logged, made short or made to fail.
+// targets and the benchmarks: files are byte strings kept by path. It only
+// keeps files; counting, logging and failing the calls is the work of the
+// wrapper in platform/files_faults.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,21 +16,6 @@
 #include "seams/file_system.h"
 
 namespace tarvolin {
-
-/// One call through the seam: the operation ("openForReading",
-/// "createReplacement", "sameFile", "read", "write", "rewind", "stamp",
-/// "sync", "close", "readOldStart", "findLeftovers", "commit") and the path it worked on. A file's calls name the path it was
-/// opened at, and a replacement's file the temporary file; createReplacement
-/// and a replacement's own calls name the control file; sameFile names its
-/// first path. Replacement::file() is no
-/// call through the seam: it cannot fail. The views stay valid as long as
-/// the file system lives.
-struct MemoryCall {
-  std::string_view operation;
-  std::string_view path;
-
-  bool operator==(const MemoryCall&) const = default;
-};
 
 /// A file system held in memory. Paths are exact strings, never cleaned up:
 /// "a/b" and "./a/b" are two paths. The directory of a path is the text
@@ -68,14 +52,6 @@ struct MemoryCall {
 /// safe for use from several threads at once.
 class MemoryFileSystem final : public FileSystem {
  public:
-  /// Called right after a replacement's temporary file is created, before
-  /// createReplacement returns; given the temporary file's path.
-  using TemporaryHook = std::function<void(std::string_view temporaryPath)>;
-  /// Called at the start of every call through the seam, before it is
-  /// counted or acts; given the operation and the path, as the log names
-  /// them.
-  using CallHook = std::function<void(std::string_view operation, std::string_view path)>;
-
   MemoryFileSystem();
   ~MemoryFileSystem() override;
   MemoryFileSystem(const MemoryFileSystem&) = delete;
@@ -87,7 +63,7 @@ class MemoryFileSystem final : public FileSystem {
   bool sameFile(std::string_view a, std::string_view b) override;
 
   // What a test sets up and looks at. None of these is a call through the
-  // seam: they are neither counted nor logged, and they never fail.
+  // seam: they never fail.
 
   /// Puts `bytes` in the regular file at `path`. An existing regular file
   /// keeps its identity, its other names and its read-only mark, and files
@@ -127,31 +103,9 @@ class MemoryFileSystem final : public FileSystem {
   /// current directory left out.
   std::vector<std::string> paths() const;
 
-  // Faults and the log of calls.
-
-  /// Makes call number `k` (from 1, counted since the last clearCalls) fail
-  /// as an I/O error with the system code `code`; 0 for `k` fails none. The failing
-  /// call changes nothing, except that a failing close still closes the
-  /// file and a failing commit still removes the temporary file. A failing
-  /// openForReading or createReplacement hands out nothing, a failing read
-  /// or write moves no byte, and a failing sameFile answers false.
-  void failCall(uint64_t k, SystemCode code);
-  /// Makes each read and write move at most `bytes` bytes; 0 for no limit.
-  void limitTransfers(size_t bytes);
-  /// Installs `hook` (empty for none). A hook that throws leaves no
-  /// temporary file, and createReplacement passes the exception on.
-  void onTemporaryCreated(TemporaryHook hook);
-  /// Installs `hook` (empty for none). It may change the files, or throw to
-  /// make the call fail as running out of memory would.
-  void onCall(CallHook hook);
-  /// Turns the log on (the default) or off; calls are counted either way.
-  void setLogging(bool on);
-  /// The number of calls since the last clearCalls.
-  uint64_t callCount() const { return callCount_; }
-  /// The calls since the last clearCalls, in order, while the log was on.
-  const std::vector<MemoryCall>& calls() const { return calls_; }
-  /// Empties the log and starts counting from 0 again.
-  void clearCalls();
+  /// The path of the temporary file that `replacement` writes, for as long
+  /// as it lives, when this file system handed it out; "" for any other.
+  std::string temporaryPath(const Replacement& replacement) const;
 
  private:
   struct Node;
@@ -159,33 +113,17 @@ class MemoryFileSystem final : public FileSystem {
   class MemoryReplacement;
   using Entries = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
 
-  /// Counts and logs one call; its failure when it is the one that must
-  /// fail. `loggedPath` is `path` as the log keeps it; a default view is
-  /// filled in when the log is on.
-  Status enter(std::string_view operation, std::string_view path, std::string_view& loggedPath);
-  Status enter(std::string_view operation, std::string_view path);
   /// What `path` names, or null.
   Node* find(std::string_view path) const;
   void makeParents(std::string_view path);
   std::string newTemporaryPath(std::string_view directory);
-  /// `n`, cut to the limit of a read or write.
-  size_t limited(size_t n) const;
   /// Removes `path` when it still names `node`.
   void removeIfStill(const std::string& path, const Node* node);
 
   Entries entries_;
   uint64_t temporaryCounter_ = 0;
-  uint64_t callCount_ = 0;
-  uint64_t failingCall_ = 0;
-  SystemCode failingCode_ = 0;
-  size_t transferLimit_ = 0;
-  bool logging_ = true;
-  TemporaryHook temporaryHook_;
-  CallHook callHook_;
-  std::vector<MemoryCall> calls_;
-  /// The paths that the log names, each kept once; never emptied, so that
-  /// the views in the log and in open files stay valid.
-  std::set<std::string, std::less<>> loggedPaths_;
+  /// The temporary file of each replacement that lives, by the replacement.
+  std::map<const Replacement*, std::string> temporaries_;
 };
 
 }  // namespace tarvolin

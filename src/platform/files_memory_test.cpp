@@ -1,112 +1,20 @@
-// The file system in memory: what is written reads back, replacements take
-// the old file's place or leave it alone as the seam promises, and every
-// fault that the sweep asks for leaves the state it claims.
+// The file system in memory: what is written reads back, open files see the
+// stored bytes change, and replacements take the old file's place or leave
+// it alone as the seam promises.
 #include "platform/files_memory.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/file_transfers.h"
 
 namespace tarvolin {
 namespace {
 
 using Paths = std::vector<std::string>;
-
-// A code that no call gives by itself.
-constexpr SystemCode Injected = 0x4242;
-constexpr SystemCode BadFile = EBADF;
-
-// Every byte value, with a line end and an end-of-file byte among them.
-std::string payload(size_t n) {
-  std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-  return bytes;
-}
-
-void failNextCall(MemoryFileSystem& fs) { fs.failCall(fs.callCount() + 1, Injected); }
-
-// Writes all of `bytes`, in as many writes as it takes, each moving at
-// least one byte and at most `limit` (when not 0).
-Status writeAll(File& file, std::string_view bytes, size_t limit = 0) {
-  while (!bytes.empty()) {
-    size_t put = 0;
-    if (Status e = file.write(bytes.data(), bytes.size(), put); !e.ok()) return e;
-    EXPECT_GE(put, 1u);
-    if (limit != 0) {
-      EXPECT_LE(put, limit);
-    }
-    bytes.remove_prefix(put);
-  }
-  return {};
-}
-
-// Reads to the end in reads of up to 5000 bytes, each moving at most
-// `limit` (when not 0).
-std::string readRest(File& file, size_t limit = 0) {
-  std::string all;
-  char buffer[5000];
-  size_t got = 0;
-  do {
-    EXPECT_TRUE(file.read(buffer, sizeof buffer, got).ok());
-    if (limit != 0) {
-      EXPECT_LE(got, limit);
-    }
-    all.append(buffer, got);
-  } while (got != 0);
-  return all;
-}
-
-// Copies `from` to `to` through the seam as a run does, stopping at the
-// first failure; the configuration is the file that was read, twice, from
-// one opening.
-Status copyThroughSeam(MemoryFileSystem& fs, const std::string& from, const std::string& to) {
-  std::unique_ptr<File> in;
-  if (Status e = fs.openForReading(from, in); !e.ok()) return e;
-  FileStamp stamp;
-  if (Status e = in->stamp(stamp); !e.ok()) return e;
-  std::string text;
-  char buffer[16];
-  size_t got = 0;
-  do {
-    if (Status e = in->read(buffer, sizeof buffer, got); !e.ok()) return e;
-  } while (got != 0);
-  if (Status e = in->rewind(); !e.ok()) return e;
-  do {
-    if (Status e = in->read(buffer, sizeof buffer, got); !e.ok()) return e;
-    text.append(buffer, got);
-  } while (got != 0);
-  if (Status e = in->close(); !e.ok()) return e;
-  std::unique_ptr<Replacement> out;
-  if (Status e = fs.createReplacement(to, out); !e.ok()) return e;
-  if (Status e = writeAll(out->file(), text); !e.ok()) return e;
-  if (Status e = out->file().sync(); !e.ok()) return e;
-  const FileIdentity inputs[] = {in->identity()};
-  return out->commit(inputs);
-}
-
-TEST(MemoryFiles, ReadsBackWhatWasWrittenUnderAnyTransferLimit) {
-  const std::string bytes = payload(12345);
-  for (const size_t limit : {0, 1, 3, 4096}) {
-    SCOPED_TRACE("limit " + std::to_string(limit));
-    MemoryFileSystem fs;
-    fs.makeDirectory("d");
-    fs.limitTransfers(limit);
-    std::unique_ptr<Replacement> out;
-    ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
-    ASSERT_TRUE(writeAll(out->file(), bytes, limit).ok());
-    ASSERT_TRUE(out->commit({}).ok());
-    std::unique_ptr<File> in;
-    ASSERT_TRUE(fs.openForReading("d/out", in).ok());
-    FileStamp stamp;
-    EXPECT_TRUE(in->stamp(stamp).ok());
-    EXPECT_EQ(stamp.size, bytes.size());
-    EXPECT_EQ(readRest(*in, limit), bytes);
-    EXPECT_EQ(fs.paths(), (Paths{"d", "d/out"}));
-  }
-}
 
 // A file open for reading sees the stored bytes as they are at each call,
 // so a configuration that changes between passes shows it, in its bytes and
@@ -141,95 +49,6 @@ TEST(MemoryFiles, OpenFileSeesTheBytesChange) {
   EXPECT_EQ(readRest(*in), "ab");
 }
 
-// Each call of a whole copy is made to fail in turn: the copy stops at that
-// very call, as counted and logged, and the old file stays with nothing
-// left beside it.
-TEST(MemoryFiles, EveryCallOfACopyCanFailAlone) {
-  const auto setUp = [](MemoryFileSystem& fs) {
-    fs.setFile("d/in", payload(40));
-    fs.setFile("d/out", "old");
-    fs.limitTransfers(25);
-  };
-  MemoryFileSystem clean;
-  setUp(clean);
-  ASSERT_TRUE(copyThroughSeam(clean, "d/in", "d/out").ok());
-  ASSERT_EQ(clean.fileContents("d/out"), payload(40));
-  const std::vector<MemoryCall> calls = clean.calls();
-  ASSERT_EQ(calls.size(), clean.callCount());
-  EXPECT_EQ(calls.front(), (MemoryCall{"openForReading", "d/in"}));
-  EXPECT_EQ(calls.back(), (MemoryCall{"commit", "d/out"}));
-
-  for (uint64_t k = 1; k <= calls.size(); ++k) {
-    SCOPED_TRACE("call " + std::to_string(k) + ": " + std::string(calls[k - 1].operation));
-    for (const bool logging : {true, false}) {
-      MemoryFileSystem fs;
-      setUp(fs);
-      fs.setLogging(logging);
-      fs.failCall(k, Injected);
-      EXPECT_EQ(copyThroughSeam(fs, "d/in", "d/out").code, Injected);
-      EXPECT_EQ(fs.callCount(), k);
-      if (logging) {
-        EXPECT_EQ(fs.calls(), std::vector<MemoryCall>(calls.begin(), calls.begin() + k));
-      } else {
-        EXPECT_TRUE(fs.calls().empty());
-      }
-      EXPECT_EQ(fs.fileContents("d/out"), "old");
-      EXPECT_EQ(fs.paths(), (Paths{"d", "d/in", "d/out"}));
-    }
-  }
-}
-
-TEST(MemoryFiles, FailingCallLeavesTheStateItClaims) {
-  MemoryFileSystem fs;
-  fs.setFile("in", "abc");
-  fs.setFile("out", "old");
-  std::string temporary;
-  fs.onTemporaryCreated([&](std::string_view path) { temporary = path; });
-
-  std::unique_ptr<File> in;
-  ASSERT_TRUE(fs.openForReading("in", in).ok());
-  std::unique_ptr<File> none = std::move(in);
-  failNextCall(fs);
-  EXPECT_EQ(fs.openForReading("in", none).code, Injected);
-  EXPECT_EQ(none, nullptr);
-
-  ASSERT_TRUE(fs.openForReading("in", in).ok());
-  char buffer[8];
-  size_t got = 99;
-  failNextCall(fs);
-  EXPECT_EQ(in->read(buffer, sizeof buffer, got).code, Injected);
-  EXPECT_EQ(got, 0u);
-  EXPECT_EQ(readRest(*in), "abc");
-
-  failNextCall(fs);
-  EXPECT_EQ(in->close().code, Injected);
-  EXPECT_EQ(in->read(buffer, sizeof buffer, got).code, BadFile);
-
-  std::unique_ptr<Replacement> out;
-  failNextCall(fs);
-  EXPECT_EQ(fs.createReplacement("out", out).code, Injected);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(temporary, "");
-  EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
-
-  ASSERT_TRUE(fs.createReplacement("out", out).ok());
-  ASSERT_TRUE(writeAll(out->file(), "new").ok());
-  size_t put = 99;
-  failNextCall(fs);
-  EXPECT_EQ(out->file().write("more", 4, put).code, Injected);
-  EXPECT_EQ(put, 0u);
-  EXPECT_EQ(fs.fileContents(temporary), "new");
-  failNextCall(fs);
-  EXPECT_EQ(out->commit({}).code, Injected);
-  EXPECT_EQ(fs.fileContents("out"), "old");
-  EXPECT_EQ(fs.paths(), (Paths{"in", "out"}));
-  EXPECT_EQ(out->file().write("x", 1, put).code, BadFile);
-
-  failNextCall(fs);
-  EXPECT_FALSE(fs.sameFile("in", "in"));
-  EXPECT_TRUE(fs.sameFile("in", "in"));
-}
-
 TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
   MemoryFileSystem fs;
   fs.setFile("d/out", "old");
@@ -247,6 +66,7 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
   }
 
   ASSERT_TRUE(writeAll(first->file(), "new").ok());
+  EXPECT_EQ(fs.fileContents(fs.temporaryPath(*first)), "new");
   EXPECT_EQ(fs.fileContents("d/out"), "old");
   ASSERT_TRUE(first->commit({}).ok());
   EXPECT_EQ(fs.fileContents("d/out"), "new");
@@ -269,11 +89,10 @@ TEST(MemoryFiles, CommitTakesTheOldNameAndDiscardLeavesTheOldFile) {
 TEST(MemoryFiles, CommitKeepsTheReadOnlyMarkOfTheFileItReplaces) {
   MemoryFileSystem fs;
   fs.setFile("out", "old");
-  fs.onTemporaryCreated([&](std::string_view) { fs.setReadOnly("out", true); });
   std::unique_ptr<Replacement> out;
   ASSERT_TRUE(fs.createReplacement("out", out).ok());
+  fs.setReadOnly("out", true);
   ASSERT_TRUE(out->commit({}).ok());
-  fs.onTemporaryCreated({});
   EXPECT_EQ(fs.createReplacement("out", out).kind, StatusKind::NotPermitted);
 }
 
@@ -379,13 +198,10 @@ TEST(MemoryFiles, DeviceIsNeitherReadNorReplaced) {
   EXPECT_EQ(fs.openForReading("dev/null", in).kind, StatusKind::NotRegularFile);
   EXPECT_EQ(in, nullptr);
 
-  bool hookRan = false;
-  fs.onTemporaryCreated([&](std::string_view) { hookRan = true; });
   std::unique_ptr<Replacement> out;
   EXPECT_EQ(fs.createReplacement("dev/null", out).kind, StatusKind::NotRegularFile);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(fs.paths(), (Paths{"dev", "dev/null"}));
-  EXPECT_FALSE(hookRan);
 }
 
 // The old control file's first bytes come from the file the replacement
@@ -415,9 +231,6 @@ TEST(MemoryFiles, OldStartComesFromTheFileHeldSinceTheCreation) {
     size_t got = 99;
     EXPECT_TRUE(out->readOldStart(buffer, c.asked, got).ok());
     EXPECT_EQ(std::string(buffer, got), c.expected);
-    failNextCall(fs);
-    EXPECT_EQ(out->readOldStart(buffer, c.asked, got).code, Injected);
-    EXPECT_EQ(got, 0u);
   }
 }
 
@@ -438,11 +251,6 @@ TEST(MemoryFiles, LeftoversAreTemporaryFilesThatNoReplacementWrites) {
   first->findLeftovers(names);
   EXPECT_EQ(names, Paths{".tarvolin-000007"});
   EXPECT_TRUE(fs.exists("d/.tarvolin-000007"));
-
-  names.clear();
-  failNextCall(fs);
-  second->findLeftovers(names);
-  EXPECT_TRUE(names.empty());
 }
 
 // The change time moves with every change of the file, the modification
@@ -477,36 +285,16 @@ TEST(MemoryFiles, StampTellsEveryChange) {
   }
 }
 
-TEST(MemoryFiles, HookRunsBetweenCreationAndFirstWrite) {
-  MemoryFileSystem fs;
-  fs.setFile("d/out", "old");
-  std::string temporary;
-  fs.onTemporaryCreated([&](std::string_view path) {
-    temporary = path;
-    EXPECT_EQ(fs.fileContents(path), "");
-    EXPECT_EQ(fs.calls().back(), (MemoryCall{"createReplacement", "d/out"}));
-  });
-  std::unique_ptr<Replacement> out;
-  ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
-  ASSERT_FALSE(temporary.empty());
-  EXPECT_EQ(fs.callCount(), 1u);
-  ASSERT_TRUE(writeAll(out->file(), "new").ok());
-  EXPECT_EQ(fs.calls().back(), (MemoryCall{"write", temporary}));
-}
-
 // What is put under the temporary name after its creation is neither
 // written nor moved into the control file's place.
 TEST(MemoryFiles, FileSwappedUnderTheTemporaryNameIsLeftAlone) {
   MemoryFileSystem fs;
   fs.setFile("d/out", "old");
-  std::string temporary;
-  fs.onTemporaryCreated([&](std::string_view path) {
-    temporary = path;
-    fs.removeFile(path);
-    fs.setFile(path, "planted");
-  });
   std::unique_ptr<Replacement> out;
   ASSERT_TRUE(fs.createReplacement("d/out", out).ok());
+  const std::string temporary = fs.temporaryPath(*out);
+  ASSERT_TRUE(fs.removeFile(temporary));
+  fs.setFile(temporary, "planted");
   ASSERT_TRUE(writeAll(out->file(), "new").ok());
   EXPECT_EQ(fs.fileContents(temporary), "planted");
   EXPECT_EQ(out->commit({}).kind, StatusKind::NotFound);
