@@ -12,6 +12,7 @@
 
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
+#include "conversion/control_file_output.h"
 #include "conversion/finding_text.h"
 #include "conversion/host_syntax.h"
 #include "conversion/tag_registry.h"
@@ -241,6 +242,8 @@ struct Analysis {
   /// Whether an area line has taken the latest ";EchoSpec" line already.
   bool echoSpecTaken = false;
   GroupSeen seen[MaxGroups]{};
+  /// How many written area lines each group letter has had so far.
+  std::array<uint64_t, LetterCount> writtenOfLetter{};
   int groupLines = 0;
   RepeatedTags tags{};
   /// Set for a configuration without ";EchoSpec" lines: its area statements
@@ -533,6 +536,16 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
   }
 }
 
+// The written area of the line being read: from the first area of a
+// division whose name no longer fits, every name repeats one before it.
+void checkAreaName(Analysis& a) {
+  const std::string_view letter = text(a.pass.area.group);
+  const uint64_t number = ++a.writtenOfLetter[indexOf(letter)];
+  if (number != firstRepeatedName(static_cast<int>(letter.size()))) return;
+  const std::optional<int> slot = slotOf(a.groups, letter);
+  report(a, FindingKind::RepeatedName, repeatedNameText(a.groups.entries[*slot], number));
+}
+
 // An area statement in a configuration without ";EchoSpec" lines.
 void pointToNative(Analysis& a) {
   if (a.pointedToNative) return;
@@ -587,7 +600,10 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
       takeAreaPath(line, areaText, a.area);
       checkAreaLine(a, areaText, cut);
     }
-    if (written) checkAccessClass(a, accessClass);
+    if (written) {
+      checkAccessClass(a, accessClass);
+      checkAreaName(a);
+    }
   }
   return survey.totals;
 }

@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "conversion/configuration_line.h"
+#include "conversion/finding_text.h"
 #include "conversion/version.h"
 
 namespace tarvolin {
 
 namespace {
-
-/// The longest area name: a letter and up to four digits.
-constexpr int AreaNameCapacity = 5;
 
 // One line of the control file. A failure is placed at the caller's line.
 void writeLine(LineWriter& control, std::string_view first, std::string_view second = {},
@@ -35,6 +33,21 @@ BoundedString areaNameFor(const GroupEntry& entry, int32_t number) {
   BoundedString result = boundedString(AreaNameCapacity);
   assign(result, std::string_view(name, static_cast<size_t>(digits.ptr - name)));
   return result;
+}
+
+uint64_t firstRepeatedName(int letterLength) {
+  uint64_t first = 1;
+  for (int i = letterLength; i < AreaNameCapacity; ++i) first *= 10;
+  return first;
+}
+
+std::string repeatedNameText(const GroupEntry& entry, uint64_t number) {
+  const std::string name(text(areaNameFor(entry, static_cast<int32_t>(number))));
+  return "area " + std::to_string(number) + " of division " + quoted(text(entry.letter)) +
+         " is named " + quoted(name) + ", as area " + std::to_string(number / 10) +
+         " is, and every area after it repeats a name too: an area name holds " +
+         std::to_string(AreaNameCapacity) + " characters, and the host takes two areas of one "
+         "name for one";
 }
 
 void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {

@@ -3,6 +3,8 @@
 // area comes in an AreaState.
 #pragma once
 
+#include <string>
+
 #include "conversion/area_definitions.h"
 #include "conversion/group_definitions.h"
 #include "conversion/host_syntax.h"
@@ -41,9 +43,21 @@ void writeHeader(LineWriter& control);
 /// The line that ends a division, and the empty line after it.
 void writeDivisionEnd(LineWriter& control);
 
+/// The most characters of an area's name.
+inline constexpr int AreaNameCapacity = 5;
+
 /// The name of the area numbered `number` (from 1) in the division of
 /// `entry`: its letter and the number's digits, cut to the five characters
 /// of an area name.
 BoundedString areaNameFor(const GroupEntry& entry, int32_t number);
+
+/// The number of the first area of a division whose letter has `letterLength`
+/// characters that gets the name of an area before it: its digits no longer
+/// fit (10000 for a letter: "A1000" again).
+uint64_t firstRepeatedName(int letterLength);
+
+/// The finding's text for the area numbered `number`, the first whose name
+/// repeats, in the division of `entry`.
+std::string repeatedNameText(const GroupEntry& entry, uint64_t number);
 
 }  // namespace tarvolin

@@ -41,6 +41,7 @@ enum class FindingKind : uint8_t {
   IncludeLoop,
   IncludeAgain,
   EmptyGroup,
+  RepeatedName,
 };
 
 /// A kind's name and what it means, in one line.
@@ -81,6 +82,7 @@ inline constexpr FindingKindInfo FindingKinds[] = {
     {FindingKind::IncludeLoop, "include-loop", "an Include of a file that is being read: it is not read again"},
     {FindingKind::IncludeAgain, "include-again", "an Include of a file read already: it is not read again"},
     {FindingKind::EmptyGroup, "empty-group", "a ;Group line of a group without areas, under --native: no division is written"},
+    {FindingKind::RepeatedName, "repeated-name", "an area whose name, cut to five characters, is the name of an area before it"},
 };
 
 /// The name of `kind`.

@@ -109,5 +109,19 @@ TEST(Findings, BothReadingsAgreeOnGroupLinesAndValues) {
   }
 }
 
+// The 10,000th area of a division is named as the 1,000th is ("A1000"):
+// both readings say so at its line, once.
+TEST(Findings, TheTenThousandthAreaOfADivisionRepeatsAName) {
+  std::vector<std::string> lines = {Group};
+  for (int i = 1; i <= 10001; ++i) {
+    const std::string tag = "T" + std::to_string(i);
+    lines.push_back(";EchoSpec " + tag + " A \"Area\" -n");
+    lines.push_back("Echoarea " + tag + " c:\\msg\\" + tag + " -$");
+  }
+  const Found expected = {"20001 repeated-name"};
+  EXPECT_EQ(findingsOf(lines, ""), expected);
+  EXPECT_EQ(findingsOf(lines, "--native"), expected);
+}
+
 }  // namespace
 }  // namespace tarvolin

@@ -219,7 +219,16 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
   visit.group = [&](const BoundedString& line, const NativePlace& place) {
     checkGroupLine(run, sink, line, place);
   };
-  visit.area = [&](const NativeArea& area) { checkArea(run, sink, area); };
+  // The areas written so far in each division, by letter.
+  uint64_t written[GroupLetterCount] = {};
+  visit.area = [&](const NativeArea& area) {
+    checkArea(run, sink, area);
+    const int letter = letterIndex(text(area.area.group));
+    if (!area.kept || letter < 0) return;
+    if (++written[letter] != firstRepeatedName(1)) return;
+    reportAt(findingsAt(run, sink, area.place), FindingKind::RepeatedName,
+             repeatedNameText(run.divisions[letter].entry, written[letter]));
+  };
   readFindingsPass(*run.reader, visit, sink);
 }
 
