@@ -28,7 +28,6 @@ MsgArea A1
         ACS             Normal
         Desc            Books and reading
         Path            c:\msg\books
-        Origin          . .
         Tag             BOOKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -37,7 +36,6 @@ MsgArea A2
         ACS             Normal
         Desc            Gardening
         Path            c:\msg\garden
-        Origin          . .
         Tag             GARDEN
         Style           Squish Pub Echo 
 End MsgArea
@@ -46,7 +44,6 @@ MsgArea A3
         ACS             Normal
         Desc            Local chat
         Path            c:\msg\chat
-        Origin          . .
         Tag             CHAT
         Style           Squish Pub Local
 End MsgArea

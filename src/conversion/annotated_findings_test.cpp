@@ -41,7 +41,7 @@ const std::string Nul(1, '\0');
 
 TEST(Findings, CleanConfigurationsGiveNone) {
   const std::vector<std::string> configurations[] = {
-      {"; areas", Group, ";Group \"B Worthy hobby.bbs Computers and more\" 2:280/1024 2:280/1024.1",
+      {"; areas", Group, ";Group \"B Worthy hobby.bbs Computers and more\" 2:280/1024 2:280/1024.1 Board",
        EchoSpec, Area, ";EchoSpec PCHELP B \"PC help\" -o -n", "Echoarea PCHELP c:\\msg\\pc -z",
        "EchoAreaGroup stands for a word of its own", ";EchoArea OLD c:\\msg\\old -z"},
   };

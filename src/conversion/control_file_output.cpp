@@ -63,7 +63,7 @@ void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupE
   writeLine(control, AcsPrefix, text(state.accessLevel));
   writeLine(control, DescPrefix, text(state.area.description));
   writeLine(control, PathPrefix, text(state.area.path));
-  writeLine(control, OriginPrefix, text(entry.origin));
+  if (!originSaysNothing(text(entry.origin))) writeLine(control, OriginPrefix, text(entry.origin));
   // The host keeps a Tag value with the blanks after it, and compares the
   // tag so kept with its toss log's lines: the blank that ended the tag on
   // its ;EchoSpec line is no part of it.

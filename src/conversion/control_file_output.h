@@ -33,7 +33,8 @@ struct AreaState {
 void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
 
 /// The nine lines of the area called `areaName` of the group `entry`, with
-/// a message base of the kind `base`.
+/// a message base of the kind `base`; eight, without the Origin line, for an
+/// origin that says nothing (originSaysNothing).
 void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
                     const AreaState& state, MessageBase base = MessageBase::Squish);
 

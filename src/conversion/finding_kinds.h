@@ -42,6 +42,7 @@ enum class FindingKind : uint8_t {
   IncludeAgain,
   EmptyGroup,
   RepeatedName,
+  OriginText,
 };
 
 /// A kind's name and what it means, in one line.
@@ -83,6 +84,7 @@ inline constexpr FindingKindInfo FindingKinds[] = {
     {FindingKind::IncludeAgain, "include-again", "an Include of a file read already: it is not read again"},
     {FindingKind::EmptyGroup, "empty-group", "a ;Group line of a group without areas, under --native: no division is written"},
     {FindingKind::RepeatedName, "repeated-name", "an area whose name, cut to five characters, is the name of an area before it"},
+    {FindingKind::OriginText, "origin-text", "an origin with an address but no text: messages leave with an empty origin"},
 };
 
 /// The name of `kind`.

@@ -41,6 +41,12 @@ void checkOrigin(const FindingsAt& place, std::string_view origin) {
                quoted(addresses.word[0]) + " and " + quoted(addresses.word[1]) +
                " as network addresses; begin it with '. .' or two addresses zone:net/node");
   } else {
+    if (originHasNoText(origin)) {
+      reportAt(place, FindingKind::OriginText,
+               "origin " + quoted(origin) + " gives addresses but no text: every message of its "
+               "areas leaves with an empty origin text; give the ;Group line a text after the "
+               "addresses");
+    }
     for (int i = 0; i < 2; ++i) {
       const std::string_view address = addresses.word[i];
       if (!addressNumberTooLarge(address)) continue;

@@ -68,6 +68,15 @@ Words firstWords(std::string_view s, int count) {
   return w;
 }
 
+bool originSaysNothing(std::string_view origin) {
+  const Words words = firstWords(origin, 2);
+  return words.count == 0 || (words.count == 2 && words.word[0] == "." && words.word[1] == ".");
+}
+
+bool originHasNoText(std::string_view origin) {
+  return firstWords(origin, 2).count == 2 && !originSaysNothing(origin);
+}
+
 bool isAccessClass(std::string_view word) {
   return std::any_of(std::begin(AccessFlags), std::end(AccessFlags),
                      [word](const AccessFlag& f) { return sameIgnoringCapitals(f.accessClass, word); });

@@ -17,12 +17,11 @@ inline constexpr std::string_view AreaBeginWord = "MsgArea ";
 inline constexpr std::string_view AreaEndLine = "End MsgArea";
 
 /// A division that the configuration gives no text and no origin of its
-/// own: "MsgDivisionBegin L Normal . Group L" and "Origin . .", which
-/// leaves both addresses and the origin's text to the host's defaults.
+/// own: "MsgDivisionBegin L Normal . Group L", and an origin of ". .", which
+/// leaves both addresses and the origin's text to the host: its areas get
+/// no Origin line.
 inline constexpr std::string_view DefaultDivisionText = "Normal . Group ";
 inline constexpr std::string_view DefaultOrigin = ". .";
-/// The word of an area block's Origin line.
-inline constexpr std::string_view OriginWord = "Origin";
 
 // The attribute lines of an area block: eight blanks, the attribute's name,
 // and blanks up to column 25, where its value begins. Plain arrays, so that
@@ -108,6 +107,16 @@ struct Words {
 
 /// The first `count` (at most 3) words of `s`, fewer when it holds fewer.
 Words firstWords(std::string_view s, int count);
+
+/// Whether an origin gives the host neither an address nor a text: no words,
+/// or exactly "." and ".". An area block then has no Origin line, and the
+/// host gives the area its own name and addresses; with an Origin line it
+/// would store an empty origin text and put it on every message.
+bool originSaysNothing(std::string_view origin);
+
+/// Whether an origin gives the host two words and nothing after them, one
+/// of them an address: the host then stores an empty origin text.
+bool originHasNoText(std::string_view origin);
 
 /// The words the host expects in a division line's text, in order.
 inline constexpr int DivisionWords = 3;

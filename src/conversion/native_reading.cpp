@@ -149,8 +149,9 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
     const std::string_view name = text(area.area.group);
     reportAt(here, FindingKind::UndefinedGroup,
          joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
-                 quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})), " with ",
-                 quoted(joined({OriginWord, " ", DefaultOrigin})), "; a line such as ",
+                 quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})),
+                 " and its areas have no Origin line, so the host gives them its own name and "
+                 "addresses; a line such as ",
                  GroupKeyword, " \"", name,
                  " Normal . Description\" . . Origin text gives it a description and an origin"}));
   }

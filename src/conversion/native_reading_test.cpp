@@ -41,10 +41,14 @@ std::string lines(const std::vector<std::string>& all) {
 std::string block(const std::string& name, const std::string& acs, const std::string& desc,
                   const std::string& path, const std::string& origin, const std::string& tag,
                   const std::string& style) {
-  return lines({"MsgArea " + name, "        ACS             " + acs,
-                "        Desc            " + desc, "        Path            " + path,
-                "        Origin          " + origin, "        Tag             " + tag,
-                "        Style           " + style, "End MsgArea", ""});
+  // An origin of ". ." gives the area no Origin line.
+  std::vector<std::string> all = {"MsgArea " + name, "        ACS             " + acs,
+                                  "        Desc            " + desc,
+                                  "        Path            " + path};
+  if (origin != ". .") all.push_back("        Origin          " + origin);
+  all.insert(all.end(), {"        Tag             " + tag, "        Style           " + style,
+                         "End MsgArea", ""});
+  return lines(all);
 }
 
 TEST(NativeConversion, DivisionsInOrderWithTheirAreas) {
@@ -128,9 +132,9 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
                 "in.cfg:6: [cut-sign] description holds '%': the host cuts it there and keeps "
                 "'50'",
                 "in.cfg:7: [undefined-group] group 'Q' has no ;Group line: its division is "
-                "written as 'MsgDivisionBegin Q Normal . Group Q' with 'Origin . .'; a line such "
-                "as ;Group \"Q Normal . Description\" . . Origin text gives it a description and "
-                "an origin",
+                "written as 'MsgDivisionBegin Q Normal . Group Q' and its areas have no Origin "
+                "line, so the host gives them its own name and addresses; a line such as ;Group "
+                "\"Q Normal . Description\" . . Origin text gives it a description and an origin",
             }));
 }
 

@@ -105,7 +105,8 @@ TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string nativeFindings =
       "in.cfg:2" + cutSign +
       "in.cfg:5: warning: group 'X' has no ;Group line: its division is written as "
-      "'MsgDivisionBegin X Normal . Group X' with 'Origin . .'; a line such as ;Group \"X Normal "
+      "'MsgDivisionBegin X Normal . Group X' and its areas have no Origin line, so the host gives "
+      "them its own name and addresses; a line such as ;Group \"X Normal "
       ". Description\" . . Origin text gives it a description and an origin [undefined-group]\n" +
       cutSignNote + "2\n" + undefinedNote;
   enum Written { Kept, Annotated, Native };
@@ -347,7 +348,9 @@ TEST(RunSequence, NativeRunsAndChecks) {
   const auto undefinedGroup = [](const std::string& place, const std::string& letter) {
     return place + ": warning: group '" + letter +
            "' has no ;Group line: its division is written as 'MsgDivisionBegin " + letter +
-           " Normal . Group " + letter + "' with 'Origin . .'; a line such as ;Group \"" + letter +
+           " Normal . Group " + letter +
+           "' and its areas have no Origin line, so the host gives them its own name and "
+           "addresses; a line such as ;Group \"" + letter +
            " Normal . Description\" . . Origin text gives it a description and an origin "
            "[undefined-group]\n";
   };

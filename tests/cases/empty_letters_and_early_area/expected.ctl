@@ -6,7 +6,6 @@ MsgArea 1
         ACS             
         Desc            
         Path            p0 
-        Origin          
         Tag             
         Style           Squish Pub Echo 
 End MsgArea

@@ -6,7 +6,6 @@ MsgArea A1
         ACS             Normal
         Desc            5020-828.FORWARDS
         Path            K:\POST\5020-828\FORWARDS
-        Origin          . .
         Tag             5020-828.FORWARDS
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -15,7 +14,6 @@ MsgArea A2
         ACS             Normal
         Desc            5020-828.LOCAL
         Path            K:\POST\5020-828\LOCAL
-        Origin          . .
         Tag             5020-828.LOCAL
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -24,7 +22,6 @@ MsgArea A3
         ACS             Normal
         Desc            5020-828.OFFICIAL
         Path            K:\POST\5020-828\OFFICIAL
-        Origin          . .
         Tag             5020-828.OFFICIAL
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -33,7 +30,6 @@ MsgArea A4
         ACS             Normal
         Desc            5020-828.TEST
         Path            K:\POST\5020-828\TEST
-        Origin          . .
         Tag             5020-828.TEST
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -42,7 +38,6 @@ MsgArea A5
         ACS             Normal
         Desc            RU.JNODE
         Path            K:\POST\RU\JNODE
-        Origin          . .
         Tag             RU.JNODE
         Style           Squish Pub Echo 
 End MsgArea
@@ -51,7 +46,6 @@ MsgArea A6
         ACS             Normal
         Desc            TOCHLAB.LOCAL
         Path            K:\POST\TOCHLAB\LOCAL
-        Origin          . .
         Tag             TOCHLAB.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -60,7 +54,6 @@ MsgArea A7
         ACS             Normal
         Desc            NODEX.LOCAL
         Path            K:\POST\NODEX\LOCAL
-        Origin          . .
         Tag             NODEX.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -69,7 +62,6 @@ MsgArea A8
         ACS             Normal
         Desc            WELCOME.FIDO
         Path            K:\POST\WELCOME\FIDO
-        Origin          . .
         Tag             WELCOME.FIDO
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -78,7 +70,6 @@ MsgArea A9
         ACS             Normal
         Desc            PUSHKIN.LOCAL
         Path            K:\POST\PUSHKIN\LOCAL
-        Origin          . .
         Tag             PUSHKIN.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -87,7 +78,6 @@ MsgArea A10
         ACS             Normal
         Desc            RU.VORKOSIGAN
         Path            K:\POST\RU\VORKOSIGAN
-        Origin          . .
         Tag             RU.VORKOSIGAN
         Style           *.MSG Pub Echo 
 End MsgArea
@@ -96,7 +86,6 @@ MsgArea A11
         ACS             Normal
         Desc            INTERBONE.TALKS
         Path            K:\POST\INTRBONE\TALKS
-        Origin          . .
         Tag             INTERBONE.TALKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -105,7 +94,6 @@ MsgArea A12
         ACS             Normal
         Desc            INTERBONE.SYSOP
         Path            K:\POST\INTRBONE\SYSOP
-        Origin          . .
         Tag             INTERBONE.SYSOP
         Style           Squish Pub Echo 
 End MsgArea
@@ -114,7 +102,6 @@ MsgArea A13
         ACS             Normal
         Desc            INTERBONE.COORD
         Path            K:\POST\INTRBONE\COORD
-        Origin          . .
         Tag             INTERBONE.COORD
         Style           Squish Pub Echo 
 End MsgArea
@@ -123,7 +110,6 @@ MsgArea A14
         ACS             Normal
         Desc            SMOLENSK.HUNGLER
         Path            K:\POST\SMOLENSK\HUNGLER
-        Origin          . .
         Tag             SMOLENSK.HUNGLER
         Style           Squish Pub Echo 
 End MsgArea
@@ -132,7 +118,6 @@ MsgArea A15
         ACS             Normal
         Desc            PVT.CAT.STORY
         Path            K:\POST\PVT\CAT\STORY
-        Origin          . .
         Tag             PVT.CAT.STORY
         Style           Squish Pub Echo 
 End MsgArea
@@ -141,7 +126,6 @@ MsgArea A16
         ACS             Normal
         Desc            MO.JOB.TALK
         Path            K:\POST\MO\JOB\TALK
-        Origin          . .
         Tag             MO.JOB.TALK
         Style           Squish Pub Echo 
 End MsgArea
@@ -150,7 +134,6 @@ MsgArea A17
         ACS             Normal
         Desc            RU.FTN.DEVELOP
         Path            K:\POST\RU\FTN\DEVELOP
-        Origin          . .
         Tag             RU.FTN.DEVELOP
         Style           Squish Pub Echo 
 End MsgArea
@@ -159,7 +142,6 @@ MsgArea A18
         ACS             Normal
         Desc            SU.IP.POINT
         Path            K:\POST\SU\IP\POINT
-        Origin          . .
         Tag             SU.IP.POINT
         Style           Squish Pub Echo 
 End MsgArea
@@ -168,7 +150,6 @@ MsgArea A19
         ACS             Normal
         Desc            RU.LINEAGE
         Path            K:\POST\RU\LINEAGE
-        Origin          . .
         Tag             RU.LINEAGE
         Style           Squish Pub Echo 
 End MsgArea
@@ -177,7 +158,6 @@ MsgArea A20
         ACS             Normal
         Desc            ROO.TEST
         Path            K:\POST\ROO\TEST
-        Origin          . .
         Tag             ROO.TEST
         Style           Squish Pub Echo 
 End MsgArea
@@ -186,7 +166,6 @@ MsgArea A21
         ACS             Normal
         Desc            1641.AUTOTEST
         Path            K:\POST\1641\AUTOTEST
-        Origin          . .
         Tag             1641.AUTOTEST
         Style           Squish Pub Echo 
 End MsgArea
@@ -195,7 +174,6 @@ MsgArea A22
         ACS             Normal
         Desc            ROO.FILTERED
         Path            K:\POST\ROO\FILTERED
-        Origin          . .
         Tag             ROO.FILTERED
         Style           Squish Pub Echo 
 End MsgArea
@@ -204,7 +182,6 @@ MsgArea A23
         ACS             Normal
         Desc            ROO.LOCAL
         Path            K:\POST\ROO\LOCAL
-        Origin          . .
         Tag             ROO.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -213,7 +190,6 @@ MsgArea A24
         ACS             Normal
         Desc            1042.LINKS.PROBLEM
         Path            K:\POST\1042\LINKS\PROBLEM
-        Origin          . .
         Tag             1042.LINKS.PROBLEM
         Style           Squish Pub Echo 
 End MsgArea
@@ -222,7 +198,6 @@ MsgArea A25
         ACS             Normal
         Desc            ROO.ROBOTS.LOC
         Path            K:\POST\ROO\ROBOTS\LOC
-        Origin          . .
         Tag             ROO.ROBOTS.LOC
         Style           Squish Pub Echo 
 End MsgArea
@@ -231,7 +206,6 @@ MsgArea A26
         ACS             Normal
         Desc            ROO.STATS
         Path            K:\POST\ROO\STATS
-        Origin          . .
         Tag             ROO.STATS
         Style           Squish Pub Echo 
 End MsgArea
@@ -240,7 +214,6 @@ MsgArea A27
         ACS             Normal
         Desc            RU.HELGOR
         Path            K:\POST\RU\HELGOR
-        Origin          . .
         Tag             RU.HELGOR
         Style           Squish Pub Echo 
 End MsgArea
@@ -249,7 +222,6 @@ MsgArea A28
         ACS             Normal
         Desc            SU.SF&F.FANDOM
         Path            K:\POST\SU\SFF\FANDOM
-        Origin          . .
         Tag             SU.SF&F.FANDOM
         Style           Squish Pub Echo 
 End MsgArea
@@ -258,7 +230,6 @@ MsgArea A29
         ACS             Normal
         Desc            RU.GOLDED
         Path            K:\POST\RU\GOLDED
-        Origin          . .
         Tag             RU.GOLDED
         Style           Squish Pub Echo 
 End MsgArea
@@ -267,7 +238,6 @@ MsgArea A30
         ACS             Normal
         Desc            1754.ROBOTS
         Path            K:\POST\1754\ROBOTS
-        Origin          . .
         Tag             1754.ROBOTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -276,7 +246,6 @@ MsgArea A31
         ACS             Normal
         Desc            FAR.SUPPORT
         Path            K:\POST\FAR\SUPPORT
-        Origin          . .
         Tag             FAR.SUPPORT
         Style           Squish Pub Echo 
 End MsgArea
@@ -285,7 +254,6 @@ MsgArea A32
         ACS             Normal
         Desc            RU.LINUX.CHAINIK
         Path            K:\POST\RU\LINUX\CHAINIK
-        Origin          . .
         Tag             RU.LINUX.CHAINIK
         Style           Squish Pub Echo 
 End MsgArea
@@ -294,7 +262,6 @@ MsgArea A33
         ACS             Normal
         Desc            RU.JUNG
         Path            K:\POST\RU\JUNG
-        Origin          . .
         Tag             RU.JUNG
         Style           Squish Pub Echo 
 End MsgArea
@@ -303,7 +270,6 @@ MsgArea A34
         ACS             Normal
         Desc            1641.OFFICIAL
         Path            K:\POST\1641\OFFICIAL
-        Origin          . .
         Tag             1641.OFFICIAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -312,7 +278,6 @@ MsgArea A35
         ACS             Normal
         Desc            1641.LOCAL
         Path            K:\POST\1641\LOCAL
-        Origin          . .
         Tag             1641.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -321,7 +286,6 @@ MsgArea A36
         ACS             Normal
         Desc            1641.ROBOTS
         Path            K:\POST\1641\ROBOTS
-        Origin          . .
         Tag             1641.ROBOTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -330,7 +294,6 @@ MsgArea A37
         ACS             Normal
         Desc            MO.JOB
         Path            K:\POST\MO\JOB
-        Origin          . .
         Tag             MO.JOB
         Style           Squish Pub Echo 
 End MsgArea
@@ -339,7 +302,6 @@ MsgArea A38
         ACS             Normal
         Desc            RU.VIDEO
         Path            K:\POST\RU\VIDEO
-        Origin          . .
         Tag             RU.VIDEO
         Style           Squish Pub Echo 
 End MsgArea
@@ -348,7 +310,6 @@ MsgArea A39
         ACS             Normal
         Desc            R50.SYSOP
         Path            K:\POST\R50\SYSOP
-        Origin          . .
         Tag             R50.SYSOP
         Style           Squish Pub Echo 
 End MsgArea
@@ -357,7 +318,6 @@ MsgArea A40
         ACS             Normal
         Desc            RU.HARRY.POTTER
         Path            K:\POST\RU\HARRY\POTTER
-        Origin          . .
         Tag             RU.HARRY.POTTER
         Style           Squish Pub Echo 
 End MsgArea
@@ -366,7 +326,6 @@ MsgArea A41
         ACS             Normal
         Desc            RU.OLDIE
         Path            K:\POST\RU\OLDIE
-        Origin          . .
         Tag             RU.OLDIE
         Style           Squish Pub Echo 
 End MsgArea
@@ -375,7 +334,6 @@ MsgArea A42
         ACS             Normal
         Desc            RU.LUDENY
         Path            K:\POST\RU\LUDENY
-        Origin          . .
         Tag             RU.LUDENY
         Style           Squish Pub Echo 
 End MsgArea
@@ -384,7 +342,6 @@ MsgArea A43
         ACS             Normal
         Desc            RU.NASHERADIO.MP3
         Path            K:\POST\RU\NASHE\RADIO\MP3
-        Origin          . .
         Tag             RU.NASHERADIO.MP3
         Style           Squish Pub Echo 
 End MsgArea
@@ -393,7 +350,6 @@ MsgArea A44
         ACS             Normal
         Desc            RU.BLACK.HUMOR
         Path            K:\POST\RU\BLACK\HUMOR
-        Origin          . .
         Tag             RU.BLACK.HUMOR
         Style           Squish Pub Echo 
 End MsgArea
@@ -402,7 +358,6 @@ MsgArea A45
         ACS             Normal
         Desc            RU.GAME.DOOM
         Path            K:\POST\RU\GAME\DOOM
-        Origin          . .
         Tag             RU.GAME.DOOM
         Style           Squish Pub Echo 
 End MsgArea
@@ -411,7 +366,6 @@ MsgArea A46
         ACS             Normal
         Desc            RU.MILITARY
         Path            K:\POST\RU\MILITARY
-        Origin          . .
         Tag             RU.MILITARY
         Style           Squish Pub Echo 
 End MsgArea
@@ -420,7 +374,6 @@ MsgArea A47
         ACS             Normal
         Desc            MO.NASHE.RADIO
         Path            K:\POST\MO\NASHE\RADIO
-        Origin          . .
         Tag             MO.NASHE.RADIO
         Style           Squish Pub Echo 
 End MsgArea
@@ -429,7 +382,6 @@ MsgArea A48
         ACS             Normal
         Desc            R50.BONE
         Path            K:\POST\R50\BONE
-        Origin          . .
         Tag             R50.BONE
         Style           Squish Pub Echo 
 End MsgArea
@@ -438,7 +390,6 @@ MsgArea A49
         ACS             Normal
         Desc            SU.BOOKS
         Path            K:\POST\SU\BOOKS
-        Origin          . .
         Tag             SU.BOOKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -447,7 +398,6 @@ MsgArea A50
         ACS             Normal
         Desc            RU.ANTISEX
         Path            K:\POST\RU\ANTISEX
-        Origin          . .
         Tag             RU.ANTISEX
         Style           Squish Pub Echo 
 End MsgArea
@@ -456,7 +406,6 @@ MsgArea A51
         ACS             Normal
         Desc            STEN.ROBOTS
         Path            K:\POST\STEN\ROBOTS
-        Origin          . .
         Tag             STEN.ROBOTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -465,7 +414,6 @@ MsgArea A52
         ACS             Normal
         Desc            STEN.LOCAL
         Path            K:\POST\STEN\LOCAL
-        Origin          . .
         Tag             STEN.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -474,7 +422,6 @@ MsgArea A53
         ACS             Normal
         Desc            1754.LOCAL
         Path            K:\POST\1754\LOCAL
-        Origin          . .
         Tag             1754.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -483,7 +430,6 @@ MsgArea A54
         ACS             Normal
         Desc            MO.BABKA
         Path            K:\POST\MO\BABKA
-        Origin          . .
         Tag             MO.BABKA
         Style           Squish Pub Echo 
 End MsgArea
@@ -492,7 +438,6 @@ MsgArea A55
         ACS             Normal
         Desc            NETWORK.LOCAL
         Path            K:\POST\NETWORK\LOCAL
-        Origin          . .
         Tag             NETWORK.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -501,7 +446,6 @@ MsgArea A56
         ACS             Normal
         Desc            NETWORK.ROBOTS
         Path            K:\POST\NETWORK\ROBOTS
-        Origin          . .
         Tag             NETWORK.ROBOTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -510,7 +454,6 @@ MsgArea A57
         ACS             Normal
         Desc            AURA.LOCAL
         Path            K:\POST\AURA\LOCAL
-        Origin          . .
         Tag             AURA.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -519,7 +462,6 @@ MsgArea A58
         ACS             Normal
         Desc            SU.TOSHIBA.NOTEBOOKS
         Path            K:\POST\RU\TOSHIBA\NOTEBOOK
-        Origin          . .
         Tag             SU.TOSHIBA.NOTEBOOKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -528,7 +470,6 @@ MsgArea A59
         ACS             Normal
         Desc            FRIENDS.LOCAL
         Path            K:\POST\FRIENDS\LOCAL
-        Origin          . .
         Tag             FRIENDS.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -537,7 +478,6 @@ MsgArea A60
         ACS             Normal
         Desc            aura.robots
         Path            K:\POST\AURA\ROBOTS
-        Origin          . .
         Tag             aura.robots
         Style           Squish Pub Echo 
 End MsgArea
@@ -546,7 +486,6 @@ MsgArea A61
         ACS             Normal
         Desc            $CRACK$.TALKS
         Path            K:\POST\$CRACK$\TALKS
-        Origin          . .
         Tag             $CRACK$.TALKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -555,7 +494,6 @@ MsgArea A62
         ACS             Normal
         Desc            SU.BOOKS.HARRY.POTTER
         Path            K:\POST\SU\BOOKS\HARRY\POTTER
-        Origin          . .
         Tag             SU.BOOKS.HARRY.POTTER
         Style           Squish Pub Echo 
 End MsgArea
@@ -564,7 +502,6 @@ MsgArea A63
         ACS             Normal
         Desc            RU.FILM
         Path            K:\POST\RU\FILM
-        Origin          . .
         Tag             RU.FILM
         Style           Squish Pub Echo 
 End MsgArea
@@ -573,7 +510,6 @@ MsgArea A64
         ACS             Normal
         Desc            RU.LEM
         Path            K:\POST\RU\LEM
-        Origin          . .
         Tag             RU.LEM
         Style           Squish Pub Echo 
 End MsgArea
@@ -582,7 +518,6 @@ MsgArea A65
         ACS             Normal
         Desc            RU.CINICK
         Path            K:\POST\RU\CINICK
-        Origin          . .
         Tag             RU.CINICK
         Style           Squish Pub Echo 
 End MsgArea
@@ -591,7 +526,6 @@ MsgArea A66
         ACS             Normal
         Desc            MO.ANTI.DOG
         Path            K:\POST\MO\ANTI\DOG
-        Origin          . .
         Tag             MO.ANTI.DOG
         Style           Squish Pub Echo 
 End MsgArea
@@ -600,7 +534,6 @@ MsgArea A67
         ACS             Normal
         Desc            828.FORWARDS
         Path            K:\POST\828\FORWARDS
-        Origin          . .
         Tag             828.FORWARDS
         Style           Squish Pub Echo 
 End MsgArea
@@ -609,7 +542,6 @@ MsgArea A68
         ACS             Normal
         Desc            RU.CATS
         Path            K:\POST\RU\CATS
-        Origin          . .
         Tag             RU.CATS
         Style           Squish Pub Echo 
 End MsgArea
@@ -618,7 +550,6 @@ MsgArea A69
         ACS             Normal
         Desc            RU.FIDONET.DIGEST
         Path            K:\POST\RU\FIDONET\DIGEST
-        Origin          . .
         Tag             RU.FIDONET.DIGEST
         Style           Squish Pub Echo 
 End MsgArea
@@ -627,7 +558,6 @@ MsgArea A70
         ACS             Normal
         Desc            FLUID.REPORTS
         Path            K:\POST\FLUID\REPORTS
-        Origin          . .
         Tag             FLUID.REPORTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -636,7 +566,6 @@ MsgArea A71
         ACS             Normal
         Desc            FLUID.INFO
         Path            K:\POST\FLUID\INFO
-        Origin          . .
         Tag             FLUID.INFO
         Style           Squish Pub Echo 
 End MsgArea
@@ -645,7 +574,6 @@ MsgArea A72
         ACS             Normal
         Desc            FLUID.LOCAL
         Path            K:\POST\FLUID\LOCAL
-        Origin          . .
         Tag             FLUID.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -654,7 +582,6 @@ MsgArea A73
         ACS             Normal
         Desc            RU.PELEVIN
         Path            K:\POST\RU\PELEVIN
-        Origin          . .
         Tag             RU.PELEVIN
         Style           Squish Pub Echo 
 End MsgArea
@@ -663,7 +590,6 @@ MsgArea A74
         ACS             Normal
         Desc            2160.OFFICIAL
         Path            K:\POST\2160\OFFICIAL
-        Origin          . .
         Tag             2160.OFFICIAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -672,7 +598,6 @@ MsgArea A75
         ACS             Normal
         Desc            RU.KINO-NOT-FOR-ALL
         Path            K:\POST\RU\KINO-NOT
-        Origin          . .
         Tag             RU.KINO-NOT-FOR-ALL
         Style           Squish Pub Echo 
 End MsgArea
@@ -681,7 +606,6 @@ MsgArea A76
         ACS             Normal
         Desc            828.ABUSE
         Path            K:\POST\828\ABUSE
-        Origin          . .
         Tag             828.ABUSE
         Style           Squish Pub Echo 
 End MsgArea
@@ -690,7 +614,6 @@ MsgArea A77
         ACS             Normal
         Desc            2160.LOCAL
         Path            K:\POST\2160\LOCAL
-        Origin          . .
         Tag             2160.LOCAL
         Style           Squish Pub Echo 
 End MsgArea
@@ -699,7 +622,6 @@ MsgArea A78
         ACS             Normal
         Desc            OBEC.FILTERED
         Path            K:\POST\OBEC\FILTERED
-        Origin          . .
         Tag             OBEC.FILTERED
         Style           Squish Pub Echo 
 End MsgArea
@@ -708,7 +630,6 @@ MsgArea A79
         ACS             Normal
         Desc            N5020.CRISIS
         Path            K:\POST\N5020\CRISIS
-        Origin          . .
         Tag             N5020.CRISIS
         Style           Squish Pub Echo 
 End MsgArea
@@ -717,7 +638,6 @@ MsgArea A80
         ACS             Normal
         Desc            $CRACK$
         Path            K:\POST\$CRACK$
-        Origin          . .
         Tag             $CRACK$
         Style           Squish Pub Echo 
 End MsgArea
@@ -726,7 +646,6 @@ MsgArea A81
         ACS             Normal
         Desc            N5020.SYSOP.INFO
         Path            K:\POST\N5020\SYSOP\INFO
-        Origin          . .
         Tag             N5020.SYSOP.INFO
         Style           Squish Pub Echo 
 End MsgArea
@@ -735,7 +654,6 @@ MsgArea A82
         ACS             Normal
         Desc            RU.PHOTO
         Path            K:\POST\RU\PHOTO
-        Origin          . .
         Tag             RU.PHOTO
         Style           Squish Pub Echo 
 End MsgArea
@@ -744,7 +662,6 @@ MsgArea A83
         ACS             Normal
         Desc            RU.STEPHENKING
         Path            K:\POST\RU\STEPHENK\ING
-        Origin          . .
         Tag             RU.STEPHENKING
         Style           Squish Pub Echo 
 End MsgArea
@@ -753,7 +670,6 @@ MsgArea A84
         ACS             Normal
         Desc            SU.BOOKS.TEXT
         Path            K:\POST\SU\BOOKS\TEXT
-        Origin          . .
         Tag             SU.BOOKS.TEXT
         Style           Squish Pub Echo 
 End MsgArea
@@ -762,7 +678,6 @@ MsgArea A85
         ACS             Normal
         Desc            2160.ROBOTS
         Path            K:\POST\2160\ROBOTS
-        Origin          . .
         Tag             2160.ROBOTS
         Style           Squish Pub Echo 
 End MsgArea
@@ -771,7 +686,6 @@ MsgArea A86
         ACS             Normal
         Desc            HUMOR.FILTERED
         Path            K:\POST\HUMOR\FILTERED
-        Origin          . .
         Tag             HUMOR.FILTERED
         Style           Squish Pub Echo 
 End MsgArea
@@ -780,7 +694,6 @@ MsgArea A87
         ACS             Normal
         Desc            N5020.SYSOP
         Path            K:\POST\N5020\SYSOP
-        Origin          . .
         Tag             N5020.SYSOP
         Style           Squish Pub Echo 
 End MsgArea
@@ -789,7 +702,6 @@ MsgArea A88
         ACS             Normal
         Desc            N5020.LINKS
         Path            K:\POST\N5020\LINKS
-        Origin          . .
         Tag             N5020.LINKS
         Style           Squish Pub Echo 
 End MsgArea
@@ -798,7 +710,6 @@ MsgArea A89
         ACS             Normal
         Desc            OBEC.3BOH
         Path            K:\POST\OBEC\3BOH
-        Origin          . .
         Tag             OBEC.3BOH
         Style           Squish Pub Echo 
 End MsgArea
@@ -807,7 +718,6 @@ MsgArea A90
         ACS             Normal
         Desc            OBEC.PACTET
         Path            K:\POST\OBEC\PACTET
-        Origin          . .
         Tag             OBEC.PACTET
         Style           Squish Pub Echo 
 End MsgArea
@@ -816,7 +726,6 @@ MsgArea A91
         ACS             Normal
         Desc            828.PHOTO
         Path            K:\POST\828\PHOTO
-        Origin          . .
         Tag             828.PHOTO
         Style           Squish Pub Echo 
 End MsgArea
@@ -825,7 +734,6 @@ MsgArea A92
         ACS             Normal
         Desc            828.TEST
         Path            K:\POST\828\TEST
-        Origin          . .
         Tag             828.TEST
         Style           Squish Pub Echo 
 End MsgArea
@@ -834,7 +742,6 @@ MsgArea A93
         ACS             Normal
         Desc            828.RO
         Path            K:\POST\828\RO
-        Origin          . .
         Tag             828.RO
         Style           Squish Pub Echo 
 End MsgArea
@@ -843,7 +750,6 @@ MsgArea A94
         ACS             Normal
         Desc            828.linux
         Path            k:\post\828\linux
-        Origin          . .
         Tag             828.linux
         Style           Squish Pub Echo 
 End MsgArea
@@ -852,7 +758,6 @@ MsgArea A95
         ACS             Normal
         Desc            828.JABBER
         Path            k:\post\828\jabber
-        Origin          . .
         Tag             828.JABBER
         Style           Squish Pub Echo 
 End MsgArea
@@ -861,7 +766,6 @@ MsgArea A96
         ACS             Normal
         Desc            828.Local
         Path            k:\post\828\local
-        Origin          . .
         Tag             828.Local
         Style           Squish Pub Echo 
 End MsgArea
@@ -870,7 +774,6 @@ MsgArea A97
         ACS             Normal
         Desc            828.WOMAN.ABOUT
         Path            k:\post\828\woman
-        Origin          . .
         Tag             828.WOMAN.ABOUT
         Style           Squish Pub Echo 
 End MsgArea
@@ -879,7 +782,6 @@ MsgArea A98
         ACS             Normal
         Desc            828.PIDOROFF.DISCUSS
         Path            k:\post\828\pidoroff
-        Origin          . .
         Tag             828.PIDOROFF.DISCUSS
         Style           Squish Pub Echo 
 End MsgArea
@@ -888,7 +790,6 @@ MsgArea A99
         ACS             Normal
         Desc            828.Official
         Path            k:\post\828\offic
-        Origin          . .
         Tag             828.Official
         Style           Squish Pub Echo 
 End MsgArea
@@ -897,7 +798,6 @@ MsgArea A100
         ACS             Normal
         Desc            828.RSS.ITHAPPENS.RU
         Path            k:\post\828\ihr
-        Origin          . .
         Tag             828.RSS.ITHAPPENS.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -906,7 +806,6 @@ MsgArea A101
         ACS             Normal
         Desc            828.RSS.CHTO.CHITAT
         Path            k:\post\828\icc
-        Origin          . .
         Tag             828.RSS.CHTO.CHITAT
         Style           Squish Pub Echo 
 End MsgArea
@@ -915,7 +814,6 @@ MsgArea A102
         ACS             Normal
         Desc            828.RSS.LLEO.ME
         Path            k:\post\828\lleome
-        Origin          . .
         Tag             828.RSS.LLEO.ME
         Style           Squish Pub Echo 
 End MsgArea
@@ -924,7 +822,6 @@ MsgArea A103
         ACS             Normal
         Desc            828.RSS.OPER.RU
         Path            k:\post\828\operru
-        Origin          . .
         Tag             828.RSS.OPER.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -933,7 +830,6 @@ MsgArea A104
         ACS             Normal
         Desc            828.RSS.KUBIKUS.RU
         Path            k:\post\828\kubikus
-        Origin          . .
         Tag             828.RSS.KUBIKUS.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -942,7 +838,6 @@ MsgArea A105
         ACS             Normal
         Desc            828.RSS.KUBNEWS.RU
         Path            k:\post\828\kubnews
-        Origin          . .
         Tag             828.RSS.KUBNEWS.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -951,7 +846,6 @@ MsgArea A106
         ACS             Normal
         Desc            828.RSS.EXLERFILMS.RU
         Path            k:\post\828\exlefilm
-        Origin          . .
         Tag             828.RSS.EXLERFILMS.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -960,7 +854,6 @@ MsgArea A107
         ACS             Normal
         Desc            828.RSS.SFSITE.COM
         Path            k:\post\828\sfsite
-        Origin          . .
         Tag             828.RSS.SFSITE.COM
         Style           Squish Pub Echo 
 End MsgArea
@@ -969,7 +862,6 @@ MsgArea A108
         ACS             Normal
         Desc            828.RSS.FLIBUSTA.RU
         Path            k:\post\828\flibusta
-        Origin          . .
         Tag             828.RSS.FLIBUSTA.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -978,7 +870,6 @@ MsgArea A109
         ACS             Normal
         Desc            828.RSS.NYTIMES.COM
         Path            k:\post\828\nytimes
-        Origin          . .
         Tag             828.RSS.NYTIMES.COM
         Style           Squish Pub Echo 
 End MsgArea
@@ -987,7 +878,6 @@ MsgArea A110
         ACS             Normal
         Desc            828.RSS.BESTSELLERS.COM
         Path            k:\post\828\bestsel
-        Origin          . .
         Tag             828.RSS.BESTSELLERS.COM
         Style           Squish Pub Echo 
 End MsgArea
@@ -996,7 +886,6 @@ MsgArea A111
         ACS             Normal
         Desc            828.RSS.FANTLAB.RU
         Path            k:\post\828\fant
-        Origin          . .
         Tag             828.RSS.FANTLAB.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -1005,7 +894,6 @@ MsgArea A112
         ACS             Normal
         Desc            828.RSS.TEST.RU
         Path            k:\post\828\rsst
-        Origin          . .
         Tag             828.RSS.TEST.RU
         Style           Squish Pub Echo 
 End MsgArea
@@ -1014,7 +902,6 @@ MsgArea A113
         ACS             Normal
         Desc            828.RSS.NEWSCI.COM
         Path            k:\post\828\newsci
-        Origin          . .
         Tag             828.RSS.NEWSCI.COM
         Style           Squish Pub Echo 
 End MsgArea
@@ -1023,7 +910,6 @@ MsgArea A114
         ACS             Normal
         Desc            828.RSS.SCIMAG.COM
         Path            k:\post\828\scimag
-        Origin          . .
         Tag             828.RSS.SCIMAG.COM
         Style           Squish Pub Echo 
 End MsgArea
@@ -1032,7 +918,6 @@ MsgArea A115
         ACS             Normal
         Desc            828.Robots
         Path            k:\post\828\robot
-        Origin          . .
         Tag             828.Robots
         Style           Squish Pub Echo 
 End MsgArea
