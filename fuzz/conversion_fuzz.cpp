@@ -260,8 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string_view head = next();
       check(head.substr(AreaHead.size()) == name);
       for (const auto& a : Attributes) {
+        // An origin that says nothing gives no Origin line; one that is
+        // written says something.
+        const bool origin = a.prefix == std::string_view(tarvolin::OriginPrefix);
+        if (origin && !startsWith(following(), a.prefix)) continue;
         const std::string_view line = next();
         check(startsWith(line, a.prefix) && line.size() - a.prefix.size() <= a.most);
+        check(!origin || !tarvolin::originSaysNothing(line.substr(a.prefix.size())));
       }
       // Local and read-only each at most once, local first.
       const std::string_view style = next();

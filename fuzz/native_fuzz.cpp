@@ -278,8 +278,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string name = (std::string(1, letter) + std::to_string(number)).substr(0, 5);
       check(next().substr(AreaHead.size()) == name);
       for (const auto& a : Attributes) {
+        // An origin that says nothing gives no Origin line; one that is
+        // written says something.
+        const bool origin = a.prefix == std::string_view(tarvolin::OriginPrefix);
+        if (origin && !startsWith(text.substr(at), a.prefix)) continue;
         const std::string_view line = next();
         check(startsWith(line, a.prefix) && line.size() - a.prefix.size() <= a.most);
+        check(!origin || !tarvolin::originSaysNothing(line.substr(a.prefix.size())));
         // A tag shorter than its capacity is whole: each is written once.
         const std::string_view value = line.substr(a.prefix.size());
         if (a.prefix == TagPrefix && value.size() < a.most) {
