@@ -42,12 +42,14 @@ for text in README.txt LICENSE.txt tarvolin.txt; do
   ! grep -q $'[\b\x1b]' "$file" || fail "$text holds a backspace or an escape"
 done
 
-# The program from the zip on the example gives the example's control file.
+# The program from the zip on the example gives the example's control file,
+# with Windows' own line ends: CR LF for a new control file.
 (cd "$scratch/$name" &&
   "$root/cmake/wine-run.sh" "$root/build/windows/wine" tarvolin.exe \
     examples/squish.cfg msgarea.ctl </dev/null >/dev/null) ||
   fail "tarvolin.exe from the zip failed on the example"
-cmp -s "$scratch/$name/msgarea.ctl" examples/msgarea.ctl ||
+sed 's/$/\r/' examples/msgarea.ctl >"$scratch/expected.ctl"
+cmp -s "$scratch/$name/msgarea.ctl" "$scratch/expected.ctl" ||
   fail "tarvolin.exe from the zip wrote a control file unlike examples/msgarea.ctl"
 
 echo "built $zip"

@@ -69,6 +69,17 @@ const std::string Banner = banner();
 const std::string Example = std::string(TARVOLIN_CASES) + "/worked_example/input.cfg";
 const std::string ExampleControl = std::string(TARVOLIN_CASES) + "/worked_example/expected.ctl";
 
+// The example's control file as a first run on this system writes it: with
+// the system's line end, LF.
+std::string firstControl() {
+  std::string bytes = readFile(ExampleControl);
+  std::string lf;
+  for (const char c : bytes) {
+    if (c != '\r') lf += c;
+  }
+  return lf;
+}
+
 TEST(EndToEnd, UsageText) {
   const ProgramResult r = run({"only-one"});
   EXPECT_EQ(r.status, 2);
@@ -80,7 +91,7 @@ TEST(EndToEnd, SuccessfulRunWritesTheControlFile) {
   const ProgramResult r = run({Example, dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
 }
 
 // Every fixture case, run in a directory of its own, gives its control file.
@@ -112,7 +123,7 @@ TEST(EndToEnd, ReadOnlyConfigurationIsConverted) {
   writeFile(dir / "in.cfg", readFile(Example));
   chmod((dir / "in.cfg").c_str(), 0444);
   EXPECT_EQ(run({dir / "in.cfg", dir / "out.ctl"}).status, 0);
-  EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "out.ctl"), firstControl());
 }
 
 TEST(EndToEnd, SameFileRefused) {
@@ -132,7 +143,7 @@ TEST(EndToEnd, RedirectionSignInAnArgument) {
   writeFile(dir / "reports", "unrelated");
   const ProgramResult r = run({Example, dir / "out.ctl", ">log"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile(dir / "out.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "out.ctl"), firstControl());
 
   const std::string quoted = dir / "reports|2024.ctl";
   const ProgramResult refused = run({Example, quoted});
@@ -218,7 +229,7 @@ TEST(EndToEnd, IgnoredInterruptStaysIgnored) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
 }
 
@@ -259,7 +270,7 @@ TEST(EndToEnd, ConsoleThatCannotBeWrittenLeavesTheControlFileRight) {
     const ProgramResult r = collect(start({Example, dir / "msgarea.ctl"}, nullptr, c.prepare));
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
   }
 }
@@ -417,7 +428,7 @@ TEST(BadInput, HundredMegabytesWithoutALineEnd) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(in, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"),
-            crlf({headerComment(), "", "MsgDivisionBegin A Big", "", "MsgDivisionEnd", ""}));
+            headerComment() + "\n\nMsgDivisionBegin A Big\n\nMsgDivisionEnd\n\n");
   EXPECT_LT(r.maxResidentKb, 64 * 1024);
 }
 
@@ -503,7 +514,7 @@ TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   struct stat st;
   ASSERT_EQ(lstat((dir / "msgarea.ctl").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(readFile(dir / "made.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "made.ctl"), firstControl());
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"made.ctl", "msgarea.ctl"}));
 }
 
@@ -517,6 +528,16 @@ TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
                          (dir / "msgarea.ctl") + " is the configuration itself; it would be lost. Aborting..."}));
   EXPECT_EQ(readFile(dir / "in.cfg"), readFile(Example));
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+}
+
+// `s` with CR LF line ends in place of LF.
+std::string withCrLf(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 // `s` without its carriage returns: CR LF line ends become LF.
@@ -658,7 +679,7 @@ TEST(SharedSystem, DescriptorLimitNeverChangesTheLineEnd) {
       "the sanitizers' runtime opens descriptors of its own to check memory, so under so low a "
       "limit its checks fail before the program's own code does"));
 #endif
-  const std::string lf = withoutCr(readFile(ExampleControl));
+  const std::string lf = withoutCr(firstControl());
   int finished = 0;
   for (rlim_t limit = 3; limit <= 12; ++limit) {
     SCOPED_TRACE("limit " + std::to_string(limit));
@@ -818,7 +839,7 @@ TEST(SharedSystem, LeftoverTemporaryFileIsNamedAndKept) {
   EXPECT_TRUE(r.err.starts_with("Warning: temporary files left by an earlier run beside " +
                                 (dir / "msgarea.ctl") + ": .tarvolin-Ab12Cd\n"))
       << r.err;
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
   EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "partial");
 }
 
@@ -863,8 +884,8 @@ TEST(Options, CommandLineTable) {
        "", false},
       {{"--check"}, 2, "", true,
        "--check needs the path of the configuration; tarvolin --help tells more\n", "", false},
-      {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "", "--out.ctl", false},
-      {{"-dash.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", false},
+      {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "", "--out.ctl", true},
+      {{"-dash.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", true},
       {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false, "", "", false},
       {{"--frobnicate", "in.cfg", "out.ctl"}, 2, crlf({"Unknown option: --frobnicate"}) + Usage, true,
        "", "", false},
@@ -875,7 +896,7 @@ TEST(Options, CommandLineTable) {
        crlf({"Unknown kind of finding in --no-warn=cut,frobs: man tarvolin lists the kinds"}) +
            Usage,
        true, "", "", false},
-      {{"--strict", "--no-warn=cut", "in.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", false},
+      {{"--strict", "--no-warn=cut", "in.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", true},
   };
   for (const auto& row : rows) {
     std::string shown;
@@ -891,7 +912,8 @@ TEST(Options, CommandLineTable) {
     std::vector<std::string> expected = inputs;
     if (!row.written.empty()) {
       expected.push_back(row.written);
-      EXPECT_EQ(readFile(dir / row.written), row.lf ? withoutCr(control) : control);
+      // The example holds LF line ends, as a first run on Linux writes it.
+      EXPECT_EQ(readFile(dir / row.written), row.lf ? control : withCrLf(control));
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listDir(dir.path), expected);
@@ -911,7 +933,7 @@ TEST(Findings, FollowFinishedOnStandardError) {
                                    "defines its group 'X' [undefined-group]\n"),
             std::string::npos);
   EXPECT_TRUE(r.err.ends_with(Example + ": note: 4 areas written in 2 divisions; 1 left out\n"));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
 }
 
 // The README's example converts as shown, with nothing on standard error;

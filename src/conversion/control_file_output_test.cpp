@@ -53,7 +53,7 @@ TEST(ControlFileOutput, StyleLineTable) {
                                 std::string(row.flags) + "\r\nEchoarea T p -z\r\n");
     ASSERT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}).status, ExitSuccess);
     const std::string out = files.fileContents("out.ctl").value_or("");
-    EXPECT_NE(out.find("\r\n        Style           " + std::string(row.style) + "\r\n"),
+    EXPECT_NE(out.find("\n        Style           " + std::string(row.style) + "\n"),
               std::string::npos)
         << row.flags << "\n"
         << out;
@@ -68,7 +68,7 @@ TEST(ControlFileOutput, NumberingGoesOnPast32767AreasInAGroup) {
   ASSERT_EQ(runInProcess(files, {"in.cfg", "out.ctl"}).status, ExitSuccess);
   const std::string out = files.fileContents("out.ctl").value_or("");
   // The name keeps five characters: the letter and four digits.
-  EXPECT_NE(out.find("MsgArea A3276\r\n"), std::string::npos);
+  EXPECT_NE(out.find("MsgArea A3276\n"), std::string::npos);
   size_t blocks = 0;
   for (size_t at = out.find("End MsgArea"); at != std::string::npos; at = out.find("End MsgArea", at + 1)) ++blocks;
   EXPECT_EQ(blocks, 32770u);

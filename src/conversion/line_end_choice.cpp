@@ -5,17 +5,21 @@
 
 namespace tarvolin {
 
-LineEnd lineEndOf(std::string_view firstBytes) {
+LineEnd lineEndOf(std::string_view firstBytes, LineEnd system) {
   const size_t lf = firstBytes.find('\n');
-  if (lf == std::string_view::npos) return LineEnd::CrLf;
+  if (lf == std::string_view::npos) return system;
   return lf > 0 && firstBytes[lf - 1] == '\r' ? LineEnd::CrLf : LineEnd::Lf;
 }
 
-bool lineEndOfOldFile(Replacement& replacement, LineEnd& lineEnd) {
+LineEnd systemLineEnd(std::string_view textLineEnd) {
+  return textLineEnd == "\n" ? LineEnd::Lf : LineEnd::CrLf;
+}
+
+bool lineEndOfOldFile(Replacement& replacement, LineEnd system, LineEnd& lineEnd) {
   std::vector<char> sample(LineEndSampleSize);
   size_t got = 0;
   if (!replacement.readOldStart(sample.data(), sample.size(), got).ok()) return false;
-  lineEnd = lineEndOf(std::string_view(sample.data(), got));
+  lineEnd = lineEndOf(std::string_view(sample.data(), got), system);
   return true;
 }
 

@@ -97,7 +97,7 @@ void showHelp(Console& console) {
   showLine(console, "                   with --native, the group of areas that name none (A)");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
-  showLine(console, "                   the control file replaced (CR LF for a new one)");
+  showLine(console, "                   the control file replaced (the system's for a new one)");
   showLine(console, "  --help           show this text");
   showLine(console, "  --version        show the version");
   showLine(console, "  --               end the options: the words after it are paths");
@@ -499,9 +499,11 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   std::vector<std::string> leftovers;
   replacement->findLeftovers(leftovers);
   warnOfLeftovers(console, outputPath, leftovers);
-  // The line end of the old control file, unless an option gives it.
+  // The line end of the old control file, unless an option gives it; the
+  // system's for a first control file.
   LineEnd lineEnd = params.lineEnd;
-  if (!params.lineEndGiven && !lineEndOfOldFile(*replacement, lineEnd)) {
+  if (!params.lineEndGiven &&
+      !lineEndOfOldFile(*replacement, systemLineEnd(console.textLineEnd()), lineEnd)) {
     showLine(console, shownOutput,
              " cannot be read for its line ends; give --line-end=lf or --line-end=crlf. "
              "Aborting...");

@@ -59,7 +59,9 @@ NativeSweepFiles nativeSweepFiles() {
   return files;
 }
 
-const std::string PreviousControl = "the previous control file\r\n";
+// With LF, as a first control file on this system: a run over it writes the
+// bytes of a first run.
+const std::string PreviousControl = "the previous control file\n";
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
 const std::string Sub = "sub.cfg";

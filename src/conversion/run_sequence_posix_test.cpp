@@ -63,7 +63,7 @@ TEST(RunSequence, SuccessfulRun) {
   EXPECT_EQ(run(console, {dir / "in.cfg", dir / "out.ctl", "third", "fourth"}), tarvolin::ExitSuccess);
   EXPECT_EQ(console.text, successTranscript(dir / "in.cfg", dir / "out.ctl"));
   EXPECT_TRUE(console.tones.empty());
-  EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
+  EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\n"), std::string::npos);
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
 
@@ -139,7 +139,7 @@ TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
     EXPECT_EQ(console.tones, row.tone ? (Tones{{1000, 1000}}) : Tones{});
     if (row.status == tarvolin::ExitSuccess) {
       EXPECT_EQ(console.text, successTranscript(in, dir / "out.ctl"));
-      EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\r\n"), std::string::npos);
+      EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\n"), std::string::npos);
       std::remove((dir / "out.ctl").c_str());
     } else {
       EXPECT_EQ(console.text, row.out);

@@ -76,7 +76,7 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
 // silences kinds in a run and under --check, and an unknown kind is a
 // command-line error that opens nothing.
 TEST(RunSequence, StrictAndNoWarnTable) {
-  const std::string in = "in.cfg", out = "out.ctl", old = "the old control file\r\n";
+  const std::string in = "in.cfg", out = "out.ctl", old = "the old control file\n";
   const std::string cfg =
       ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"Sale; 50%\" -n\r\n"
       "Echoarea T p -z\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
@@ -210,15 +210,16 @@ TEST(RunSequence, FindingsShowControlCharactersAsEscapes) {
 }
 
 // The control file's line ends: as in the file it replaces, read from the
-// file held open since the replacement began, CR LF when that holds no line
-// feed, and as an option says whatever the old file holds. An old file that
+// file held open since the replacement began, the system's (here LF) when
+// there is none or it holds no line feed, and as an option says whatever
+// the old file holds. An old file that
 // cannot be read stops the run, unless an option gives the line end.
 TEST(RunSequence, LineEndFollowsTheOldControlFile) {
   MemoryFileSystem memory;
   FaultInjectingFileSystem files(memory);
   const std::string in = "in.cfg", out = "out.ctl";
   memory.setFile(in, Cfg);
-  ASSERT_EQ(runInProcess(files, {in, "reference.ctl"}).status, ExitSuccess);
+  ASSERT_EQ(runInProcess(files, {"--line-end=crlf", in, "reference.ctl"}).status, ExitSuccess);
   const std::string withCrLf = memory.fileContents("reference.ctl").value_or("");
   std::string withLf;
   for (const char c : withCrLf) {
@@ -233,13 +234,13 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
     std::string bytes;
     bool lf;
   } cases[] = {
-      {"no old file", None, "", false},
+      {"no old file", None, "", true},
       {"LF", Readable, "old\nfile\r\n", true},
       {"CR LF", Readable, "old\r\nfile\n", false},
       {"LF first", Readable, "\nold", true},
       {"LF as byte 65,536", Readable, std::string(65535, 'x') + "\n", true},
-      {"no LF in 65,536 bytes", Readable, std::string(65536, 'x') + "\n", false},
-      {"empty", Readable, "", false},
+      {"no LF in 65,536 bytes", Readable, std::string(65536, 'x') + "\n", true},
+      {"empty", Readable, "", true},
       {"LF, but cannot be read", Unreadable, "old\n", false},
       {"LF, swapped for CR LF once held", Swapped, "old\n", true},
   };
@@ -373,9 +374,9 @@ TEST(RunSequence, NativeRunsAndChecks) {
   EXPECT_EQ(run.console.errors,
             findings + summary + "cfg/in.cfg: note: 2 areas written in 2 divisions; 2 left out\n");
   const std::string control = files.fileContents(out).value_or("");
-  EXPECT_NE(control.find("MsgDivisionBegin B Normal . Group B\r\n\r\nMsgArea B1\r\n"),
+  EXPECT_NE(control.find("MsgDivisionBegin B Normal . Group B\n\nMsgArea B1\n"),
             std::string::npos);
-  EXPECT_NE(control.find("MsgDivisionBegin Q Normal . Group Q\r\n\r\nMsgArea Q1\r\n"),
+  EXPECT_NE(control.find("MsgDivisionBegin Q Normal . Group Q\n\nMsgArea Q1\n"),
             std::string::npos);
 
   const InProcessRun check = runInProcess(files, {"--check", "--native", "--default-group=q", in});

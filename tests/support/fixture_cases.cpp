@@ -3,6 +3,7 @@
 // backslashes, as a user there names files.
 #include "support/fixture_cases.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/test_files.h"
@@ -31,6 +32,11 @@ void checkFixtureCase(const std::string& name, ProgramInDirectory run) {
   args.push_back(toUtf8(caseDir / "input.cfg"));
   args.push_back("msgarea.ctl");
   EXPECT_EQ(run(args, dir.path), 0);
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(toUtf8(caseDir / "expected.ctl")));
+  // The cases hold CR LF line ends; a first control file gets the system's.
+  std::string expected = readFile(toUtf8(caseDir / "expected.ctl"));
+#ifndef _WIN32
+  expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+#endif
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), expected);
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
 }
