@@ -91,6 +91,11 @@ void orderDivisions(NativeRun& run) {
   }
 }
 
+// What an undefined-group finding says of the division's areas.
+constexpr std::string_view NoOriginLine =
+    " and its areas have no Origin line, so the host gives them its own name and addresses; a "
+    "line such as ";
+
 // Where the findings about the line at `place` go.
 FindingsAt findingsAt(const NativeRun& run, const FindingSink& sink, const NativePlace& place) {
   return {sink, fileOf(*run.reader, place), place.line};
@@ -150,9 +155,7 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
     reportAt(here, FindingKind::UndefinedGroup,
          joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
                  quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})),
-                 " and its areas have no Origin line, so the host gives them its own name and "
-                 "addresses; a line such as ",
-                 GroupKeyword, " \"", name,
+                 NoOriginLine, GroupKeyword, " \"", name,
                  " Normal . Description\" . . Origin text gives it a description and an origin"}));
   }
 }
