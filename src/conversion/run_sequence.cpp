@@ -363,12 +363,22 @@ bool passStrictly(Console& console, ConfigurationReader& reading, const CommandL
 // Puts the new control file in place of the old one, tells what the new
 // file does not share with the old one, and ends the dialogue.
 int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
-                    const ConfigurationReader& reading) {
+                    const ConfigurationReader& reading, const CommandLine& params) {
   // The commit looks once more whether the control file has become the
   // configuration, or a file it includes, since they were compared by name.
   commitControlFile(control, replacement, reading.inputs());
   for (const std::string& warning : replacement.warnings()) {
     (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
+  }
+  // On a system whose host build reads LF only, CR LF kept from the old
+  // control file is misread: the user is told how to convert it.
+  if (!params.lineEndGiven && control.lineEnd == LineEnd::CrLf &&
+      systemLineEnd(console.textLineEnd()) == LineEnd::Lf) {
+    (void)console.writeError(visibleText(params.second) +
+                             ": note: the control file keeps the CR LF line ends of the file it "
+                             "replaces, which the host built for this system misreads; "
+                             "--line-end=lf converts them" +
+                             std::string(console.textLineEnd()));
   }
   showLine(console, "Finished!");
   return ExitSuccess;
@@ -425,7 +435,7 @@ int convert(Console& console, ConfigurationReader& reading, const CommandLine& p
   // The last pass, too, read every file as it was opened.
   reading.checkUnchanged();
   if (params.strict && !passStrictly(console, reading, params)) return ExitFailure;
-  return commitAndFinish(console, control, replacement, reading);
+  return commitAndFinish(console, control, replacement, reading, params);
 }
 
 // The run from the command line to the findings.
