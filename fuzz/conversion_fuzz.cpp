@@ -183,7 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t groups = letters.size();
   const std::string out = files.memory.fileContents(OutputName).value_or("");
   const std::string& dialogue = console.text;
-  const std::string& errors = console.errors;
+  // A successful run keeps the old file's CR LF, and says so first.
+  const std::string keptCrLf = OutputName + ": note: the control file keeps the CR LF line ends "
+                               "of the file it replaces, which the host built for this system "
+                               "misreads; --line-end=lf converts them\n";
+  const std::string errors = status == ExitSuccess && console.errors.starts_with(keptCrLf)
+                                 ? console.errors.substr(keptCrLf.size())
+                                 : console.errors;
 
   // --check reads the same configuration three times, once for the groups
   // and twice for the findings, lists every finding and then a summary, and
@@ -221,6 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(status == ExitSuccess);
   check(dialogue.ends_with("Finished!\r\n"));
+  check(console.errors.starts_with(keptCrLf));
   // The configuration is opened once: one pass for the groups, then one per
   // group (at most 21 in all), and two for the findings, each from its
   // first byte.

@@ -204,7 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = runInProcess(fs.seam, runConsole, {"--native", Names[0], OutputName});
   const std::string out = fs.memory.fileContents(OutputName).value_or("");
   const std::string& console = runConsole.text;
-  const std::string& errors = runConsole.errors;
+  // A successful run keeps the old file's CR LF, and says so first.
+  const std::string keptCrLf = OutputName + ": note: the control file keeps the CR LF line ends "
+                               "of the file it replaces, which the host built for this system "
+                               "misreads; --line-end=lf converts them\n";
+  const std::string errors = status == ExitSuccess && runConsole.errors.starts_with(keptCrLf)
+                                 ? runConsole.errors.substr(keptCrLf.size())
+                                 : runConsole.errors;
   // Nothing is left beside the control file, and every file is opened once
   // at most.
   check(fs.memory.paths() == paths);
@@ -232,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(status == ExitSuccess);
   check(console.ends_with("Finished!\r\n"));
+  check(runConsole.errors.starts_with(keptCrLf));
   // The run shows the first findings that --check lists, then its summary;
   // --check ends with the line that counts them.
   const std::string_view checked = checkConsole.text;
