@@ -205,9 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string out = fs.memory.fileContents(OutputName).value_or("");
   const std::string& console = runConsole.text;
   // A successful run keeps the old file's CR LF, and says so first.
-  const std::string keptCrLf = OutputName + ": note: the control file keeps the CR LF line ends "
-                               "of the file it replaces, which the host built for this system "
-                               "misreads; --line-end=lf converts them\n";
+  const std::string keptCrLf = OutputName + std::string(tarvolin::KeptCrLfNote) + "\n";
   const std::string errors = status == ExitSuccess && runConsole.errors.starts_with(keptCrLf)
                                  ? runConsole.errors.substr(keptCrLf.size())
                                  : runConsole.errors;

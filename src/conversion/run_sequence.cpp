@@ -374,10 +374,7 @@ int commitAndFinish(Console& console, LineWriter& control, Replacement& replacem
   // control file is misread: the user is told how to convert it.
   if (!params.lineEndGiven && control.lineEnd == LineEnd::CrLf &&
       systemLineEnd(console.textLineEnd()) == LineEnd::Lf) {
-    (void)console.writeError(visibleText(params.second) +
-                             ": note: the control file keeps the CR LF line ends of the file it "
-                             "replaces, which the host built for this system misreads; "
-                             "--line-end=lf converts them" +
+    (void)console.writeError(visibleText(params.second) + std::string(KeptCrLfNote) +
                              std::string(console.textLineEnd()));
   }
   showLine(console, "Finished!");

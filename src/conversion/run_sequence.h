@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "seams/console.h"
 #include "seams/file_system.h"
@@ -19,6 +20,13 @@ inline constexpr int ExitUsage = 2;
 
 /// The most findings that a run shows after "Finished!"; --check shows all.
 inline constexpr uint64_t MaxShownFindings = 100;
+
+/// What a run says on standard error, after the control file's path, when
+/// the new control file keeps the CR LF line ends of the one it replaces on
+/// a system whose host build reads LF only.
+inline constexpr std::string_view KeptCrLfNote =
+    ": note: the control file keeps the CR LF line ends of the file it replaces, which the host "
+    "built for this system misreads; --line-end=lf converts them";
 
 /// Runs the whole conversion on the program's arguments (argv[0] is the
 /// command name), reaching files through `files` and the user through

@@ -283,10 +283,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
       EXPECT_EQ(memory.fileContents(out), lf ? withLf : withCrLf);
       EXPECT_TRUE(console.text.ends_with("Finished!\r\n"));
       // CR LF kept from the old file, on a system of LF, gets a note.
-      const std::string note = out +
-                               ": note: the control file keeps the CR LF line ends of the file "
-                               "it replaces, which the host built for this system misreads; "
-                               "--line-end=lf converts them\n";
+      const std::string note = out + std::string(KeptCrLfNote) + "\n";
       EXPECT_EQ(console.errors.starts_with(note), !lf && o.forced < 0) << console.errors;
     }
   }
