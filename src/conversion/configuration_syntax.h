@@ -51,7 +51,17 @@ inline constexpr int FlagsRead = 2;
 inline constexpr size_t NativeLineCapacity = 4095;
 
 /// What a statement of the mail tool makes.
-enum class StatementKind { None, EchoArea, LocalArea, NetArea, BadArea, DupeArea, Include };
+enum class StatementKind {
+  None,
+  EchoArea,
+  LocalArea,
+  NetArea,
+  BadArea,
+  DupeArea,
+  Include,
+  /// The system's addresses; the first names its main address.
+  Address,
+};
 
 /// The mail tool's statement keywords, in small letters: it matches them
 /// with capitals ignored, as the first word of a line.
@@ -64,6 +74,7 @@ inline constexpr StatementKeyword StatementKeywords[] = {
     {"echoarea", StatementKind::EchoArea}, {"localarea", StatementKind::LocalArea},
     {"netarea", StatementKind::NetArea},   {"badarea", StatementKind::BadArea},
     {"dupearea", StatementKind::DupeArea}, {"include", StatementKind::Include},
+    {"address", StatementKind::Address},
 };
 
 }  // namespace tarvolin

@@ -63,7 +63,15 @@ void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupE
   writeLine(control, AcsPrefix, text(state.accessLevel));
   writeLine(control, DescPrefix, text(state.area.description));
   writeLine(control, PathPrefix, text(state.area.path));
-  if (!originSaysNothing(text(entry.origin))) writeLine(control, OriginPrefix, text(entry.origin));
+  if (length(state.originAddress) > 0) {
+    // The division's second word and text follow; "." leaves the second
+    // address to the host when the division gives none.
+    const std::string_view rest = originAfterFirstWord(text(entry.origin));
+    writeText(control, OriginPrefix);
+    writeLine(control, text(state.originAddress), " ", rest.empty() ? "." : rest);
+  } else if (!originSaysNothing(text(entry.origin))) {
+    writeLine(control, OriginPrefix, text(entry.origin));
+  }
   // The host keeps a Tag value with the blanks after it, and compares the
   // tag so kept with its toss log's lines: the blank that ended the tag on
   // its ;EchoSpec line is no part of it.

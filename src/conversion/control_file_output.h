@@ -27,6 +27,9 @@ struct AreaState {
   /// Whether the area being written is local, and whether it is read-only.
   bool isLocal = false;
   bool isReadOnly = false;
+  /// An address the area's mail goes out from other than the system's main
+  /// one, as its Origin line's first word; empty for the division's origin.
+  BoundedString originAddress = boundedString(AddressCapacity);
 };
 
 /// The division line of `entry` and the empty line after it.
@@ -34,7 +37,8 @@ void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
 
 /// The nine lines of the area called `areaName` of the group `entry`, with
 /// a message base of the kind `base`; eight, without the Origin line, for an
-/// origin that says nothing (originSaysNothing).
+/// origin that says nothing (originSaysNothing) and no address of the
+/// area's own. An address of its own replaces the origin's first word.
 void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
                     const AreaState& state, MessageBase base = MessageBase::Squish);
 

@@ -43,6 +43,8 @@ enum class FindingKind : uint8_t {
   EmptyGroup,
   RepeatedName,
   OriginText,
+  AreaAddress,
+  MainAddress,
 };
 
 /// A kind's name and what it means, in one line.
@@ -85,6 +87,8 @@ inline constexpr FindingKindInfo FindingKinds[] = {
     {FindingKind::EmptyGroup, "empty-group", "a ;Group line of a group without areas, under --native: no division is written"},
     {FindingKind::RepeatedName, "repeated-name", "an area whose name, cut to five characters, is the name of an area before it"},
     {FindingKind::OriginText, "origin-text", "an origin with an address but no text: messages leave with an empty origin"},
+    {FindingKind::AreaAddress, "area-address", "a -p option that gives no address zone:net/node, under --native: it is ignored"},
+    {FindingKind::MainAddress, "main-address", "no Address statement, under --native: the -p address most areas carry is taken as the main one"},
 };
 
 /// The name of `kind`.

@@ -77,6 +77,12 @@ bool originHasNoText(std::string_view origin) {
   return firstWords(origin, 2).count == 2 && !originSaysNothing(origin);
 }
 
+std::string_view originAfterFirstWord(std::string_view origin) {
+  const Words words = firstWords(origin, 2);
+  if (words.count < 2) return {};
+  return origin.substr(static_cast<size_t>(words.word[1].data() - origin.data()));
+}
+
 bool isAccessClass(std::string_view word) {
   return std::any_of(std::begin(AccessFlags), std::end(AccessFlags),
                      [word](const AccessFlag& f) { return sameIgnoringCapitals(f.accessClass, word); });

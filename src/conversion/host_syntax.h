@@ -118,6 +118,14 @@ bool originSaysNothing(std::string_view origin);
 /// of them an address: the host then stores an empty origin text.
 bool originHasNoText(std::string_view origin);
 
+/// An origin from its second word on: the second address and the text;
+/// empty when it has no second word.
+std::string_view originAfterFirstWord(std::string_view origin);
+
+/// The most characters of an address the program writes on an area's own
+/// Origin line: "65535:65535/65535.65535".
+inline constexpr int AddressCapacity = 23;
+
 /// The words the host expects in a division line's text, in order.
 inline constexpr int DivisionWords = 3;
 

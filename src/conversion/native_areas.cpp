@@ -10,6 +10,7 @@
 
 #include "conversion/finding_text.h"
 #include "conversion/group_definitions.h"
+#include "conversion/host_syntax.h"
 #include "conversion/tag_registry.h"
 #include "text/text_view.h"
 #include "text/visible_text.h"
@@ -73,7 +74,36 @@ void takeOption(std::string_view word, Statement& s) {
       default:
         break;
     }
+  } else if (lowerCase(word[1]) == 'p') {
+    if (const std::optional<NodeAddress> address = parseNodeAddress(word.substr(2))) {
+      s.primaryAddress = address;
+    } else if (s.badPrimary.empty()) {
+      s.badPrimary = word;
+    }
   }
+}
+
+// Takes the number at the start of `s` into `n`, and moves `s` past it:
+// at least one digit, and at most MaxAddressNumber.
+bool takeNumber(std::string_view& s, uint16_t& n) {
+  uint32_t value = 0;
+  size_t digits = 0;
+  while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') {
+    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(s[digits] - '0'),
+                               MaxAddressNumber + 1);
+    ++digits;
+  }
+  if (digits == 0 || value > MaxAddressNumber) return false;
+  n = static_cast<uint16_t>(value);
+  s.remove_prefix(digits);
+  return true;
+}
+
+// Moves `s` past `sign` when it begins with it.
+bool takeSign(std::string_view& s, char sign) {
+  if (s.empty() || s.front() != sign) return false;
+  s.remove_prefix(1);
+  return true;
 }
 
 // Whether the word at `at` begins with -$n" (or /$n", capitals ignored).
@@ -171,6 +201,9 @@ constexpr std::string_view PassThroughAreas =
     " after it, are left out: the mail tool keeps none of their mail on this system";
 constexpr std::string_view IncludesItself =
     " is being read already, and includes itself through this line: it is not read again";
+constexpr std::string_view NoAddress =
+    " does not give an address zone:net/node: it is ignored, and the area's mail goes out from "
+    "the main address";
 constexpr std::string_view ReadAlready =
     ": its areas would only repeat their tags, so it is not read again";
 
@@ -193,7 +226,20 @@ struct PassState {
   std::array<char, NativeLineCapacity> line{};
   BoundedString annotation = boundedString(LineCapacity);
   NativeArea area;
+  /// The first pass counts the kept areas of each -p address (packed), and
+  /// notes the first of them: the main address, when no Address statement
+  /// gives it, is the one most carry.
+  struct Carried {
+    uint64_t areas = 0;
+    uint64_t firstStatement = 0;
+    NativePlace first;
+  };
+  std::unordered_map<uint64_t, Carried> primaries;
 };
+
+uint64_t packAddress(const NodeAddress& a) {
+  return uint64_t{a.zone} << 48 | uint64_t{a.net} << 32 | uint64_t{a.node} << 16 | a.point;
+}
 
 // One pass: the reader, what the pass hands over, where findings go, and
 // the one group whose areas it is for (0 for every group).
@@ -267,6 +313,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   a.local = s.kind == StatementKind::LocalArea;
   a.squishBase = s.squishBase;
   a.passThrough = s.passThrough;
+  a.primaryAddress = s.primaryAddress;
   a.ownEchoSpec = own;
   a.place = place;
   a.echoSpecPlace = own ? pass.pendingPlace : place;
@@ -310,6 +357,13 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+    if (a.kept && a.primaryAddress) {
+      PassState::Carried& c = pass.primaries[packAddress(*a.primaryAddress)];
+      if (c.areas++ == 0) {
+        c.first = place;
+        c.firstStatement = pass.areaStatements;
+      }
+    }
   } else if (p.onlyGroup != 0) {
     // A pass for one group meets only the areas that the mail tool keeps.
     a.kept = true;
@@ -328,6 +382,10 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
                                   "of its mail on this system")
                     : joined({std::to_string(n), " pass-through areas (-0), this one and ",
                               std::to_string(n - 1), PassThroughAreas}));
+    }
+    if (a.kept && !s.badPrimary.empty()) {
+      report(p, place, FindingKind::AreaAddress,
+             joined({quoted(s.badPrimary), NoAddress}));
     }
   }
   if (p.visit.area) p.visit.area(a);
@@ -496,6 +554,13 @@ bool walkSources(Pass& p) {
       case StatementKind::DupeArea:
         p.s.hasPending = false;
         break;
+      case StatementKind::Address:
+        // The first Address statement names the system's main address.
+        if (p.first && !p.r.hasAddressStatement) {
+          p.r.hasAddressStatement = true;
+          p.r.mainAddress = parseNodeAddress(s.tag);
+        }
+        break;
       case StatementKind::Include: {
         uint32_t index = 0;
         const IncludeStep step = takeInclude(p, s, place, depth, index);
@@ -511,10 +576,33 @@ bool walkSources(Pass& p) {
   return true;
 }
 
+// Without an Address statement, the main address is the -p address that
+// most kept areas carry, the first met of those most carried.
+void chooseMainAddress(NativeReader& r, const PassState& pass) {
+  if (r.hasAddressStatement || pass.primaries.empty()) return;
+  const PassState::Carried* most = nullptr;
+  uint64_t mostAddress = 0;
+  for (const auto& [address, carried] : pass.primaries) {
+    r.areasWithPrimary += carried.areas;
+    if (most == nullptr || carried.areas > most->areas ||
+        (carried.areas == most->areas && carried.firstStatement < most->firstStatement)) {
+      most = &carried;
+      mostAddress = address;
+    }
+  }
+  r.mainAddress = NodeAddress{static_cast<uint16_t>(mostAddress >> 48),
+                              static_cast<uint16_t>(mostAddress >> 32),
+                              static_cast<uint16_t>(mostAddress >> 16),
+                              static_cast<uint16_t>(mostAddress)};
+  r.mainFromAreas = true;
+  r.mainAddressPlace = most->first;
+  r.mainAddressAreas = most->areas;
+}
+
 // Starts a pass at the first line of every file, each checked first to be
 // as it was opened, and reads it; false when the first pass stops at an
 // Include line.
-bool readPass(Pass&& p) {
+bool readPass(Pass& p) {
   p.r.passes += 1;
   checkNativeUnchanged(p.r);
   for (NativeSource& s : p.r.sources) s.reading = NativeSource::Reading::NotYet;
@@ -530,10 +618,29 @@ Statement parseStatement(std::string_view line) {
   s.kind = kindOf(nextWord(line, at));
   if (s.kind == StatementKind::None) return s;
   s.tag = nextWord(line, at);
-  if (s.kind == StatementKind::Include) return s;
+  if (s.kind == StatementKind::Include || s.kind == StatementKind::Address) return s;
   s.path = nextWord(line, at);
   takeOptions(line, at, s);
   return s;
+}
+
+std::optional<NodeAddress> parseNodeAddress(std::string_view word) {
+  std::string_view s = word.substr(0, word.find('@'));
+  NodeAddress a;
+  if (!takeNumber(s, a.zone) || !takeSign(s, ':') || !takeNumber(s, a.net) ||
+      !takeSign(s, '/') || !takeNumber(s, a.node)) {
+    return std::nullopt;
+  }
+  if (takeSign(s, '.') && !takeNumber(s, a.point)) return std::nullopt;
+  if (!s.empty()) return std::nullopt;
+  return a;
+}
+
+std::string addressText(const NodeAddress& a) {
+  std::string written = joined({std::to_string(a.zone), ":", std::to_string(a.net), "/",
+                             std::to_string(a.node)});
+  if (a.point != 0) written += "." + std::to_string(a.point);
+  return written;
 }
 
 StatementKind statementKindOf(std::string_view line) {
@@ -599,17 +706,22 @@ std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_v
 }
 
 bool readFirstPass(NativeReader& reader, const NativeVisitor& visit) {
-  return readPass(Pass{reader, visit, nullptr, true, 0});
+  Pass p{reader, visit, nullptr, true, 0};
+  if (!readPass(p)) return false;
+  chooseMainAddress(reader, p.s);
+  return true;
 }
 
 void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char group) {
   // Only the first pass may stop at an Include line; a later one that meets
   // a file not yet open throws.
-  (void)readPass(Pass{reader, visit, nullptr, false, group});
+  Pass p{reader, visit, nullptr, false, group};
+  (void)readPass(p);
 }
 
 void readFindingsPass(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink) {
-  (void)readPass(Pass{reader, visit, &sink, false, 0});
+  Pass p{reader, visit, &sink, false, 0};
+  (void)readPass(p);
 }
 
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place) {

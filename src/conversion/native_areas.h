@@ -32,12 +32,35 @@ inline constexpr int MaxIncludeDepth = 16;
 /// path of the file that holds its line: the configuration as given, or an
 /// included file as its Include line was resolved.
 
+/// A node address, zone:net/node.point, as the mail tool's Address statement
+/// and -p option give it; the point is 0 for a node.
+struct NodeAddress {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+  uint16_t point = 0;
+};
+
+inline bool operator==(const NodeAddress& a, const NodeAddress& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
+}
+
+/// The address that `word` writes as zone:net/node, with an optional .point
+/// and an optional @domain after it (which the host's Origin line does not
+/// take); none when `word` is not one, or a part is larger than the host
+/// keeps (MaxAddressNumber).
+std::optional<NodeAddress> parseNodeAddress(std::string_view word);
+
+/// The address as the host's Origin line takes it: zone:net/node, and .point
+/// for a point.
+std::string addressText(const NodeAddress& address);
+
 /// One line cut into words as the mail tool cuts it. The views are views of
 /// the line.
 struct Statement {
   StatementKind kind = StatementKind::None;
-  /// Word 2: an area's tag, or the name of an included file; empty when the
-  /// line has no such word.
+  /// Word 2: an area's tag, the name of an included file, or an Address
+  /// statement's address; empty when the line has no such word.
   std::string_view tag;
   /// Word 3: an area's path; empty when the line has no such word.
   std::string_view path;
@@ -58,6 +81,10 @@ struct Statement {
   /// Set when the quote after -$n has no closing quote: the description then
   /// runs to the end of the line.
   bool unclosedQuote = false;
+  /// -p<address>: the primary address that the area's mail goes out from,
+  /// the last -p that gives one; and the first -p word that gives none.
+  std::optional<NodeAddress> primaryAddress;
+  std::string_view badPrimary;
 };
 
 /// Cuts one line (at most NativeLineCapacity characters, without its line
@@ -94,6 +121,8 @@ struct NativeArea {
   bool local = false;
   bool squishBase = false;
   bool passThrough = false;
+  /// Its -p address, if it has one.
+  std::optional<NodeAddress> primaryAddress;
   /// Whether an ";EchoSpec" line stands between the previous area statement
   /// and this one.
   bool ownEchoSpec = false;
@@ -188,6 +217,20 @@ struct NativeReader {
   std::vector<uint8_t> keptGroups;
   /// Set when the first pass stops at an Include line.
   IncludeFailure failure;
+  /// The system's main address: that of the first Address statement, else
+  /// the -p address that most kept areas carry (the first met of those most
+  /// carried), else none. An area with another -p address gets it on its
+  /// Origin line.
+  std::optional<NodeAddress> mainAddress;
+  /// Whether an Address statement was met.
+  bool hasAddressStatement = false;
+  /// Set when no Address statement gives the main address and the areas'
+  /// -p addresses do: the first area with the one taken, how many areas
+  /// carry it, and how many carry any.
+  bool mainFromAreas = false;
+  NativePlace mainAddressPlace;
+  uint64_t mainAddressAreas = 0;
+  uint64_t areasWithPrimary = 0;
 };
 
 /// A native reader of the open `config`, given as `path`, whose included

@@ -16,7 +16,8 @@ namespace {
 
 // A statement in one line: its kind, [tag] [path], and its marks.
 std::string summary(const Statement& s) {
-  static const char* const kinds[] = {"none", "echo", "local", "net", "bad", "dupe", "include"};
+  static const char* const kinds[] = {"none", "echo",    "local",  "net",
+                                      "bad",  "dupe",    "include", "address"};
   std::string r = kinds[static_cast<int>(s.kind)];
   if (s.kind == StatementKind::None) return r;
   r += " [" + std::string(s.tag) + "] [" + std::string(s.path) + "]";
@@ -26,6 +27,8 @@ std::string summary(const Statement& s) {
   if (!s.badGroup.empty()) r += " bad=" + std::string(s.badGroup);
   if (s.hasDescription) r += " n=" + std::string(s.description);
   if (s.unclosedQuote) r += " unclosed";
+  if (s.primaryAddress) r += " p=" + addressText(*s.primaryAddress);
+  if (!s.badPrimary.empty()) r += " badp=" + std::string(s.badPrimary);
   return r;
 }
 
@@ -43,7 +46,14 @@ TEST(NativeStatement, WordsAndOptionsTable) {
       {"EchoArea A p -$m100 -f", "echo [A] [p]"},
       {"EchoArea A p -F -$S10", "echo [A] [p] squish"},
       {"EchoArea A p -$b100 -$l5 -$@", "echo [A] [p]"},
-      {"EchoArea A p -0 2:5020/828 -p2:5020/1", "echo [A] [p] pass"},
+      {"EchoArea A p -0 2:5020/828 -p2:5020/1", "echo [A] [p] pass p=2:5020/1"},
+      // -p: the last address counts, its domain and a point of 0 dropped;
+      // the first word that gives none is kept.
+      {"EchoArea A p -p1:2/3 -P10:701/22.0@fidonet", "echo [A] [p] p=10:701/22"},
+      {"EchoArea A p -p2:5030/177.10 -p -p1:2 -p1:2/3.x -p65536:1/1",
+       "echo [A] [p] p=2:5030/177.10 badp=-p"},
+      {"EchoArea A p -p0:0/0 -p65535:65535/65535.65535@a@b",
+       "echo [A] [p] p=65535:65535/65535.65535"},
       {"EchoArea A p -00 0", "echo [A] [p]"},
       // Groups: the last good -$g counts; the first bad one is kept.
       {"EchoArea A p -$gc", "echo [A] [p] g=C"},
@@ -55,7 +65,7 @@ TEST(NativeStatement, WordsAndOptionsTable) {
       // quote after the opening one.
       {"EchoArea A p -$nWord -$", "echo [A] [p] squish n=Word"},
       {"EchoArea A p -$n\"GSS general echo\" -$gC -p2:5030/177 .1",
-       "echo [A] [p] g=C n=GSS general echo"},
+       "echo [A] [p] g=C n=GSS general echo p=2:5030/177"},
       {"EchoArea A p -$N\"a -0 b\"tail -$", "echo [A] [p] squish n=a -0 b"},
       {"EchoArea A p -$n\"\"", "echo [A] [p] n="},
       {"EchoArea A p -$n\"no end -0  ", "echo [A] [p] n=no end -0 unclosed"},
@@ -76,7 +86,7 @@ TEST(NativeStatement, WordsAndOptionsTable) {
       {"EchoArea;A p", "echo [] []"},
       {"Include", "include [] []"},
       {"LocalAre", "none"},
-      {"Address 2:5020/828", "none"},
+      {"Address 2:5020/828@fidonet -x", "address [2:5020/828@fidonet] []"},
       {"", "none"},
   };
   for (const auto& c : cases) {

@@ -59,11 +59,21 @@ int letterIndex(std::string_view letter) {
 // division, which its areas get unless their own ";EchoSpec" line gives one.
 std::string_view firstWord(std::string_view s) { return firstWords(s, 1).word[0]; }
 
+// The -p address of `area` when it is another than the system's main
+// address: the address its mail goes out from, for its Origin line.
+std::optional<NodeAddress> ownAddress(const NativeReader& reader, const NativeArea& area) {
+  if (!area.primaryAddress || area.primaryAddress == reader.mainAddress) return std::nullopt;
+  return area.primaryAddress;
+}
+
 // Fills `state` for the area block of `area` in a division whose access
 // class is `access`. Nothing is taken from an area before it: the flags
 // are those of the area's own ";EchoSpec" line, if it has one.
-void fillState(AreaState& state, const NativeArea& area, std::string_view access) {
+void fillState(AreaState& state, const NativeReader& reader, const NativeArea& area,
+               std::string_view access) {
   state.area = area.area;
+  const std::optional<NodeAddress> address = ownAddress(reader, area);
+  assign(state.originAddress, address ? addressText(*address) : std::string());
   const DecodedFlags flags =
       area.ownEchoSpec ? decodeFlags(text(area.area.flags)) : DecodedFlags{};
   assign(state.accessLevel, flags.accessClass.value_or(access));
@@ -206,7 +216,7 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
     NativeVisitor visit;
     visit.area = [&](const NativeArea& area) {
       if (letterIndex(text(area.area.group)) != letter || !area.kept) return;
-      fillState(state, area, access);
+      fillState(state, *run.reader, area, access);
       writeAreaBlock(control, text(areaNameFor(d.entry, number)), d.entry, state,
                      area.squishBase ? MessageBase::Squish : MessageBase::Msg);
       number += 1;
@@ -214,6 +224,40 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
     readDivisionPass(*run.reader, visit, static_cast<char>('A' + letter));
     writeDivisionEnd(control);
   }
+}
+
+// The middles of the findings of -p addresses.
+constexpr std::string_view MainAddressTaken =
+    " areas with one, is taken as it; the areas with another get it on their Origin line";
+constexpr std::string_view OwnAddressWithoutText =
+    ", its -p address, with no origin text, as do the division's other areas with an address of "
+    "their own: messages from them carry an empty origin; give group ";
+
+// The findings of an area's -p address: the main address taken from the
+// areas, at the first area that carries it; and an address of its own in a
+// division whose origin has no text, at the first such area of the
+// division (`warned`, by letter, notes those met).
+void checkAddress(const NativeRun& run, const FindingSink& sink, const NativeArea& area,
+                  bool (&warned)[GroupLetterCount]) {
+  const NativeReader& reader = *run.reader;
+  const FindingsAt here = findingsAt(run, sink, area.place);
+  if (reader.mainFromAreas && area.place == reader.mainAddressPlace) {
+    reportAt(here, FindingKind::MainAddress,
+             joined({"no Address statement gives the system's main address: ",
+                     addressText(*reader.mainAddress), ", the -p address of ",
+                     std::to_string(reader.mainAddressAreas), " of the ",
+                     std::to_string(reader.areasWithPrimary), MainAddressTaken}));
+  }
+  const std::optional<NodeAddress> address = ownAddress(reader, area);
+  const int letter = letterIndex(text(area.area.group));
+  if (!address || letter < 0 || warned[letter]) return;
+  const GroupEntry& entry = run.divisions[letter].entry;
+  if (firstWords(text(entry.origin), 2).count > 2) return;
+  warned[letter] = true;
+  reportAt(here, FindingKind::OriginText,
+           joined({"area ", quoted(text(area.area.tag)), " goes out from ", addressText(*address),
+                   OwnAddressWithoutText, quoted(text(entry.letter)),
+                   " a ;Group line with an origin text"}));
 }
 
 // Reads the configuration once more and hands each finding of this reading
@@ -225,10 +269,12 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
   };
   // The areas written so far in each division, by letter.
   uint64_t written[GroupLetterCount] = {};
+  bool warnedOfAddress[GroupLetterCount] = {};
   visit.area = [&](const NativeArea& area) {
     checkArea(run, sink, area);
     const int letter = letterIndex(text(area.area.group));
     if (!area.kept || letter < 0) return;
+    checkAddress(run, sink, area, warnedOfAddress);
     if (++written[letter] != firstRepeatedName(1)) return;
     reportAt(findingsAt(run, sink, area.place), FindingKind::RepeatedName,
              repeatedNameText(run.divisions[letter].entry, written[letter]));

@@ -92,6 +92,23 @@ TEST(NativeConversion, NoAreaGivesTheHeaderAlone) {
             lines({headerComment(), ""}));
 }
 
+// The findings of `config` (in.cfg) under --native, each as
+// "in.cfg:LINE: [kind] text".
+std::vector<std::string> nativeFindings(const std::string& config) {
+  MemoryFileSystem fs;
+  fs.setFile("in.cfg", config);
+  LineReader reader;
+  EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
+  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  EXPECT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
+  std::vector<std::string> found;
+  reading->findProblems([&](const Finding& f) {
+    found.push_back(std::string(f.file) + ":" + std::to_string(f.line) + ": [" +
+                    std::string(nameOf(f.kind)) + "] " + std::string(f.text));
+  });
+  return found;
+}
+
 TEST(NativeConversion, FindingsOfTheHostsSide) {
   const std::string config = lines({
       ";Group \"A Normal . Hobbies\" . . The Hobby Board",
@@ -104,18 +121,7 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
       "EchoArea THREE /three -$gq",
       "EchoArea FOUR /four -$gF",
   });
-  MemoryFileSystem fs;
-  fs.setFile("in.cfg", config);
-  LineReader reader;
-  ASSERT_TRUE(openForReading(reader, fs, "in.cfg").ok());
-  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
-  ASSERT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
-  std::vector<std::string> found;
-  reading->findProblems([&](const Finding& f) {
-    found.push_back(std::string(f.file) + ":" + std::to_string(f.line) + ": [" +
-                    std::string(nameOf(f.kind)) + "] " + std::string(f.text));
-  });
-  EXPECT_EQ(found,
+  EXPECT_EQ(nativeFindings(config),
             (std::vector<std::string>{
                 "in.cfg:2: [group-letter] group 'a' has a ;Group line on line 1 already "
                 "(capitals ignored): this one is not read",
@@ -135,6 +141,81 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
                 "written as 'MsgDivisionBegin Q Normal . Group Q' and its areas have no Origin "
                 "line, so the host gives them its own name and addresses; a line such as ;Group "
                 "\"Q Normal . Description\" . . Origin text gives it a description and an origin",
+            }));
+}
+
+// -p gives an area the address its mail goes out from: the main address
+// (the first Address statement's, domain and a point of 0 aside) is the
+// division's; any other leads the area's own Origin line.
+TEST(NativeConversion, AreasPostFromTheirPrimaryAddresses) {
+  const std::string config = lines({
+      "Address 2:5020/828.0@fidonet",
+      "Address 10:701/22",
+      ";Group \"A Normal . Hobbies\" . . The Hobby Board",
+      "EchoArea MAIN  /main  -p2:5020/828",
+      "EchoArea OTHER /other -p10:701/22",
+      "EchoArea POINT /point -p2:5030/177.10@fidonet -P2:5030/177.10",
+      "EchoArea BAD   /bad   -p2:5020 -p99999:1/1",
+      "EchoArea LOOSE /loose -p10:701/22 -$gB",
+      "EchoArea LOOSE2 /loose2 -p10:701/23 -$gB",
+  });
+  const std::string hobby = ". . The Hobby Board";
+  EXPECT_EQ(convertNative(config),
+            lines({headerComment(), "", "MsgDivisionBegin A Normal . Hobbies", ""}) +
+                block("A1", "Normal", "MAIN", "/main", hobby, "MAIN", "*.MSG Pub Echo ") +
+                block("A2", "Normal", "OTHER", "/other", "10:701/22 . The Hobby Board", "OTHER",
+                      "*.MSG Pub Echo ") +
+                block("A3", "Normal", "POINT", "/point", "2:5030/177.10 . The Hobby Board",
+                      "POINT", "*.MSG Pub Echo ") +
+                block("A4", "Normal", "BAD", "/bad", hobby, "BAD", "*.MSG Pub Echo ") +
+                lines({"MsgDivisionEnd", "", "MsgDivisionBegin B Normal . Group B", ""}) +
+                block("B1", "Normal", "LOOSE", "/loose", "10:701/22 .", "LOOSE",
+                      "*.MSG Pub Echo ") +
+                block("B2", "Normal", "LOOSE2", "/loose2", "10:701/23 .", "LOOSE2",
+                      "*.MSG Pub Echo ") +
+                lines({"MsgDivisionEnd", ""}));
+  EXPECT_EQ(nativeFindings(config),
+            (std::vector<std::string>{
+                "in.cfg:7: [area-address] '-p2:5020' does not give an address zone:net/node: it "
+                "is ignored, and the area's mail goes out from the main address",
+                "in.cfg:8: [undefined-group] group 'B' has no ;Group line: its division is "
+                "written as 'MsgDivisionBegin B Normal . Group B' and its areas have no Origin "
+                "line, so the host gives them its own name and addresses; a line such as ;Group "
+                "\"B Normal . Description\" . . Origin text gives it a description and an origin",
+                "in.cfg:8: [origin-text] area 'LOOSE' goes out from 10:701/22, its -p address, "
+                "with no origin text, as do the division's other areas with an address of their "
+                "own: messages from them carry an empty origin; give group 'B' a ;Group line with "
+                "an origin text",
+            }));
+}
+
+// Without an Address statement, the -p address that most areas carry is the
+// main one, the first met of those most carried; a note says which.
+TEST(NativeConversion, MostCarriedPrimaryAddressIsTheMainOne) {
+  const std::string config = lines({
+      ";Group \"A Normal . Hobbies\" . . The Hobby Board",
+      "EchoArea ONE   /one   -p10:701/22",
+      "EchoArea TWO   /two   -p2:5020/828",
+      "EchoArea THREE /three -p2:5020/828",
+      "EchoArea FOUR  /four  -p10:701/22",
+      "EchoArea FIVE  /five",
+  });
+  const std::string hobby = ". . The Hobby Board";
+  EXPECT_EQ(convertNative(config),
+            lines({headerComment(), "", "MsgDivisionBegin A Normal . Hobbies", ""}) +
+                block("A1", "Normal", "ONE", "/one", hobby, "ONE", "*.MSG Pub Echo ") +
+                block("A2", "Normal", "TWO", "/two", "2:5020/828 . The Hobby Board", "TWO",
+                      "*.MSG Pub Echo ") +
+                block("A3", "Normal", "THREE", "/three", "2:5020/828 . The Hobby Board", "THREE",
+                      "*.MSG Pub Echo ") +
+                block("A4", "Normal", "FOUR", "/four", hobby, "FOUR", "*.MSG Pub Echo ") +
+                block("A5", "Normal", "FIVE", "/five", hobby, "FIVE", "*.MSG Pub Echo ") +
+                lines({"MsgDivisionEnd", ""}));
+  EXPECT_EQ(nativeFindings(config),
+            (std::vector<std::string>{
+                "in.cfg:2: [main-address] no Address statement gives the system's main address: "
+                "10:701/22, the -p address of 2 of the 4 areas with one, is taken as it; the "
+                "areas with another get it on their Origin line",
             }));
 }
 
