@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixtureCase, testing::ValuesIn(fixtureCases()),
 
 TEST(EndToEnd, MissingConfiguration) {
   ScratchDir dir;
-  writeFile(dir / "msgarea.ctl", "previous");
+  writeFile(dir / "msgarea.ctl", previousControl());
   const ProgramResult r = run({dir / "none.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, notFoundTranscript(dir / "none.cfg"));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
 }
 
 TEST(EndToEnd, ControlFileInAMissingDirectory) {
@@ -164,7 +164,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   std::string cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\n";
   for (int i = 0; i < 400; ++i) cfg += "Echoarea T p -z\r\n";
   writeFile(dir / "in.cfg", cfg);
-  writeFile(dir / "msgarea.ctl", "previous");
+  writeFile(dir / "msgarea.ctl", previousControl());
   const ProgramResult r = collect(start({dir / "in.cfg", dir / "msgarea.ctl"}, nullptr, [] {
     // Files may not grow past 4 KiB; the failing write gives EFBIG.
     signal(SIGXFSZ, SIG_DFL);
@@ -175,7 +175,7 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
   EXPECT_NE(r.out.find("\r\n.....\r\n\r\nException occured: Input/Output error (EInOutError) at $"),
             std::string::npos);
   EXPECT_TRUE(r.out.ends_with("\r\nProgram is terminated.\r\n"));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
 }
 
@@ -197,7 +197,7 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDir dir;
-    writeFile(dir / "msgarea.ctl", "previous");
+    writeFile(dir / "msgarea.ctl", previousControl());
     const Child child = start({Example, dir / "msgarea.ctl"}, nullptr, [] {
       // SIGQUIT would leave a core file.
       const rlimit noCore{0, 0};
@@ -211,7 +211,7 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
     kill(child.pid, signal);
     const ProgramResult r = collect(child);
     EXPECT_EQ(r.signal, signal);
-    EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
     EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
   }
 }
@@ -220,7 +220,7 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
 // shell runs in the background, stays ignored: the run goes on to its end.
 TEST(EndToEnd, IgnoredInterruptStaysIgnored) {
   ScratchDir dir;
-  writeFile(dir / "msgarea.ctl", "previous");
+  writeFile(dir / "msgarea.ctl", previousControl());
   const Child child =
       start({Example, dir / "msgarea.ctl"}, nullptr, [] { signal(SIGINT, SIG_IGN); });
   ASSERT_TRUE(temporaryFileAppears(dir));
@@ -332,7 +332,7 @@ TEST(EndToEnd, TerminalGetsClearAndBell) {
 // names that cannot or must not be written. Each run takes its own path
 // with a clear message, and no file is lost.
 
-const std::string PreviousControl = "the previous control file\r\n";
+const std::string PreviousControl = previousControl("\r\n");
 // What a configuration without a ";Group" line gives.
 
 // Root reads and writes files whatever their mode, so runs that need a mode
@@ -550,7 +550,7 @@ std::string withoutCr(const std::string& s) {
 }
 
 // An old control file with LF line ends.
-const std::string PreviousControlLf = "the previous control file\n";
+const std::string PreviousControlLf = previousControl();
 
 // The descriptor limit that a child sets before the program starts.
 rlim_t DescriptorLimit = 0;
@@ -715,7 +715,7 @@ TEST(SharedSystem, EditWithItsTimePutBackIsAChange) {
   struct stat original {};
   ASSERT_EQ(stat(config.c_str(), &original), 0);
   ScratchDir dir;
-  writeFile(dir / "msgarea.ctl", "previous");
+  writeFile(dir / "msgarea.ctl", previousControl());
   const Child child = start({config, dir / "msgarea.ctl"});
   // The configuration is open once the temporary file is there.
   ASSERT_TRUE(temporaryFileAppears(dir));
@@ -730,7 +730,7 @@ TEST(SharedSystem, EditWithItsTimePutBackIsAChange) {
   EXPECT_EQ(r.out, transcriptUpToTheConversion(config, dir / "msgarea.ctl") +
                        crlf({config + " changed during the conversion; nothing was written. "
                                       "Aborting..."}));
-  EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
 }
 

@@ -145,7 +145,7 @@ TEST(WindowsEndToEnd, WorkedExampleGivesItsTranscriptAndControlFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    if (c.oldExists) writeFile(dir / "msgarea.ctl", "previous\r\n");
+    if (c.oldExists) writeFile(dir / "msgarea.ctl", previousControl("\r\n"));
     const std::string control = c.fullPath ? dir.path + "\\msgarea.ctl" : "msgarea.ctl";
     const Result r = run({Example, control}, dir.path);
     EXPECT_EQ(r.status, 0u);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsFixtureCase, testing::ValuesIn(fixtureCas
 // the old control file stays as it was.
 TEST(WindowsEndToEnd, ConfigurationThatIsNoDiskFileIsNotFound) {
   ScratchDir dir;
-  writeFile(dir / "msgarea.ctl", "previous\r\n");
+  writeFile(dir / "msgarea.ctl", previousControl("\r\n"));
   ASSERT_NE(CreateDirectoryW(fromUtf8(dir / "folder").c_str(), nullptr), 0);
   for (const std::string in : {"none.cfg", "folder", "NUL"}) {
     SCOPED_TRACE(in);
@@ -188,7 +188,7 @@ TEST(WindowsEndToEnd, ConfigurationThatIsNoDiskFileIsNotFound) {
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, notFoundTranscript(in));
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(readFile(dir / "msgarea.ctl"), "previous\r\n");
+    EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl("\r\n"));
   }
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"folder", "msgarea.ctl"}));
 }

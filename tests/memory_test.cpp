@@ -18,6 +18,7 @@
 #include "config_generator.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "support/transcript.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -115,7 +116,7 @@ TEST(Memory, RunningOutAnywhereGivesTheReport) {
   ScratchDir dir;
   ASSERT_TRUE(writeConfiguration(dir / "in.cfg", uint64_t{256} << 10));
   const std::string control = dir / "msgarea.ctl";
-  writeFile(control, "previous");
+  writeFile(control, previousControl());
 
   rlim_t loaded = 1024;
   while (loaded < 256 * 1024 && runLimited(dir / "in.cfg", control, loaded).status == NotLoaded) {
@@ -134,7 +135,7 @@ TEST(Memory, RunningOutAnywhereGivesTheReport) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(r.out.ends_with("Not enough memory; nothing was written. Aborting...\r\n"))
         << r.out;
-    EXPECT_EQ(readFile(control), "previous");
+    EXPECT_EQ(readFile(control), previousControl());
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
   }
   EXPECT_TRUE(finished);

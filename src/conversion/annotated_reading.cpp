@@ -14,16 +14,12 @@ namespace {
 // One area pass for the group in slot `slot` (from 0): its areas, the end
 // of its division and, when the next slot calls for it, the next division
 // line.
-void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& groups, int slot,
-                 AreaState& state) {
+void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
+                 const GroupTable& groups, int slot, AreaState& state) {
   const GroupEntry& entry = groups.entries[slot];
   readAgain(config);
   BoundedString line = configurationLine();
-  // Numbering goes on past 32767 areas in one group.
-  int32_t areaNumber = 1;
-  // The name of the group's next area; it changes only when an area is
-  // written, so it is made only then.
-  BoundedString name = areaNameFor(entry, areaNumber);
+  beginDivision(naming, entry);
   while (!atEnd(config)) {
     readLine(config, line);
     std::string_view areaText;
@@ -33,9 +29,7 @@ void runAreaPass(LineReader& config, LineWriter& control, const GroupTable& grou
     // another group may leave it as it was.
     takeAreaPath(line, areaText, state.area);
     takeFlags(state);
-    areaNumber += 1;
-    writeAreaBlock(control, text(name), entry, state);
-    name = areaNameFor(entry, areaNumber);
+    writeAreaBlock(control, naming, entry, state);
   }
   writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
@@ -60,15 +54,16 @@ class AnnotatedReading final : public ConfigurationReader {
     return found;
   }
 
-  void writeControlFile(LineWriter& control) override {
+  void writeControlFile(LineWriter& control, AreaNaming& naming) override {
     // Never cleared: the passes carry it from one to the next.
     AreaState state;
     writeHeader(control);
     // The first division line stands even when there is no group at all.
     writeDivisionBegin(control, groups_.entries[0]);
     for (int slot = 0; slot < groups_.count; ++slot) {
-      runAreaPass(config_, control, groups_, slot, state);
+      runAreaPass(config_, control, naming, groups_, slot, state);
     }
+    finishNaming(naming);
   }
 
   void checkUnchanged() override { tarvolin::checkUnchanged(config_); }

@@ -40,6 +40,8 @@ bool takeOption(std::string_view word, CommandLine& cl) {
     cl.lineEnd = word == "--line-end=lf" ? LineEnd::Lf : LineEnd::CrLf;
   } else if (word == "--native") {
     cl.native = true;
+  } else if (word == "--renumber") {
+    cl.renumber = true;
   } else if (word.starts_with(DefaultGroupOption)) {
     // One letter A-Z, capitals ignored.
     const std::string_view letter = word.substr(DefaultGroupOption.size());

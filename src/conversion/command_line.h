@@ -45,6 +45,9 @@ struct CommandLine {
   LineEnd lineEnd = LineEnd::CrLf;
   /// --native: the areas come from the mail tool's own statements.
   bool native = false;
+  /// --renumber: every area is named by its place in its division, and no
+  /// name is kept from the old control file.
+  bool renumber = false;
   /// --default-group=LETTER, in capitals: the group of the areas that get
   /// none otherwise in a native reading.
   char defaultGroup = DefaultNativeGroup;

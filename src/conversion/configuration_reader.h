@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/area_naming.h"
 #include "conversion/findings.h"
 #include "seams/file_system.h"
 #include "text/line_reader.h"
@@ -79,9 +80,9 @@ class ConfigurationReader {
   /// The first pass: finds the divisions and their order.
   virtual Discovery discoverDivisions() = 0;
   /// Writes the whole control file to `control`: the header, then each
-  /// division with its areas. A file changed since it was opened, or a
-  /// failing file operation, throws IoFailure.
-  virtual void writeControlFile(LineWriter& control) = 0;
+  /// division with its areas, named by `naming`. A file changed since it
+  /// was opened, or a failing file operation, throws IoFailure.
+  virtual void writeControlFile(LineWriter& control, AreaNaming& naming) = 0;
   /// Throws IoFailure when any file read so far has changed since it was
   /// opened.
   virtual void checkUnchanged() = 0;

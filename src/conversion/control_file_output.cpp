@@ -57,34 +57,64 @@ void writeDivisionBegin(LineWriter& control, const GroupEntry& entry) {
   writeLineEnd(control);
 }
 
-void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+void writeAreaBlock(LineWriter& control, AreaNaming& naming, const GroupEntry& entry,
                     const AreaState& state, MessageBase base) {
-  writeLine(control, AreaBeginWord, areaName);
-  writeLine(control, AcsPrefix, text(state.accessLevel));
-  writeLine(control, DescPrefix, text(state.area.description));
-  writeLine(control, PathPrefix, text(state.area.path));
-  if (length(state.originAddress) > 0) {
-    // The division's second word and text follow; "." leaves the second
-    // address to the host when the division gives none.
-    const std::string_view rest = originAfterFirstWord(text(entry.origin));
-    writeText(control, OriginPrefix);
-    writeLine(control, text(state.originAddress), " ", rest.empty() ? "." : rest);
-  } else if (!originSaysNothing(text(entry.origin))) {
-    writeLine(control, OriginPrefix, text(entry.origin));
-  }
+  BlockValues values;
+  auto& value = values.value;
+  value[static_cast<int>(BlockValue::Acs)] = text(state.accessLevel);
+  value[static_cast<int>(BlockValue::Desc)] = text(state.area.description);
+  value[static_cast<int>(BlockValue::Path)] = text(state.area.path);
   // The host keeps a Tag value with the blanks after it, and compares the
   // tag so kept with its toss log's lines: the blank that ended the tag on
   // its ;EchoSpec line is no part of it.
   std::string_view tag = text(state.area.tag);
   if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-  writeLine(control, TagPrefix, tag);
-  writeText(control, StylePrefix);
-  writeText(control, base == MessageBase::Squish ? SquishBase : MsgBase);
-  if (state.isLocal) {
-    writeLine(control, LocalStyleWords, state.isReadOnly ? " " : "",
-              state.isReadOnly ? ReadOnlyWord : "");
+  value[static_cast<int>(BlockValue::Tag)] = tag;
+  // The Origin line: an address of the area's own, then the division's
+  // second word and text ("." leaves the second address to the host when
+  // the division gives none); else the division's origin, unless it says
+  // nothing.
+  char origin[AddressCapacity + 1 + LineCapacity];
+  size_t originLength = 0;
+  if (length(state.originAddress) > 0) {
+    std::string_view rest = originAfterFirstWord(text(entry.origin));
+    if (rest.empty()) rest = ".";
+    for (const std::string_view part : {text(state.originAddress), std::string_view(" "), rest}) {
+      part.copy(origin + originLength, part.size());
+      originLength += part.size();
+    }
+    value[static_cast<int>(BlockValue::Origin)] = std::string_view(origin, originLength);
+  } else if (!originSaysNothing(text(entry.origin))) {
+    value[static_cast<int>(BlockValue::Origin)] = text(entry.origin);
   } else {
-    writeLine(control, EchoStyleWords, state.isReadOnly ? ReadOnlyWord : "");
+    values.hasOrigin = false;
+  }
+  // The Style line: the base, the words of an echo or a local area, and
+  // the read-only word.
+  char style[64];
+  size_t styleLength = 0;
+  const std::string_view words = state.isLocal ? LocalStyleWords : EchoStyleWords;
+  for (const std::string_view part :
+       {base == MessageBase::Squish ? SquishBase : MsgBase, words,
+        std::string_view(state.isLocal && state.isReadOnly ? " " : ""),
+        state.isReadOnly ? ReadOnlyWord : std::string_view()}) {
+    part.copy(style + styleLength, part.size());
+    styleLength += part.size();
+  }
+  value[static_cast<int>(BlockValue::Style)] = std::string_view(style, styleLength);
+
+  const std::vector<std::string>* handLines = nullptr;
+  const BoundedString name = nameNextArea(naming, entry, values, handLines);
+  writeLine(control, AreaBeginWord, text(name));
+  writeLine(control, AcsPrefix, value[static_cast<int>(BlockValue::Acs)]);
+  writeLine(control, DescPrefix, value[static_cast<int>(BlockValue::Desc)]);
+  writeLine(control, PathPrefix, value[static_cast<int>(BlockValue::Path)]);
+  if (values.hasOrigin) writeLine(control, OriginPrefix, value[static_cast<int>(BlockValue::Origin)]);
+  writeLine(control, TagPrefix, tag);
+  writeLine(control, StylePrefix, value[static_cast<int>(BlockValue::Style)]);
+  // Statements a sysop added to the old block by hand follow its Style line.
+  if (handLines != nullptr) {
+    for (const std::string& line : *handLines) writeLine(control, line);
   }
   writeLine(control, AreaEndLine);
   writeLineEnd(control);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/area_definitions.h"
+#include "conversion/area_naming.h"
 #include "conversion/group_definitions.h"
 #include "conversion/host_syntax.h"
 #include "text/line_reader.h"
@@ -35,11 +36,13 @@ struct AreaState {
 /// The division line of `entry` and the empty line after it.
 void writeDivisionBegin(LineWriter& control, const GroupEntry& entry);
 
-/// The nine lines of the area called `areaName` of the group `entry`, with
+/// The nine lines of the next area of the group `entry`, named by `naming`
+/// (with the statements added by hand to the old block it continues, after
+/// its Style line), with
 /// a message base of the kind `base`; eight, without the Origin line, for an
 /// origin that says nothing (originSaysNothing) and no address of the
 /// area's own. An address of its own replaces the origin's first word.
-void writeAreaBlock(LineWriter& control, std::string_view areaName, const GroupEntry& entry,
+void writeAreaBlock(LineWriter& control, AreaNaming& naming, const GroupEntry& entry,
                     const AreaState& state, MessageBase base = MessageBase::Squish);
 
 /// The comment line that opens the control file, and the empty line after it.

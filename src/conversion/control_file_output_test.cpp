@@ -136,7 +136,8 @@ TEST(ControlFileOutput, AreaPassesReadTheOpenFileAndStopWhenItChanges) {
     EXPECT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
     c.change(files);
     try {
-      reading->writeControlFile(control);
+      AreaNaming naming;
+  reading->writeControlFile(control, naming);
       flushWriter(control);
       EXPECT_FALSE(c.refused) << "no failure";
       EXPECT_NE(sink.written.find("Tag             T\r\n"), std::string::npos);

@@ -203,7 +203,7 @@ bool discoverNativeDivisions(NativeRun& run) {
 
 // Writes the whole control file: the header, then each division with its
 // areas, one pass over the configuration per division.
-void writeNativeControlFile(NativeRun& run, LineWriter& control) {
+void writeNativeControlFile(NativeRun& run, LineWriter& control, AreaNaming& naming) {
   writeHeader(control);
   AreaState state;
   for (int i = 0; i < run.count; ++i) {
@@ -211,19 +211,18 @@ void writeNativeControlFile(NativeRun& run, LineWriter& control) {
     const NativeDivision& d = run.divisions[letter];
     const std::string_view access = firstWord(text(d.entry.division));
     writeDivisionBegin(control, d.entry);
-    // Numbering goes on past 32767 areas in one division.
-    int32_t number = 1;
+    beginDivision(naming, d.entry);
     NativeVisitor visit;
     visit.area = [&](const NativeArea& area) {
       if (letterIndex(text(area.area.group)) != letter || !area.kept) return;
       fillState(state, *run.reader, area, access);
-      writeAreaBlock(control, text(areaNameFor(d.entry, number)), d.entry, state,
+      writeAreaBlock(control, naming, d.entry, state,
                      area.squishBase ? MessageBase::Squish : MessageBase::Msg);
-      number += 1;
     };
     readDivisionPass(*run.reader, visit, static_cast<char>('A' + letter));
     writeDivisionEnd(control);
   }
+  finishNaming(naming);
 }
 
 // The middles of the findings of -p addresses.
@@ -311,7 +310,9 @@ class NativeReading final : public ConfigurationReader {
     return found;
   }
 
-  void writeControlFile(LineWriter& control) override { writeNativeControlFile(*run_, control); }
+  void writeControlFile(LineWriter& control, AreaNaming& naming) override {
+    writeNativeControlFile(*run_, control, naming);
+  }
 
   void checkUnchanged() override { checkNativeUnchanged(*run_->reader); }
 

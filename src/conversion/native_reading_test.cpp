@@ -27,7 +27,8 @@ std::string convertNative(const std::string& config) {
   EXPECT_TRUE(fs.createReplacement("out.ctl", replacement).ok());
   LineWriter control;
   startWriting(control, replacement->file(), LineEnd::Lf);
-  reading->writeControlFile(control);
+  AreaNaming naming;
+  reading->writeControlFile(control, naming);
   commitControlFile(control, *replacement, {});
   return fs.fileContents("out.ctl").value_or("");
 }

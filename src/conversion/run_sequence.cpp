@@ -1,6 +1,8 @@
 // The run sequence and its console dialogue.
 #include "conversion/run_sequence.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -12,6 +14,7 @@
 #include "conversion/finding_report.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
+#include "conversion/old_control_file.h"
 #include "conversion/version.h"
 #include "text/bounded_string.h"
 #include "text/io_failure.h"
@@ -261,6 +264,36 @@ void showCheckError(Console& console, std::string_view text) {
   (void)console.writeError(console.textLineEnd());
 }
 
+// A file read from its start on, read at an offset: the old control file
+// of a preview, which only --check opens.
+ReadAt fileReadAt(File& file) {
+  return [&file](uint64_t offset, char* buffer, size_t n, size_t& got) {
+    if (offset == 0) {
+      if (const Status status = file.rewind(); !status.ok()) return status;
+    }
+    return file.read(buffer, n, got);
+  };
+}
+
+// A file that takes every byte and keeps none: a preview writes its
+// control file there.
+class DiscardingFile final : public File {
+ public:
+  Status read(char* /*buffer*/, size_t /*n*/, size_t& got) override {
+    got = 0;
+    return {};
+  }
+  Status write(const char* /*buffer*/, size_t n, size_t& put) override {
+    put = n;
+    return {};
+  }
+  Status rewind() override { return {}; }
+  Status stamp(FileStamp& /*stamp*/) override { return {}; }
+  Status sync() override { return {}; }
+  Status close() override { return {}; }
+  FileIdentity identity() const override { return {}; }
+};
+
 // --check: the findings of the configuration on standard output, their
 // summary and one line with their number; its errors on standard error.
 // Nothing but the configuration is opened, and with --native the files it
@@ -287,6 +320,35 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
                                             "regular file, or may not be read"));
     return ExitFailure;
   }
+  // With a control file: a preview of the changes a run would make to it.
+  // A control file that does not exist yet has none to show.
+  OldControlFile old;
+  const std::string_view controlPath = params.second;
+  const std::string control = visibleText(controlPath);
+  if (!controlPath.empty()) {
+    if (controlPath.size() > MaxParameterLength || holdsRedirectionSign(controlPath)) {
+      showCheckError(console, control + ": error: no path may be longer than " +
+                                  std::to_string(MaxParameterLength) +
+                                  " characters or hold \"|\", \"<\" or \">\"");
+      return ExitUsage;
+    }
+    std::unique_ptr<File> oldFile;
+    const Status status = files.openForReading(controlPath, oldFile);
+    if (!status.ok() && status.kind != StatusKind::NotFound) {
+      showCheckError(console, control + ": error: cannot be read: it is no regular file, or may "
+                                        "not be read");
+      return ExitFailure;
+    }
+    try {
+      if (status.ok()) readOldControlFile(fileReadAt(*oldFile), old);
+    } catch (const IoFailure&) {
+      showCheckError(console, control + ": error: reading it failed");
+      return ExitFailure;
+    }
+  }
+  AreaNaming naming;
+  naming.old = &old;
+  naming.renumber = params.renumber;
   FindingReport report = reportFor(console, path, params);
   const std::string end(report.lineEnd);
   // The findings are what --check gives: standard output that does not
@@ -298,6 +360,12 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
     if (found.outcome == Discovery::Outcome::IncludeRefused) {
       showCheckError(console, refusedIncludeText(found.include, true));
       return ExitFailure;
+    }
+    if (!old.areas.empty() && found.outcome == Discovery::Outcome::Ready) {
+      DiscardingFile nowhere;
+      LineWriter preview;
+      startWriting(preview, nowhere, LineEnd::Lf);
+      reading->writeControlFile(preview, naming);
     }
     const ConversionTotals totals = reading->findProblems([&](const Finding& finding) {
       listed = console.writeOut(takeFinding(report, finding)) && listed;
@@ -314,6 +382,7 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
                         : std::to_string(report.count) +
                               (report.count == 1 ? " warning in " : " warnings in ") + config;
   listed = console.writeOut(total + end) && listed;
+  listed = console.writeOut(reportText(naming.report, end)) && listed;
   if (!listed) {
     showCheckError(console, config + ": error: the findings could not be written");
     return ExitFailure;
@@ -350,6 +419,103 @@ int cannotBeWritten(Console& console, std::string_view outputPath) {
   return ExitFailure;
 }
 
+// The old control file that `replacement` holds open, read at an offset.
+ReadAt oldFileOf(Replacement& replacement) {
+  return [&replacement](uint64_t offset, char* buffer, size_t n, size_t& got) {
+    return replacement.readOldAt(offset, buffer, n, got);
+  };
+}
+
+// The blocks of the old control file that no area took, by name.
+std::vector<std::string> untakenAreas(const OldControlFile& old) {
+  std::vector<std::string> names;
+  for (const OldArea& area : old.areas) {
+    if (!area.taken) names.push_back(visibleText(area.name));
+  }
+  return names;
+}
+
+// The side file beside the control file that keeps what the new control
+// file does not hold of the old one.
+std::string droppedPathOf(std::string_view controlPath) {
+  return std::string(controlPath) + ".dropped";
+}
+
+// "2026-12-18 16:05 UTC": the time the side file's comment line gives.
+std::string timeNow() {
+  const auto now = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
+  const auto day = std::chrono::floor<std::chrono::days>(now);
+  const std::chrono::year_month_day date(day);
+  const std::chrono::hh_mm_ss time(now - day);
+  char text[32];
+  (void)std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d UTC",
+                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                      static_cast<int>(time.minutes().count()));
+  return text;
+}
+
+// Appends the blocks of the old control file that no area took, and its
+// lines outside blocks that this program does not write, to the side file
+// beside the control file, after a comment line with the time. The side
+// file is replaced as the control file is: a failure leaves it as it was,
+// and throws IoFailure.
+void keepDropped(FileSystem& files, std::string_view controlPath, const ReadAt& readOld,
+                 const OldControlFile& old, LineEnd lineEnd) {
+  const std::string path = droppedPathOf(controlPath);
+  std::unique_ptr<Replacement> side;
+  if (const Status status = files.createReplacement(path, side); !status.ok()) {
+    throwIoFailure(InOutError, status, Where::current());
+  }
+  LineWriter kept;
+  startWriting(kept, side->file(), lineEnd);
+  // What the side file held already stays first.
+  std::vector<char> block(65536);
+  for (uint64_t offset = 0;;) {
+    size_t got = 0;
+    if (const Status status = side->readOldAt(offset, block.data(), block.size(), got);
+        !status.ok()) {
+      throwIoFailure(InOutError, status, Where::current());
+    }
+    if (got == 0) break;
+    writeText(kept, std::string_view(block.data(), got));
+    offset += got;
+  }
+  writeText(kept, "; Dropped from " + std::string(controlPath) + " on " + timeNow());
+  writeLineEnd(kept);
+  eachDroppedLine(readOld, old, [&](std::string_view line) {
+    writeText(kept, line);
+    writeLineEnd(kept);
+  });
+  commitControlFile(kept, *side, {});
+}
+
+// The one warning that names what the side file now keeps.
+void warnOfDropped(Console& console, std::string_view controlPath, const OldControlFile& old) {
+  const std::vector<std::string> areas = untakenAreas(old);
+  const std::string side = visibleText(droppedPathOf(controlPath));
+  std::string warning = "Warning: ";
+  if (!areas.empty()) {
+    warning += areas.size() == 1 ? "the old control file's area " : "the old control file's areas ";
+    for (size_t i = 0; i < areas.size(); ++i) warning += (i == 0 ? "" : ", ") + areas[i];
+    warning += areas.size() == 1 ? " is not in the configuration: it is kept in "
+                                 : " are not in the configuration: they are kept in ";
+    warning += side;
+    if (old.outsideLines > 0) {
+      warning += ", with " + std::to_string(old.outsideLines) +
+                 (old.outsideLines == 1 ? " line" : " lines") + " outside its areas";
+    }
+  } else {
+    warning += std::to_string(old.outsideLines) +
+               (old.outsideLines == 1 ? " line" : " lines") +
+               " of the old control file outside its areas, which this program does not write, "
+               "are kept in " + side;
+  }
+  warning += "; keep hand-written areas in a file of their own that the host's main control "
+             "file includes beside this one";
+  (void)console.writeError(warning + std::string(console.textLineEnd()));
+}
+
 // With --strict: whether the conversion has no findings (after --no-warn)
 // and may replace the control file; if not, says how many stopped it.
 bool passStrictly(Console& console, ConfigurationReader& reading, const CommandLine& params) {
@@ -363,10 +529,19 @@ bool passStrictly(Console& console, ConfigurationReader& reading, const CommandL
 // Puts the new control file in place of the old one, tells what the new
 // file does not share with the old one, and ends the dialogue.
 int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
-                    const ConfigurationReader& reading, const CommandLine& params) {
+                    const ConfigurationReader& reading, const CommandLine& params,
+                    FileSystem& files, const OldControlFile& old, const AreaNaming& naming) {
+  // What the new control file does not hold of the old one is kept beside
+  // it first: a failure then leaves the old control file in place.
+  const bool drops = old.outsideLines > 0 ||
+                     std::any_of(old.areas.begin(), old.areas.end(),
+                                 [](const OldArea& area) { return !area.taken; });
+  if (drops) keepDropped(files, params.second, oldFileOf(replacement), old, control.lineEnd);
   // The commit looks once more whether the control file has become the
   // configuration, or a file it includes, since they were compared by name.
   commitControlFile(control, replacement, reading.inputs());
+  if (drops) warnOfDropped(console, params.second, old);
+  (void)console.writeError(reportText(naming.report, console.textLineEnd()));
   for (const std::string& warning : replacement.warnings()) {
     (void)console.writeError(visibleText(warning) + std::string(console.textLineEnd()));
   }
@@ -420,7 +595,7 @@ int refuseDivisions(Console& console, const Discovery& found, std::string_view s
 // findings gets. The configuration stays open for the findings.
 int convert(Console& console, ConfigurationReader& reading, const CommandLine& params,
             std::string_view shownInput, std::string_view shownOutput, Replacement& replacement,
-            LineEnd lineEnd) {
+            LineEnd lineEnd, FileSystem& files, OldControlFile& old) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   const Discovery found = reading.discoverDivisions();
@@ -428,11 +603,14 @@ int convert(Console& console, ConfigurationReader& reading, const CommandLine& p
       status != ExitSuccess) {
     return status;
   }
-  reading.writeControlFile(control);
+  AreaNaming naming;
+  naming.old = &old;
+  naming.renumber = params.renumber;
+  reading.writeControlFile(control, naming);
   // The last pass, too, read every file as it was opened.
   reading.checkUnchanged();
   if (params.strict && !passStrictly(console, reading, params)) return ExitFailure;
-  return commitAndFinish(console, control, replacement, reading, params);
+  return commitAndFinish(console, control, replacement, reading, params, files, old, naming);
 }
 
 // The run from the command line to the findings.
@@ -516,13 +694,26 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
              "Aborting...");
     return ExitFailure;
   }
+  // The old control file's blocks: their names are kept, and their
+  // statements added by hand.
+  OldControlFile old;
+  try {
+    readOldControlFile(oldFileOf(*replacement), old);
+  } catch (const IoFailure& failure) {
+    showLine(console, shownOutput,
+             failure.kind == StatusKind::TooLarge
+                 ? " is larger than " + largestFile() + ", the most a control file may be. Aborting..."
+                 : std::string(" cannot be read for its areas; nothing was written. Aborting..."));
+    return ExitFailure;
+  }
   showProgress(console);
 
   const std::unique_ptr<ConfigurationReader> reading =
       chooseReading(params, config, files, outputPath);
   int status;
   try {
-    status = convert(console, *reading, params, shownInput, shownOutput, *replacement, lineEnd);
+    status = convert(console, *reading, params, shownInput, shownOutput, *replacement, lineEnd,
+                     files, old);
   } catch (const IoFailure& failure) {
     if (failure.kind == StatusKind::Changed) {
       showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");

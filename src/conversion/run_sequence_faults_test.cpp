@@ -61,7 +61,7 @@ NativeSweepFiles nativeSweepFiles() {
 
 // With LF, as a first control file on this system: a run over it writes the
 // bytes of a first run.
-const std::string PreviousControl = "the previous control file\n";
+const std::string PreviousControl = previousControl();
 const std::string In = "in.cfg";
 const std::string Out = "msgarea.ctl";
 const std::string Sub = "sub.cfg";
@@ -74,6 +74,7 @@ enum class Outcome {
   NotFound,
   CannotBeWritten,
   LineEndUnknown,
+  OldAreasUnread,
   IncludeNotOpened,
   ReportInOut
 };
@@ -85,6 +86,7 @@ const char* nameOf(Outcome o) {
     case Outcome::NotFound: return "not found";
     case Outcome::CannotBeWritten: return "cannot be written";
     case Outcome::LineEndUnknown: return "line end unknown";
+    case Outcome::OldAreasUnread: return "old control file's areas unread";
     case Outcome::IncludeNotOpened: return "included file cannot be opened";
     case Outcome::ReportInOut: return "report EInOutError";
   }
@@ -115,6 +117,8 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   if (call.operation == "findLeftovers") return Outcome::Finished;
   // Reading the previous control file for its line end.
   if (call.operation == "readOldStart") return Outcome::LineEndUnknown;
+  // Reading it for its areas.
+  if (call.operation == "readOldAt") return Outcome::OldAreasUnread;
   // With --native, the opening of an included file in the first pass: its
   // open, its stamp and its first block, up to the look whether it is the
   // control file.
@@ -192,6 +196,12 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
     case Outcome::LineEndUnknown:
       EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, lineEndUnknownTranscript(In, Out));
+      break;
+    case Outcome::OldAreasUnread:
+      EXPECT_EQ(run.status, ExitFailure);
+      EXPECT_EQ(console.text,
+                writing + crlf({Out + " cannot be read for its areas; nothing was written. "
+                                      "Aborting..."}));
       break;
     case Outcome::IncludeNotOpened:
       EXPECT_EQ(run.status, ExitFailure);

@@ -58,7 +58,7 @@ TEST(RunSequence, FewerThanTwoParametersShowTheUsage) {
 TEST(RunSequence, SuccessfulRun) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  writeFile(dir / "out.ctl", "old");
+  writeFile(dir / "out.ctl", previousControl());
   RecordingConsole console;
   EXPECT_EQ(run(console, {dir / "in.cfg", dir / "out.ctl", "third", "fourth"}), tarvolin::ExitSuccess);
   EXPECT_EQ(console.text, successTranscript(dir / "in.cfg", dir / "out.ctl"));
@@ -69,7 +69,7 @@ TEST(RunSequence, SuccessfulRun) {
 
 TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
   ScratchDir dir;
-  writeFile(dir / "out.ctl", "old");
+  writeFile(dir / "out.ctl", previousControl());
   mkdir((dir / "sub").c_str(), 0755);
   for (const std::string input : {"missing.cfg", "sub"}) {
     RecordingConsole console;
@@ -78,7 +78,7 @@ TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
                                  (dir / input) + " not found. Aborting..."}));
     EXPECT_EQ(console.tones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
   }
-  EXPECT_EQ(readFile(dir / "out.ctl"), "old");
+  EXPECT_EQ(readFile(dir / "out.ctl"), previousControl());
 }
 
 TEST(RunSequence, ControlFileThatCannotBeWritten) {
@@ -186,7 +186,7 @@ TEST(RunSequence, BothParametersNamingOneFileAreRefused) {
 TEST(RunSequence, ReplacedControlFileKeepsItsModeAndItsLink) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  writeFile(dir / "real.ctl", "old");
+  writeFile(dir / "real.ctl", previousControl());
   chmod((dir / "real.ctl").c_str(), 0640);
   ASSERT_EQ(symlink("real.ctl", (dir / "link.ctl").c_str()), 0);
   EXPECT_EQ(run({dir / "in.cfg", dir / "link.ctl"}), tarvolin::ExitSuccess);
@@ -210,7 +210,7 @@ TEST(RunSequence, ReplacedControlFileKeepsItsModeAndItsLink) {
 TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  writeFile(dir / "out.ctl", "old");
+  writeFile(dir / "out.ctl", previousControl());
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const rlimit oneByte{1, saved.rlim_max};
@@ -227,7 +227,7 @@ TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
   EXPECT_EQ(report.substr(0, 56), "Exception occured: Input/Output error (EInOutError) at $");
   EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", 56), 64u);
   EXPECT_EQ(report.substr(64), "\r\nProgram is terminated.\r\n");
-  EXPECT_EQ(readFile(dir / "out.ctl"), "old");
+  EXPECT_EQ(readFile(dir / "out.ctl"), previousControl());
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
 }
 

@@ -54,7 +54,7 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
     EXPECT_EQ(console.errors,
               findings.substr(0, shown) + more + kinds + in + ": note: 0 areas" + totals);
 
-    files.setFile(out, "keep");
+    files.setFile(out, previousControl());
     RecordingConsole checkConsole;
     checkConsole.lineEnd = "\r\n";
     EXPECT_EQ(runInProcess(files, checkConsole, {"--check", in, out}), ExitFailure);
@@ -67,7 +67,7 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
     EXPECT_EQ(checkConsole.text, crlfFindings);
     EXPECT_EQ(checkConsole.errors, "");
     EXPECT_TRUE(checkConsole.tones.empty());
-    EXPECT_EQ(files.fileContents(out), "keep");
+    EXPECT_EQ(files.fileContents(out), previousControl());
   }
 }
 
@@ -76,7 +76,7 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
 // silences kinds in a run and under --check, and an unknown kind is a
 // command-line error that opens nothing.
 TEST(RunSequence, StrictAndNoWarnTable) {
-  const std::string in = "in.cfg", out = "out.ctl", old = "the old control file\n";
+  const std::string in = "in.cfg", out = "out.ctl", old = previousControl();
   const std::string cfg =
       ";Group \"A Normal . Alpha\" . . Home\r\n;EchoSpec T A \"Sale; 50%\" -n\r\n"
       "Echoarea T p -z\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
@@ -235,14 +235,16 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
     bool lf;
   } cases[] = {
       {"no old file", None, "", true},
-      {"LF", Readable, "old\nfile\r\n", true},
-      {"CR LF", Readable, "old\r\nfile\n", false},
-      {"LF first", Readable, "\nold", true},
-      {"LF as byte 65,536", Readable, std::string(65535, 'x') + "\n", true},
-      {"no LF in 65,536 bytes", Readable, std::string(65536, 'x') + "\n", true},
+      // Old files of empty lines alone: none has a line to keep beside the
+      // control file.
+      {"LF", Readable, "\n\r\n", true},
+      {"CR LF", Readable, "\r\n\n", false},
+      {"LF first", Readable, "\n ", true},
+      {"LF as byte 65,536", Readable, std::string(65535, ' ') + "\n", true},
+      {"no LF in 65,536 bytes", Readable, std::string(65536, ' ') + "\n", true},
       {"empty", Readable, "", true},
-      {"LF, but cannot be read", Unreadable, "old\n", false},
-      {"LF, swapped for CR LF once held", Swapped, "old\n", true},
+      {"LF, but cannot be read", Unreadable, "\n", false},
+      {"LF, swapped for CR LF once held", Swapped, "\n", true},
   };
   const struct {
     std::vector<std::string> options;
@@ -263,7 +265,7 @@ TEST(RunSequence, LineEndFollowsTheOldControlFile) {
         if (c.old == Unreadable) files.failCall(files.callCount() + 1, 5);
         if (c.old == Swapped) {
           memory.removeFile(out);
-          memory.setFile(out, "swapped\r\n");
+          memory.setFile(out, "\r\n\r\n");
         }
       });
       RecordingConsole console;
@@ -321,6 +323,7 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
       {{in, out, "--version"}, ExitSuccess, false},
       {{"--frobnicate", in, out}, ExitUsage, false},
       {{in, out, "--line-end=cr"}, ExitUsage, false},
+      // The control file of a preview is only looked for: it does not exist.
       {{"--check", in, out, "|more"}, ExitFailure, true},
   };
   for (const auto& row : rows) {
@@ -329,7 +332,10 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
     RecordingConsole console;
     EXPECT_EQ(runInProcess(files, console, row.args), row.status);
     EXPECT_EQ(files.calls().empty(), !row.readsConfiguration);
-    for (const FileCall& call : files.calls()) EXPECT_EQ(call.path, in);
+    for (const FileCall& call : files.calls()) {
+      EXPECT_TRUE(call.path == in || (call.path == out && call.operation == "openForReading"))
+          << call.path;
+    }
     EXPECT_EQ(console.clears, 0);
     EXPECT_TRUE(console.tones.empty());
     EXPECT_EQ(memory.paths(), std::vector<std::string>{"in.cfg"});
@@ -390,14 +396,14 @@ TEST(RunSequence, NativeRunsAndChecks) {
                 "4 warnings in cfg/in.cfg\n");
 
   files.removeFile("cfg/more.cfg");
-  files.setFile(out, "previous");
+  files.setFile(out, previousControl());
   const InProcessRun missing = runInProcess(files, {"--native", in, out});
   EXPECT_EQ(missing.status, ExitFailure);
   EXPECT_EQ(missing.console.text,
             transcriptUpToTheConversion(in, out) +
                 crlf({"cfg/in.cfg:2: included file cfg/more.cfg cannot be opened; "
                       "nothing was written. Aborting..."}));
-  EXPECT_EQ(files.fileContents(out), "previous");
+  EXPECT_EQ(files.fileContents(out), previousControl());
   EXPECT_EQ(files.paths(), (std::vector<std::string>{"cfg", in, out}));
   const InProcessRun missingCheck = runInProcess(files, {"--check", "--native", in});
   EXPECT_EQ(missingCheck.status, ExitFailure);
@@ -416,7 +422,7 @@ TEST(RunSequence, NativeRunsAndChecks) {
   EXPECT_EQ(none.status, ExitFailure);
   EXPECT_TRUE(none.console.text.ends_with(
       "cfg/in.cfg gives no area to write: nothing was written. Aborting...\r\n"));
-  EXPECT_EQ(files.fileContents(out), "previous");
+  EXPECT_EQ(files.fileContents(out), previousControl());
 
   // Past 100 findings, the note names the options that list them all.
   std::string many;
@@ -448,13 +454,13 @@ struct TwoGroups {
     memory.setFile(in, cfg);
     EXPECT_EQ(runInProcess(files, {in, out}).status, ExitSuccess);
     expected = memory.fileContents(out).value_or("");
-    memory.setFile(out, "previous");
+    memory.setFile(out, previousControl());
     files.clearCalls();
   }
   // The run ended before its commit: the previous control file is kept and
   // no temporary file is left.
   void expectNothingWritten() const {
-    EXPECT_EQ(memory.fileContents(out), "previous");
+    EXPECT_EQ(memory.fileContents(out), previousControl());
     EXPECT_EQ(memory.paths(), (std::vector<std::string>{in, out}));
   }
 };

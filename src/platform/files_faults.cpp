@@ -117,6 +117,13 @@ class FaultInjectingFileSystem::WrappedReplacement final : public Replacement {
     return replacement == nullptr ? status : replacement->readOldStart(buffer, n, got);
   }
 
+  Status readOldAt(uint64_t offset, char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    Status status;
+    Replacement* replacement = reach("readOldAt", status);
+    return replacement == nullptr ? status : replacement->readOldAt(offset, buffer, n, got);
+  }
+
   void findLeftovers(std::vector<std::string>& names) override {
     Status status;
     if (Replacement* replacement = reach("findLeftovers", status))

@@ -155,6 +155,14 @@ class MemoryFileSystem::MemoryReplacement final : public Replacement {
     return {};
   }
 
+  Status readOldAt(uint64_t offset, char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (old_ == nullptr || offset >= old_->bytes.size()) return {};
+    got = std::min<size_t>(n, old_->bytes.size() - offset);
+    std::memcpy(buffer, old_->bytes.data() + offset, got);
+    return {};
+  }
+
   void findLeftovers(std::vector<std::string>& names) override {
     const std::string_view directory = directoryOf(target_);
     const std::string prefix = directory.empty() ? std::string() : std::string(directory) + '/';

@@ -568,6 +568,19 @@ class PosixReplacement final : public Replacement {
     return {};
   }
 
+  Status readOldAt(uint64_t offset, char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    if (!hadOld_) return {};
+    if (!old_.isOpen()) return systemFailure(EBADF);
+    ssize_t r;
+    do {
+      r = pread(old_.get(), buffer, std::min(n, MaxTransfer), static_cast<off_t>(offset));
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return lastFailure();
+    got = static_cast<size_t>(r);
+    return {};
+  }
+
   void findLeftovers(std::vector<std::string>& names) override {
     // The directory is read through a descriptor of its own, which closedir
     // closes.

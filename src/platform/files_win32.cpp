@@ -330,6 +330,27 @@ class TemporaryReplacement final : public Replacement {
     return {};
   }
 
+  // Windows keeps the name of an open file, so the old file is opened again
+  // for each read, by the path its checks resolved.
+  Status readOldAt(uint64_t offset, char* buffer, size_t n, size_t& got) override {
+    got = 0;
+    // No old file, or an empty one.
+    if (oldStart_.empty() && oldStartError_.ok()) return {};
+    Handle old(CreateFileW(target_.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!old.valid()) return lastFailure();
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD done = 0;
+    if (ReadFile(old.get(), buffer, static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), &done, &at) == 0) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return {};
+      return lastFailure();
+    }
+    got = done;
+    return {};
+  }
+
   void findLeftovers(std::vector<std::string>& names) override {
     const size_t separator = temporary_.find_last_of(L"\\/");
     const std::wstring pattern = temporary_.substr(0, separator + 1) + TemporaryPattern;

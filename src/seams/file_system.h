@@ -99,6 +99,11 @@ class Replacement {
   /// failure (the old file was open for writing only, or reading it
   /// failed) leaves `got` at 0.
   virtual Status readOldStart(char* buffer, size_t n, size_t& got) = 0;
+  /// Reads up to `n` bytes of the old control file at `offset` into
+  /// `buffer`, from the file opened on it at the creation where the
+  /// platform keeps it open; `got` is 0 at its end, and when there was no
+  /// old control file.
+  virtual Status readOldAt(uint64_t offset, char* buffer, size_t n, size_t& got) = 0;
   /// Appends to `names` the file names of temporary files that earlier
   /// replacements left in the control file's directory and that no
   /// replacement of this run is writing: regular files of the running user

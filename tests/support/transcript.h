@@ -11,6 +11,13 @@ std::string crlf(const std::vector<std::string>& lines);
 /// The banner line, with the program's version.
 std::string banner();
 
+/// An old control file as an earlier version of the program wrote it, with
+/// no area: a run over it keeps none of its lines beside the new one. Its
+/// one line ends with `lineEnd`.
+inline std::string previousControl(const std::string& lineEnd = "\n") {
+  return ";  Created by Tarvolin 0.1, the previous control file" + lineEnd;
+}
+
 /// A row of progress dots.
 inline const std::string Dots = ".....";
 

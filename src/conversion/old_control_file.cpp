@@ -1,0 +1,212 @@
+// The old control file: its lines cut from large block reads, its blocks
+// found by the host's keywords, and the lines the new file does not hold.
+#include "conversion/old_control_file.h"
+
+#include <charconv>
+
+#include "conversion/host_syntax.h"
+#include "conversion/version.h"
+#include "text/io_failure.h"
+#include "text/line_reader.h"
+#include "text/text_view.h"
+
+namespace tarvolin {
+
+namespace {
+
+// The statements of the values, in the order of BlockValue.
+constexpr std::string_view ValueWords[BlockValueCount] = {"ACS",    "Desc", "Path",
+                                                          "Origin", "Tag",  "Style"};
+
+// How much of the old file one read asks for.
+constexpr size_t BlockSize = 65536;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The word of `line` at or after `at`, past blanks and tabs; `at` moves past
+// it.
+std::string_view wordAt(std::string_view line, size_t& at) {
+  while (at < line.size() && isBlank(line[at])) ++at;
+  const size_t start = at;
+  while (at < line.size() && !isBlank(line[at])) ++at;
+  return line.substr(start, at - start);
+}
+
+// Hands `take` each line of the file, without its LF and a CR before it.
+// Throws IoFailure when a read fails or the file is larger than
+// MaxFileSize.
+void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& take) {
+  std::vector<char> block(BlockSize);
+  std::string carried;
+  uint64_t offset = 0;
+  const auto lineOf = [](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  for (;;) {
+    size_t got = 0;
+    if (const Status status = read(offset, block.data(), block.size(), got); !status.ok()) {
+      throwIoFailure(InOutError, status, Where::current());
+    }
+    if (got == 0) break;
+    offset += got;
+    if (offset > MaxFileSize) {
+      throwIoFailure(InOutError, failedWith(StatusKind::TooLarge, 0, ""), Where::current());
+    }
+    std::string_view rest(block.data(), got);
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      if (carried.empty()) {
+        take(lineOf(rest.substr(0, end)));
+      } else {
+        carried.append(rest.substr(0, end));
+        take(lineOf(carried));
+        carried.clear();
+      }
+      rest.remove_prefix(end + 1);
+    }
+    carried.append(rest);
+  }
+  if (!carried.empty()) take(lineOf(carried));
+}
+
+// What a line of the old file is, in the host's block syntax.
+enum class LineRole { Ours, Outside, DivisionBegin, DivisionEnd, AreaBegin, AreaEnd, InBlock };
+
+// The role of `line`, `inBlock` telling whether a block is open; `word`
+// gets the second word of a division or area line.
+LineRole roleOf(std::string_view line, bool inBlock, std::string_view& word) {
+  size_t at = 0;
+  const std::string_view first = wordAt(line, at);
+  if (sameIgnoringCapitals(first, "MsgArea")) {
+    word = wordAt(line, at);
+    return LineRole::AreaBegin;
+  }
+  if (inBlock) {
+    if (sameIgnoringCapitals(first, "End") && sameIgnoringCapitals(wordAt(line, at), "MsgArea")) {
+      return LineRole::AreaEnd;
+    }
+    return LineRole::InBlock;
+  }
+  if (sameIgnoringCapitals(first, "MsgDivisionBegin")) {
+    word = wordAt(line, at);
+    return LineRole::DivisionBegin;
+  }
+  if (sameIgnoringCapitals(first, "MsgDivisionEnd")) return LineRole::DivisionEnd;
+  // The header line of any version of this program.
+  const std::string_view header = HeaderComment.substr(0, HeaderComment.rfind(' ') + 1);
+  if (first.empty() || line.starts_with(header)) return LineRole::Ours;
+  return LineRole::Outside;
+}
+
+// The number of an area named `name` in the division of `letter`: the
+// letter, then digits; -1 for any other name.
+int64_t numberOf(std::string_view name, std::string_view letter) {
+  if (letter.empty() || !name.starts_with(letter) || name.size() == letter.size()) return -1;
+  const std::string_view digits = name.substr(letter.size());
+  int64_t number = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits[0] == '-') return -1;
+  return number;
+}
+
+}  // namespace
+
+std::string_view nameOf(BlockValue value) { return ValueWords[static_cast<int>(value)]; }
+
+bool isBlockValueLine(std::string_view line, BlockValue& value, std::string_view& rest) {
+  size_t at = 0;
+  const std::string_view first = wordAt(line, at);
+  for (int i = 0; i < BlockValueCount; ++i) {
+    if (!sameIgnoringCapitals(first, ValueWords[i])) continue;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    value = static_cast<BlockValue>(i);
+    rest = line.substr(at);
+    return true;
+  }
+  return false;
+}
+
+uint64_t valueHash(std::string_view value) {
+  const uint64_t hash = std::hash<std::string_view>()(withoutTrailingBlanks(value));
+  return hash == NoValueLine ? 1 : hash;
+}
+
+std::string tagKey(std::string_view tag) {
+  std::string key(withoutTrailingBlanks(tag));
+  for (char& c : key) c = upperCase(c);
+  return key;
+}
+
+void readOldControlFile(const ReadAt& read, OldControlFile& old) {
+  std::string division;
+  OldArea* block = nullptr;
+  eachLine(read, [&](std::string_view line) {
+    std::string_view word;
+    switch (roleOf(line, block != nullptr, word)) {
+      case LineRole::Ours:
+        break;
+      case LineRole::Outside:
+        old.outsideLines += 1;
+        break;
+      case LineRole::DivisionBegin:
+        division = std::string(word);
+        break;
+      case LineRole::DivisionEnd:
+        division.clear();
+        break;
+      case LineRole::AreaBegin: {
+        // A block without its end line ends where the next begins.
+        block = &old.areas.emplace_back();
+        block->name = std::string(word);
+        block->division = division;
+        const int64_t number = numberOf(word, division);
+        int64_t& highest = old.highest[division];
+        if (number > highest) highest = number;
+        break;
+      }
+      case LineRole::AreaEnd:
+        block = nullptr;
+        break;
+      case LineRole::InBlock: {
+        BlockValue value{};
+        std::string_view rest;
+        if (isBlockValueLine(line, value, rest)) {
+          block->values[static_cast<int>(value)] = valueHash(rest);
+          if (value == BlockValue::Tag) block->tag = std::string(withoutTrailingBlanks(rest));
+        } else if (!withoutTrailingBlanks(line).empty()) {
+          block->handLines.emplace_back(line);
+        }
+        break;
+      }
+    }
+  });
+  for (size_t i = 0; i < old.areas.size(); ++i) {
+    if (old.areas[i].tag.empty()) continue;
+    old.byTag.emplace(tagKey(old.areas[i].tag), static_cast<uint32_t>(i));
+  }
+}
+
+void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
+                     const std::function<void(std::string_view line)>& keep) {
+  // The block being read, counted from 1; 0 outside blocks.
+  size_t block = 0;
+  size_t blocks = 0;
+  eachLine(read, [&](std::string_view line) {
+    std::string_view word;
+    const LineRole role = roleOf(line, block != 0, word);
+    if (role == LineRole::AreaBegin) block = ++blocks;
+    if (block != 0) {
+      if (block <= old.areas.size() && !old.areas[block - 1].taken) keep(line);
+      if (role == LineRole::AreaEnd) block = 0;
+    } else if (role == LineRole::Outside) {
+      keep(line);
+    }
+  });
+}
+
+}  // namespace tarvolin
