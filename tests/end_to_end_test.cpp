@@ -998,4 +998,44 @@ TEST(Documentation, ReadmeExamplesRunAsShown) {
   EXPECT_NE(manual.find(withoutCr(nativeFindings)), std::string::npos);
 }
 
+// A month of a sysop's changes: an area manager added three areas, removed
+// one and moved one to another division; the sysop added statements to one
+// block, changed a description, and wrote an Include line and an area of
+// their own into the control file. The next nightly run keeps every name
+// that can stay, the hand-written statements in their block, and the rest
+// beside the control file, and says what changed.
+TEST(NightlyRun, MonthOfChanges) {
+  const std::string month = Source + "/tests/month/";
+  ScratchDir dir;
+  const auto run = [&](const std::vector<std::string>& args) {
+    ChildDirectory = dir.path;
+    return collect(start(args, nullptr, enterChildDirectory));
+  };
+  writeFile(dir / "msgarea.ctl", readFile(month + "old.ctl"));
+  const ProgramResult r = run({"--native", month + "squish.cfg", "msgarea.ctl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(month + "expected.ctl"));
+  EXPECT_EQ(r.err, readFile(month + "expected.err"));
+  const std::string dropped = readFile(dir / "msgarea.ctl.dropped");
+  const size_t firstLine = dropped.find('\n') + 1;
+  EXPECT_TRUE(dropped.starts_with("; Dropped from msgarea.ctl on ")) << dropped;
+  EXPECT_EQ(dropped.substr(firstLine), readFile(month + "expected.dropped"));
+
+  // A second run changes nothing, and has nothing to report or keep; the
+  // side file is as it was.
+  const ProgramResult again = run({"--native", month + "squish.cfg", "msgarea.ctl"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(month + "expected.ctl"));
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl.dropped"), dropped);
+
+  // The preview tells the same as the run, and touches nothing.
+  writeFile(dir / "msgarea.ctl", readFile(month + "old.ctl"));
+  const ProgramResult preview = run({"--check", "--native", month + "squish.cfg", "msgarea.ctl"});
+  EXPECT_EQ(preview.status, 0);
+  const std::string report = readFile(month + "expected.err");
+  EXPECT_TRUE(preview.out.ends_with(report.substr(report.find('\n') + 1))) << preview.out;
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(month + "old.ctl"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "conversion/configuration_line.h"
 #include "conversion/finding_text.h"
@@ -20,6 +21,31 @@ void writeLine(LineWriter& control, std::string_view first, std::string_view sec
   writeText(control, second, where);
   writeText(control, third, where);
   writeLineEnd(control, where);
+}
+
+// The most characters of an Origin line's value: an address of the area's
+// own, a blank, and the division's origin after its first word.
+constexpr size_t OriginCapacity = AddressCapacity + 1 + LineCapacity;
+
+// The value of the Origin line of an area in the division of `entry`: an
+// address of the area's own, then the division's second word and text (".",
+// which leaves the second address to the host, when the division gives
+// none), put together in `buffer`; else the division's origin, unless it
+// says nothing; none when the block gets no Origin line.
+std::optional<std::string_view> originValue(const GroupEntry& entry, const AreaState& state,
+                                            char (&buffer)[OriginCapacity]) {
+  if (length(state.originAddress) == 0) {
+    if (originSaysNothing(text(entry.origin))) return std::nullopt;
+    return text(entry.origin);
+  }
+  std::string_view rest = originAfterFirstWord(text(entry.origin));
+  if (rest.empty()) rest = ".";
+  size_t used = 0;
+  for (const std::string_view part : {text(state.originAddress), std::string_view(" "), rest}) {
+    part.copy(buffer + used, part.size());
+    used += part.size();
+  }
+  return std::string_view(buffer, used);
 }
 
 }  // namespace
@@ -70,25 +96,10 @@ void writeAreaBlock(LineWriter& control, AreaNaming& naming, const GroupEntry& e
   std::string_view tag = text(state.area.tag);
   if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
   value[static_cast<int>(BlockValue::Tag)] = tag;
-  // The Origin line: an address of the area's own, then the division's
-  // second word and text ("." leaves the second address to the host when
-  // the division gives none); else the division's origin, unless it says
-  // nothing.
-  char origin[AddressCapacity + 1 + LineCapacity];
-  size_t originLength = 0;
-  if (length(state.originAddress) > 0) {
-    std::string_view rest = originAfterFirstWord(text(entry.origin));
-    if (rest.empty()) rest = ".";
-    for (const std::string_view part : {text(state.originAddress), std::string_view(" "), rest}) {
-      part.copy(origin + originLength, part.size());
-      originLength += part.size();
-    }
-    value[static_cast<int>(BlockValue::Origin)] = std::string_view(origin, originLength);
-  } else if (!originSaysNothing(text(entry.origin))) {
-    value[static_cast<int>(BlockValue::Origin)] = text(entry.origin);
-  } else {
-    values.hasOrigin = false;
-  }
+  char originText[OriginCapacity];
+  const std::optional<std::string_view> origin = originValue(entry, state, originText);
+  values.hasOrigin = origin.has_value();
+  value[static_cast<int>(BlockValue::Origin)] = origin.value_or(std::string_view());
   // The Style line: the base, the words of an echo or a local area, and
   // the read-only word.
   char style[64];

@@ -2,6 +2,7 @@
 // found by the host's keywords, and the lines the new file does not hold.
 #include "conversion/old_control_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "conversion/host_syntax.h"
@@ -137,8 +138,9 @@ uint64_t valueHash(std::string_view value) {
 }
 
 std::string tagKey(std::string_view tag) {
-  std::string key(withoutTrailingBlanks(tag));
-  for (char& c : key) c = upperCase(c);
+  const std::string_view kept = withoutTrailingBlanks(tag);
+  std::string key(kept.size(), '\0');
+  std::transform(kept.begin(), kept.end(), key.begin(), upperCase);
   return key;
 }
 
@@ -201,8 +203,13 @@ void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
     const LineRole role = roleOf(line, block != 0, word);
     if (role == LineRole::AreaBegin) block = ++blocks;
     if (block != 0) {
-      if (block <= old.areas.size() && !old.areas[block - 1].taken) keep(line);
-      if (role == LineRole::AreaEnd) block = 0;
+      const bool dropped = block <= old.areas.size() && !old.areas[block - 1].taken;
+      if (dropped) keep(line);
+      if (role == LineRole::AreaEnd) {
+        // An empty line after each block, as in a control file.
+        if (dropped) keep({});
+        block = 0;
+      }
     } else if (role == LineRole::Outside) {
       keep(line);
     }

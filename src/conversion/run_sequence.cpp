@@ -82,13 +82,14 @@ void showHelp(Console& console) {
   showLine(console, "Correct syntax is:");
   showLine(console);
   showLine(console, "TARVOLIN [options] c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
-  showLine(console, "TARVOLIN --check c:\\squish\\squish.cfg");
+  showLine(console, "TARVOLIN --check c:\\squish\\squish.cfg [c:\\max\\msgarea.ctl]");
   showLine(console);
   showLine(console, "Any legal path or file name can be used.");
   showLine(console);
   showLine(console, "Options:");
   showLine(console, "  --check          list what a run would leave out or cut and what the host");
-  showLine(console, "                   would misread; write nothing");
+  showLine(console, "                   would misread, and with a control file what a run would");
+  showLine(console, "                   change in it; write nothing");
   showLine(console, "  --strict         replace the control file only when there are no findings");
   showLine(console, "  --no-warn=KIND[,KIND...]");
   showLine(console, "                   leave out findings of these kinds (man tarvolin lists them)");
@@ -98,6 +99,7 @@ void showHelp(Console& console) {
   showLine(console, "                   ;EchoSpec lines where they exist");
   showLine(console, "  --default-group=LETTER");
   showLine(console, "                   with --native, the group of areas that name none (A)");
+  showLine(console, "  --renumber       name every area by its place, not as the old control file");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
   showLine(console, "                   the control file replaced (the system's for a new one)");
@@ -269,7 +271,7 @@ void showCheckError(Console& console, std::string_view text) {
 ReadAt fileReadAt(File& file) {
   return [&file](uint64_t offset, char* buffer, size_t n, size_t& got) {
     if (offset == 0) {
-      if (const Status status = file.rewind(); !status.ok()) return status;
+      if (Status status = file.rewind(); !status.ok()) return status;
     }
     return file.read(buffer, n, got);
   };
@@ -447,12 +449,12 @@ std::string timeNow() {
   const auto day = std::chrono::floor<std::chrono::days>(now);
   const std::chrono::year_month_day date(day);
   const std::chrono::hh_mm_ss time(now - day);
-  char text[32];
-  (void)std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d UTC",
+  char written[32];
+  (void)std::snprintf(written, sizeof written, "%04d-%02u-%02u %02d:%02d UTC",
                       static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                       static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
                       static_cast<int>(time.minutes().count()));
-  return text;
+  return written;
 }
 
 // Appends the blocks of the old control file that no area took, and its

@@ -1,0 +1,143 @@
+// A run over an old control file: which name each area gets, what comes
+// along from the old blocks, and the report of what changed.
+#include "conversion/area_naming.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "conversion/run_sequence.h"
+#include "platform/files_memory.h"
+#include "support/in_process_run.h"
+
+namespace tarvolin {
+namespace {
+
+// An old control file of blocks given as "DIVISION NAME TAG", each with
+// the lines this program writes and, for a block whose tag is BOOKS, two
+// statements added by hand.
+std::string oldControl(const std::vector<std::string>& blocks) {
+  std::string text = ";  Created by Tarvolin 0.2\n\n";
+  std::string division;
+  for (const std::string& block : blocks) {
+    const std::string letter = block.substr(0, 1);
+    const size_t blank = block.find(' ', 2);
+    const std::string name = block.substr(2, blank - 2);
+    const std::string tag = block.substr(blank + 1);
+    if (letter != division) {
+      if (!division.empty()) text += "MsgDivisionEnd\n\n";
+      text += "MsgDivisionBegin " + letter + " Normal . Group " + letter + "\n\n";
+      division = letter;
+    }
+    text += "MsgArea " + name + "\n        ACS             Normal\n        Desc            " + tag +
+            "\n        Path            /msg/" + tag + "\n        Tag             " + tag +
+            "\n        Style           *.MSG Pub Echo \n";
+    if (tag == "BOOKS") text += "        HiBit\n        Renum Max 500\n";
+    text += "End MsgArea\n\n";
+  }
+  return text + "MsgDivisionEnd\n\n";
+}
+
+// A configuration of areas given as "TAG GROUP".
+std::string configuration(const std::vector<std::string>& areas) {
+  std::string text;
+  for (const std::string& area : areas) {
+    const std::string tag = area.substr(0, area.find(' '));
+    text += "EchoArea " + tag + " /msg/" + tag + " -$g" + area.substr(area.find(' ') + 1) + "\n";
+  }
+  return text;
+}
+
+// "NAME TAG" of each block of `control`, in order.
+std::vector<std::string> blocksOf(const std::string& control) {
+  std::vector<std::string> blocks;
+  std::string name;
+  for (size_t at = 0; at < control.size();) {
+    const size_t end = control.find('\n', at);
+    const std::string line = control.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("MsgArea ")) name = line.substr(8);
+    if (line.starts_with("        Tag ")) blocks.push_back(name + " " + line.substr(24));
+  }
+  return blocks;
+}
+
+// The lines of the report of changes in `errors`.
+std::string reportOf(const std::string& errors) {
+  std::string report;
+  for (size_t at = 0; at < errors.size();) {
+    const size_t end = errors.find('\n', at);
+    const std::string line = errors.substr(at, end - at + 1);
+    at = end + 1;
+    static const std::regex reportLine("[0-9]+ areas? (added|removed|moved|changed): .*\n");
+    if (std::regex_match(line, reportLine)) report += line;
+  }
+  return report;
+}
+
+TEST(AreaNaming, NamesKeptAndNumbersTakenTable) {
+  const struct {
+    std::string name;
+    std::vector<std::string> old;
+    std::vector<std::string> areas;
+    std::vector<std::string> options;
+    std::vector<std::string> blocks;
+    std::string report;
+  } rows[] = {
+      {"no old control file: names by place",
+       {},
+       {"ONE A", "TWO A", "THREE B"},
+       {},
+       {"A1 ONE", "A2 TWO", "B1 THREE"},
+       ""},
+      {"one area removed: no other is renamed, its number is not taken again",
+       {"A A1 ONE", "A A2 TWO", "A A3 THREE"},
+       {"ONE A", "THREE A", "FOUR A"},
+       {},
+       {"A1 ONE", "A3 THREE", "A4 FOUR"},
+       "1 area added: FOUR A4\n1 area removed: TWO (was A2)\n"},
+      {"new areas before old ones take the next numbers, in order",
+       {"A A7 OLD"},
+       {"NEW1 A", "old A", "NEW2 A"},
+       {},
+       {"A8 NEW1", "A7 old", "A9 NEW2"},
+       "2 areas added: NEW1 A8, NEW2 A9\n1 area changed: old (Desc, Path, Tag)\n"},
+      {"an area moved to another division is named there afresh",
+       {"A A1 ONE", "B B4 TWO"},
+       {"ONE A", "TWO A"},
+       {},
+       {"A1 ONE", "A2 TWO"},
+       "1 area moved: TWO B4 -> A2\n"},
+      {"--renumber names every area by its place",
+       {"A A1 ONE", "A A2 TWO", "A A3 THREE"},
+       {"ONE A", "THREE A"},
+       {"--renumber"},
+       {"A1 ONE", "A2 THREE"},
+       "1 area removed: TWO (was A2)\n1 area moved: THREE A3 -> A2\n"},
+      {"a repeated old tag: the first block counts, the second is dropped",
+       {"A A1 ONE", "A A2 ONE"},
+       {"ONE A"},
+       {},
+       {"A1 ONE"},
+       "1 area removed: ONE (was A2)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryFileSystem files;
+    files.setFile("in.cfg", configuration(row.areas));
+    if (!row.old.empty()) files.setFile("out.ctl", oldControl(row.old));
+    std::vector<std::string> args = row.options;
+    for (const std::string word : {"--native", "--no-warn=undefined-group", "in.cfg", "out.ctl"}) {
+      args.push_back(word);
+    }
+    const InProcessRun run = runInProcess(files, args);
+    EXPECT_EQ(run.status, ExitSuccess);
+    EXPECT_EQ(blocksOf(files.fileContents("out.ctl").value_or("")), row.blocks);
+    EXPECT_EQ(reportOf(run.console.errors), row.report) << run.console.errors;
+  }
+}
+
+}  // namespace
+}  // namespace tarvolin
