@@ -154,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // files, which the next input replaces.
   static CountingFiles& files = *new CountingFiles;
   files.memory.setFile(InputName, std::string(reinterpret_cast<const char*>(data), size));
-  const std::string previous = "previous control file\r\n";
+  // A control file of an earlier run with no area: nothing of it is kept
+  // beside the new one, and it gives no names.
+  const std::string previous = ";  Created by Tarvolin 0.1, the previous control file\r\n";
   files.memory.setFile(OutputName, previous);
   files.configOpens = 0;
   files.configRewinds = 0;

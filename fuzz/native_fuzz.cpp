@@ -61,7 +61,9 @@ constexpr struct {
     {tarvolin::AcsPrefix, tarvolin::AccessClassCapacity},
     {tarvolin::DescPrefix, tarvolin::DescriptionCapacity},
     {tarvolin::PathPrefix, tarvolin::PathCapacity},
-    {tarvolin::OriginPrefix, tarvolin::LineCapacity},
+    // An address of the area's own, a blank, and the division's origin
+    // after its first word.
+    {tarvolin::OriginPrefix, tarvolin::AddressCapacity + 1 + tarvolin::LineCapacity},
     {TagPrefix, tarvolin::TagCapacity},
 };
 
@@ -195,7 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const std::string& file : files) checkKindsOfLines(file);
-  const std::string previous = "previous control file\r\n";
+  // A control file of an earlier run with no area: nothing of it is kept
+  // beside the new one, and it gives no names.
+  const std::string previous = ";  Created by Tarvolin 0.1, the previous control file\r\n";
   fs.memory.setFile(OutputName, previous);
   const std::vector<std::string> paths = fs.memory.paths();
 

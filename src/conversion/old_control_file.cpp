@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "conversion/host_syntax.h"
 #include "conversion/version.h"
@@ -42,7 +43,7 @@ std::string_view wordAt(std::string_view line, size_t& at) {
 // Throws IoFailure when a read fails or the file is larger than
 // MaxFileSize.
 void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& take) {
-  std::vector<char> block(BlockSize);
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(BlockSize);
   std::string carried;
   uint64_t offset = 0;
   const auto lineOf = [](std::string_view line) {
@@ -51,7 +52,7 @@ void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& t
   };
   for (;;) {
     size_t got = 0;
-    if (const Status status = read(offset, block.data(), block.size(), got); !status.ok()) {
+    if (const Status status = read(offset, block.get(), BlockSize, got); !status.ok()) {
       throwIoFailure(InOutError, status, Where::current());
     }
     if (got == 0) break;
@@ -59,7 +60,7 @@ void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& t
     if (offset > MaxFileSize) {
       throwIoFailure(InOutError, failedWith(StatusKind::TooLarge, 0, ""), Where::current());
     }
-    std::string_view rest(block.data(), got);
+    std::string_view rest(block.get(), got);
     for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
       if (carried.empty()) {
         take(lineOf(rest.substr(0, end)));
