@@ -212,6 +212,49 @@ bool writeNativeConfiguration(const std::string& path, uint64_t bytes, uint32_t 
   return std::fclose(out) == 0 && ok;
 }
 
+// An area of a clean configuration: a group that a ";Group" line defines,
+// an access flag, a tag no other area has, and nothing the host misreads.
+void writeCleanArea(Writer& w, Random& r, uint64_t number) {
+  const std::string tag = "CLEAN." + std::to_string(number);
+  const char group = groupLetter(static_cast<int>(r.below(GroupCount)));
+  std::string description = word(r);
+  description[0] = static_cast<char>(description[0] - 'a' + 'A');
+  const uint32_t extra = r.below(5);
+  for (uint32_t i = 0; i < extra; ++i) description.append(" ").append(word(r));
+  static constexpr const char* AccessFlags[] = {"-n", "-w", "-s", "-a", "-p", "-l"};
+  std::string flags = AccessFlags[r.below(6)];
+  if (r.chance(10)) flags += " -r";
+  w.line(";EchoSpec " + tag + " " + group + " \"" + description + "\" " + flags);
+  w.line("Echoarea " + tag + " c:\\msg\\" + word(r) + "\\" + std::to_string(number) +
+         " -$ 2:280/1025");
+}
+
+bool writeCleanConfiguration(const std::string& path, uint64_t bytes, uint32_t seed) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  Writer w{out};
+  Random r{0x9E3779B97F4A7C15ull ^ seed};
+  w.line("; Mail tool configuration with " + std::to_string(GroupCount) +
+         " message divisions, without a finding");
+  for (int i = 0; i < GroupCount; ++i) {
+    const char letter = groupLetter(i);
+    std::string division = word(r);
+    division[0] = static_cast<char>(division[0] - 'a' + 'A');
+    w.line(std::string(";Group \"") + letter + " Normal . " + division +
+           " areas\" . . The Example Board, " + word(r) + " corner");
+  }
+  uint64_t areas = 0;
+  while (w.written < bytes) {
+    if (r.below(100) < 85) {
+      writeCleanArea(w, r, ++areas);
+    } else {
+      writeComment(w, r);
+    }
+  }
+  const bool ok = std::ferror(out) == 0;
+  return std::fclose(out) == 0 && ok;
+}
+
 bool writeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed) {
   FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;

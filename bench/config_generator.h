@@ -11,6 +11,11 @@
 /// same bytes. False when the file cannot be written.
 bool writeConfiguration(const std::string& path, uint64_t bytes, uint32_t seed = 1);
 
+/// writeConfiguration without a finding: every area of a group with a
+/// ";Group" line, with an access flag and a tag of its own; ";Group" lines
+/// in the host's words.
+bool writeCleanConfiguration(const std::string& path, uint64_t bytes, uint32_t seed = 1);
+
 /// writeConfiguration for --native: the mail tool's own statements as real
 /// configurations write them, without ";EchoSpec" lines. Areas in 26 groups
 /// (-$g), half of them with a ";Group" line; descriptions (-$n), aligned

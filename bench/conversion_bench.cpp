@@ -117,6 +117,10 @@ class SinkReplacement final : public Replacement {
     got = 0;
     return {};
   }
+  Status readOldAt(uint64_t, char*, size_t, size_t& got) override {
+    got = 0;
+    return {};
+  }
   void findLeftovers(std::vector<std::string>&) override {}
   Status commit(std::span<const FileIdentity>) override { return file_.close(); }
 

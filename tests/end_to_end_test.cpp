@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,7 +154,8 @@ TEST(EndToEnd, RedirectionSignInAnArgument) {
                                    ") holds \"|\", \"<\" or \">\", which no path "
                                    "may hold. Aborting..."}));
   EXPECT_EQ(readFile(dir / "reports"), "unrelated");
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"out.ctl", "reports"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("out.ctl"), "out.ctl", "reports"}));
 }
 
 // A write that fails once the control file has grown past its first
@@ -176,18 +178,26 @@ TEST(EndToEnd, WriteFailureKeepsTheOldControlFile) {
             std::string::npos);
   EXPECT_TRUE(r.out.ends_with("\r\nProgram is terminated.\r\n"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "in.cfg", "msgarea.ctl"}));
 }
 
-// Waits until the temporary file stands beside the control file in `dir`,
-// which held one file before; false after 5 s. It appears right after
-// "Writing"; the dots that follow take 250 ms, time enough to send a signal.
+// Whether `dir` holds a temporary file of the program's.
+bool holdsTemporaryFile(const ScratchDir& dir) {
+  const std::vector<std::string> names = listDir(dir.path);
+  return std::any_of(names.begin(), names.end(),
+                     [](const std::string& name) { return name.starts_with(".tarvolin-"); });
+}
+
+// Waits until the temporary file stands beside the control file in `dir`;
+// false after 5 s. It appears right after "Writing"; the dots that follow
+// take 250 ms, time enough to send a signal.
 bool temporaryFileAppears(const ScratchDir& dir) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (listDir(dir.path).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+  while (!holdsTemporaryFile(dir) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return listDir(dir.path).size() == 2;
+  return holdsTemporaryFile(dir);
 }
 
 // A signal that ends the program while the control file is being made (an
@@ -212,7 +222,8 @@ TEST(EndToEnd, InterruptLeavesTheOldControlFile) {
     const ProgramResult r = collect(child);
     EXPECT_EQ(r.signal, signal);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+    EXPECT_EQ(listDir(dir.path),
+              (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
   }
 }
 
@@ -230,7 +241,8 @@ TEST(EndToEnd, IgnoredInterruptStaysIgnored) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, successTranscript(Example, dir / "msgarea.ctl"));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
 }
 
 // Standard output that cannot be written (a full device, a pipe whose
@@ -271,7 +283,8 @@ TEST(EndToEnd, ConsoleThatCannotBeWrittenLeavesTheControlFileRight) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), firstControl());
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+    EXPECT_EQ(listDir(dir.path),
+              (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
   }
 }
 
@@ -413,8 +426,8 @@ TEST(BadInput, ConfigurationsWithoutAGroupWriteNothing) {
                          crlf({(dir / c.name) + " defines no group: nothing was written. Aborting..."}));
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl) << c.name;
   }
-  EXPECT_EQ(listDir(dir.path),
-            (std::vector<std::string>{"ctrl_z.cfg", "garbage.cfg", "msgarea.ctl"}));
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{lockFileOf("msgarea.ctl"), "ctrl_z.cfg",
+                                                         "garbage.cfg", "msgarea.ctl"}));
 }
 
 // A configuration of 100 MB without a line end is one line, read in its
@@ -481,7 +494,8 @@ TEST(BadInput, ControlFileThatTheConfigurationIncludesIsRefused) {
                              (dir / "squish.cfg") + ":2: included file " + (dir / "areas.cfg") +
                              "); it would be lost. Aborting..."}));
   EXPECT_EQ(readFile(dir / "areas.cfg"), areas);
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"areas.cfg", "squish.cfg"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("areas.cfg"), "areas.cfg", "squish.cfg"}));
 }
 
 // A configuration larger than the program reads (a sparse file takes no
@@ -515,7 +529,9 @@ TEST(BadInput, DanglingLinkAsControlFileMakesItsTarget) {
   ASSERT_EQ(lstat((dir / "msgarea.ctl").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(readFile(dir / "made.ctl"), firstControl());
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"made.ctl", "msgarea.ctl"}));
+  // The lock file stands beside the file that the link leads to.
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("made.ctl"), "made.ctl", "msgarea.ctl"}));
 }
 
 TEST(BadInput, LinkToTheConfigurationAsControlFileIsRefused) {
@@ -604,7 +620,8 @@ TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
   EXPECT_EQ(aclOf(control), acl);
   // No warning of a changed owner among the findings.
   EXPECT_EQ(r.err.find("owned by"), std::string::npos) << r.err;
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
 }
 
 // In a sticky directory that anyone may write, as /tmp, root follows a link
@@ -681,7 +698,7 @@ TEST(SharedSystem, DescriptorLimitNeverChangesTheLineEnd) {
 #endif
   const std::string lf = withoutCr(firstControl());
   int finished = 0;
-  for (rlim_t limit = 3; limit <= 12; ++limit) {
+  for (rlim_t limit = 3; limit <= 16; ++limit) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     ScratchDir dir;
     writeFile(dir / "msgarea.ctl", PreviousControlLf);
@@ -700,7 +717,10 @@ TEST(SharedSystem, DescriptorLimitNeverChangesTheLineEnd) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControlLf);
     }
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+    // The lock file stays, once a run has made it.
+    std::vector<std::string> names = listDir(dir.path);
+    std::erase(names, lockFileOf("msgarea.ctl"));
+    EXPECT_EQ(names, std::vector<std::string>{"msgarea.ctl"});
   }
   EXPECT_GT(finished, 0);
 }
@@ -731,7 +751,8 @@ TEST(SharedSystem, EditWithItsTimePutBackIsAChange) {
                        crlf({config + " changed during the conversion; nothing was written. "
                                       "Aborting..."}));
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
 }
 
 // Root runs from cron over the BBS user's directory, where that user may
@@ -843,6 +864,86 @@ TEST(SharedSystem, LeftoverTemporaryFileIsNamedAndKept) {
   EXPECT_EQ(readFile(dir / ".tarvolin-Ab12Cd"), "partial");
 }
 
+// Reads `child`'s standard output until it holds `text`, or for at most
+// 10 s, and gives what it read.
+std::string readOutputUntil(const Child& child, const std::string& text) {
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{child.out, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(child.out, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// The dialogue of a run that waited for another run on its control file.
+std::string waitedTranscript(const std::string& input, const std::string& output) {
+  return crlf({Banner, "", "Reading " + input, "", Dots, "", "Writing " + output, "",
+               "Another run holds " + output + "; waiting for it to end...", Dots, "",
+               "Finished!"});
+}
+
+// Two runs on one control file: the second waits for the first and then
+// does its own work. The first run's temporary file, written before the
+// second began, is in place by the time the second takes the lock, so the
+// second warns of no file "left by an earlier run". The test plays the
+// first run: it holds the lock with its temporary file beside the control
+// file, and puts that file in place and lets the lock go once the second
+// run says that it waits.
+TEST(Lock, SecondRunWaitsForTheFirstAndFindsNoLeftover) {
+  ScratchDir dir;
+  const std::string control = dir / "msgarea.ctl";
+  const std::string temporary = dir / ".tarvolin-First1";
+  writeFile(control, PreviousControl);
+  const int lock =
+      open((dir / lockFileOf("msgarea.ctl")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  writeFile(temporary, ";  Created by Tarvolin 0.1, the first run's control file\n");
+  ASSERT_EQ(chmod(temporary.c_str(), 0600), 0);
+
+  const Child second = start({Example, control});
+  const std::string waiting = "Another run holds " + control + "; waiting for it to end...\r\n";
+  const std::string shown = readOutputUntil(second, waiting);
+  EXPECT_TRUE(shown.ends_with(waiting)) << shown;
+  EXPECT_EQ(readFile(control), PreviousControl);
+  ASSERT_EQ(rename(temporary.c_str(), control.c_str()), 0);
+  close(lock);
+
+  const ProgramResult r = collect(second);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(shown + r.out, waitedTranscript(Example, control));
+  EXPECT_EQ(r.err.find("left by an earlier run"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(control), firstControl());
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
+}
+
+// Two runs started at once on one control file both finish, one after the
+// other, and neither warns.
+TEST(Lock, TwoRunsAtOnceBothFinishWithoutAWarning) {
+  ScratchDir dir;
+  const std::string control = dir / "msgarea.ctl";
+  writeFile(control, PreviousControl);
+  const Child first = start({Example, control});
+  const Child second = start({Example, control});
+  for (const ProgramResult& r : {collect(first), collect(second)}) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == successTranscript(Example, control) ||
+                r.out == waitedTranscript(Example, control))
+        << r.out;
+    EXPECT_EQ(r.err.find("Warning"), std::string::npos) << r.err;
+  }
+  // The old control file's CR LF line ends are kept.
+  EXPECT_EQ(readFile(control), readFile(ExampleControl));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
+}
+
 // Options and paths, run in a directory of their own: exit statuses, what
 // the console shows, and which files are there afterwards.
 
@@ -912,6 +1013,7 @@ TEST(Options, CommandLineTable) {
     std::vector<std::string> expected = inputs;
     if (!row.written.empty()) {
       expected.push_back(row.written);
+      expected.push_back(lockFileOf(row.written));
       // The example holds LF line ends, as a first run on Linux writes it.
       EXPECT_EQ(readFile(dir / row.written), row.lf ? control : withCrLf(control));
     }

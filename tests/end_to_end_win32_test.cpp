@@ -160,7 +160,8 @@ TEST(WindowsEndToEnd, WorkedExampleGivesItsTranscriptAndControlFile) {
         << r.err;
     EXPECT_EQ(r.err.find("\r\r"), std::string::npos);
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), readFile(ExampleControl));
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+    EXPECT_EQ(listDir(dir.path),
+              (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
   }
 }
 
@@ -194,18 +195,26 @@ TEST(WindowsEndToEnd, ConfigurationThatIsNoDiskFileIsNotFound) {
 }
 
 // A control file in a missing directory, or one with the read-only
-// attribute, cannot be written; nothing is left behind.
+// attribute, cannot be written; nothing is left behind but the lock file
+// beside the read-only one.
 TEST(WindowsEndToEnd, ControlFileThatCannotBeWrittenIsReported) {
   ScratchDir dir;
   writeFile(dir / "readonly.ctl", "kept");
   ASSERT_NE(SetFileAttributesW(fromUtf8(dir / "readonly.ctl").c_str(), FILE_ATTRIBUTE_READONLY), 0);
-  for (const std::string control : {"missing\\msgarea.ctl", "readonly.ctl"}) {
-    SCOPED_TRACE(control);
-    const Result r = run({Example, control}, dir.path);
+  const struct {
+    std::string control;
+    std::vector<std::string> left;
+  } rows[] = {
+      {"missing\\msgarea.ctl", {"readonly.ctl"}},
+      {"readonly.ctl", {lockFileOf("readonly.ctl"), "readonly.ctl"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control);
+    const Result r = run({Example, row.control}, dir.path);
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, control));
+    EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, row.control));
     EXPECT_EQ(readFile(dir / "readonly.ctl"), "kept");
-    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"readonly.ctl"});
+    EXPECT_EQ(listDir(dir.path), row.left);
   }
 }
 

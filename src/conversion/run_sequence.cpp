@@ -518,6 +518,63 @@ void warnOfDropped(Console& console, std::string_view controlPath, const OldCont
   (void)console.writeError(warning + std::string(console.textLineEnd()));
 }
 
+// Says why the control file at `outputPath` cannot be replaced, as
+// `status` tells, and gives the exit status of the run.
+int refuseControlFile(Console& console, std::string_view outputPath, const Status& status) {
+  const std::string shownOutput = dialogueText(outputPath);
+  if (status.kind == StatusKind::NotRegularFile) {
+    showLine(console, shownOutput, " is not a regular file. Aborting...");
+    return ExitFailure;
+  }
+  if (status.kind == StatusKind::LinkNotFollowed) {
+    // The status names the link, and says whose it is and where it leads.
+    showLine(console, shownOutput + ": the link " + visibleText(status.path) + " " +
+                          visibleText(status.text) + ": not followed. Aborting...");
+    return ExitFailure;
+  }
+  return cannotBeWritten(console, outputPath);
+}
+
+// How long `wait` is, in words: "60 seconds", "1 second", "250 ms".
+std::string durationText(std::chrono::milliseconds wait) {
+  const auto ms = wait.count();
+  if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+  return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
+// Takes the lock of the control file at `outputPath` into `lock`, for the
+// rest of the run; while another run holds it, says so and waits up to
+// `wait`. ExitSuccess when the run goes on: with the lock, or without it
+// when the lock file is not one that the run may use (another user's), which
+// one warning line says. Otherwise says why the run stops, and gives its
+// exit status.
+int takeControlFileLock(Console& console, FileSystem& files, std::string_view outputPath,
+                        std::chrono::milliseconds wait, std::unique_ptr<ControlFileLock>& lock) {
+  const std::string shownOutput = dialogueText(outputPath);
+  Status status = files.lockControlFile(outputPath, std::chrono::milliseconds::zero(), lock);
+  if (status.kind == StatusKind::Locked && wait > std::chrono::milliseconds::zero()) {
+    showLine(console, "Another run holds ", shownOutput + "; waiting for it to end...");
+    status = files.lockControlFile(outputPath, wait, lock);
+  }
+  switch (status.kind) {
+    case StatusKind::Ok:
+      return ExitSuccess;
+    case StatusKind::Locked:
+      showLine(console, shownOutput,
+               " is still held by another run after " + durationText(wait) +
+                   "; nothing was written. Aborting...");
+      return ExitFailure;
+    case StatusKind::LockFileNotUsable:
+      (void)console.writeError(
+          "Warning: the lock file " + visibleText(status.path) + " " + visibleText(status.text) +
+          "; the run goes on without the lock, and another run may replace " +
+          visibleText(outputPath) + " at the same time" + std::string(console.textLineEnd()));
+      return ExitSuccess;
+    default:
+      return refuseControlFile(console, outputPath, status);
+  }
+}
+
 // With --strict: whether the conversion has no findings (after --no-warn)
 // and may replace the control file; if not, says how many stopped it.
 bool passStrictly(Console& console, ConfigurationReader& reading, const CommandLine& params) {
@@ -616,7 +673,8 @@ int convert(Console& console, ConfigurationReader& reading, const CommandLine& p
 }
 
 // The run from the command line to the findings.
-int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& console) {
+int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& console,
+                std::chrono::milliseconds lockWait) {
   const CommandLine params = readCommandLine(argc, argv);
   if (!params.badOption.empty()) {
     refuseOption(console, params.badOption);
@@ -669,20 +727,21 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
 
   showLine(console, "Writing ", shownOutput);
   showLine(console);
+  // One run at a time reads and replaces the control file: the lock is held
+  // until the run ends, after the commit; the replacement, made after it,
+  // goes before it.
+  std::unique_ptr<ControlFileLock> lock;
+  if (const int status = takeControlFileLock(console, files, outputPath, lockWait, lock);
+      status != ExitSuccess) {
+    return status;
+  }
   std::unique_ptr<Replacement> replacement;
   if (const Status status = files.createReplacement(outputPath, replacement); !status.ok()) {
-    if (status.kind == StatusKind::NotRegularFile) {
-      showLine(console, shownOutput, " is not a regular file. Aborting...");
-      return ExitFailure;
-    }
-    if (status.kind == StatusKind::LinkNotFollowed) {
-      // The status names the link, and says whose it is and where it leads.
-      showLine(console, shownOutput + ": the link " + visibleText(status.path) + " " +
-                            visibleText(status.text) + ": not followed. Aborting...");
-      return ExitFailure;
-    }
-    return cannotBeWritten(console, outputPath);
+    return refuseControlFile(console, outputPath, status);
   }
+  // With the lock held, no other run on this control file is writing
+  // beside it: a run that waited for the lock finds no temporary file of
+  // the run before it.
   std::vector<std::string> leftovers;
   replacement->findLeftovers(leftovers);
   warnOfLeftovers(console, outputPath, leftovers);
@@ -740,9 +799,10 @@ int reportNotEnoughMemory(Console& console) {
   return ExitFailure;
 }
 
-int run(int argc, const char* const* argv, FileSystem& files, Console& console) {
+int run(int argc, const char* const* argv, FileSystem& files, Console& console,
+        std::chrono::milliseconds lockWait) {
   try {
-    return runToTheEnd(argc, argv, files, console);
+    return runToTheEnd(argc, argv, files, console, lockWait);
   } catch (const std::bad_alloc&) {
     // On the way here every file of the run was closed, and the temporary
     // file removed; after "Finished!" the findings catch their own.

@@ -3,6 +3,7 @@
 // creates the control file and hands over to the group and area passes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -28,13 +29,20 @@ inline constexpr std::string_view KeptCrLfNote =
     ": note: the control file keeps the CR LF line ends of the file it replaces, which the host "
     "built for this system misreads; --line-end=lf converts them";
 
+/// How long a run waits for another run on the same control file to end
+/// before it stops.
+inline constexpr std::chrono::milliseconds ControlLockWait{60000};
+
 /// Runs the whole conversion on the program's arguments (argv[0] is the
 /// command name), reaching files through `files` and the user through
 /// `console`, and returns the exit status. Every file it opens is closed
 /// again on every way out, and the temporary file of the new control file
 /// removed unless it took the old one's place; running out of memory is one
-/// of those ways.
-int run(int argc, const char* const* argv, FileSystem& files, Console& console);
+/// of those ways. From before the old control file is opened until the run
+/// ends, it holds the control file's lock; while another run holds it, it
+/// waits up to `lockWait`, and then stops.
+int run(int argc, const char* const* argv, FileSystem& files, Console& console,
+        std::chrono::milliseconds lockWait = ControlLockWait);
 
 /// Writes the report of memory that ran out and returns the exit status of
 /// the run; for main too, where memory runs out before the run begins. The

@@ -111,6 +111,8 @@ Outcome expectedOutcome(const std::vector<Call>& calls, size_t k) {
   while (replacementAt < calls.size() && calls[replacementAt].operation != "createReplacement") {
     ++replacementAt;
   }
+  // Taking the control file's lock, right before the replacement.
+  if (call.operation == "lockControlFile") return Outcome::CannotBeWritten;
   if (k < replacementAt) return Outcome::NotFound;
   if (k == replacementAt) return Outcome::CannotBeWritten;
   // Looking for leftover temporary files: none are found.

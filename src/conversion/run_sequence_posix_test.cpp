@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,16 +24,19 @@
 #include "support/recording_console.h"
 #include "support/in_process_run.h"
 #include "support/test_files.h"
+#include "support/test_user.h"
 #include "support/transcript.h"
 
 namespace {
 
 const std::string Cfg = ";Group \"A Alpha\" Home\r\n;EchoSpec T A \"D\" -n\r\nEchoarea T p -z\r\n";
 
-// The run on the real files of this system.
-int run(RecordingConsole& console, const std::vector<std::string>& args) {
+// The run on the real files of this system, waiting up to `lockWait` for
+// another run on its control file.
+int run(RecordingConsole& console, const std::vector<std::string>& args,
+        std::chrono::milliseconds lockWait = tarvolin::ControlLockWait) {
   const std::unique_ptr<tarvolin::FileSystem> files = tarvolin::makePosixFileSystem();
-  return runInProcess(*files, console, args);
+  return runInProcess(*files, console, args, lockWait);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -64,7 +70,8 @@ TEST(RunSequence, SuccessfulRun) {
   EXPECT_EQ(console.text, successTranscript(dir / "in.cfg", dir / "out.ctl"));
   EXPECT_TRUE(console.tones.empty());
   EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\n"), std::string::npos);
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("out.ctl"), "in.cfg", "out.ctl"}));
 }
 
 TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
@@ -141,6 +148,7 @@ TEST(RunSequence, RedirectionSignInAPathIsRefusedAndAfterThePathsIgnored) {
       EXPECT_EQ(console.text, successTranscript(in, dir / "out.ctl"));
       EXPECT_NE(readFile(dir / "out.ctl").find("MsgArea A1\n"), std::string::npos);
       std::remove((dir / "out.ctl").c_str());
+      std::remove((dir / lockFileOf("out.ctl")).c_str());
     } else {
       EXPECT_EQ(console.text, row.out);
     }
@@ -154,7 +162,8 @@ TEST(RunSequence, AQuotedPathWithABlankIsOneParameter) {
   writeFile(dir / "my in.cfg", Cfg);
   EXPECT_EQ(run({dir / "my in.cfg", dir / "my out.ctl"}), tarvolin::ExitSuccess);
   EXPECT_TRUE(fileExists(dir / "my out.ctl"));
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"my in.cfg", "my out.ctl"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("my out.ctl"), "my in.cfg", "my out.ctl"}));
 }
 
 TEST(RunSequence, ParameterLongerThan255IsRefused) {
@@ -228,7 +237,8 @@ TEST(RunSequence, WriteFailureReportsAndKeepsNothingHalfDone) {
   EXPECT_EQ(report.find_first_not_of("0123456789ABCDEF", 56), 64u);
   EXPECT_EQ(report.substr(64), "\r\nProgram is terminated.\r\n");
   EXPECT_EQ(readFile(dir / "out.ctl"), previousControl());
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "out.ctl"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("out.ctl"), "in.cfg", "out.ctl"}));
 }
 
 // A control file that is no regular file is refused before anything is
@@ -263,6 +273,120 @@ TEST(RunSequence, ControlFileThatIsNoRegularFileIsRefused) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"fifo", "in.cfg", "socket", "sub"}));
   EXPECT_TRUE(listDir(dir / "sub").empty());
+}
+
+// The lock of the file at `path` (made 0600 when missing; a link is not
+// followed), held as another run holds it: with flock, on a descriptor of
+// its own, until it goes.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {}
+  ~HeldLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  // Takes the lock; whether it is held now.
+  bool take() const { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+ private:
+  int fd_;
+};
+
+// A run that cannot take the control file's lock within the time it waits
+// says so and stops with exit status 1; nothing is changed, and no
+// temporary file was made. The lock file, made 0600 by the first run that
+// needed it, stays.
+TEST(RunSequence, RunThatCannotTakeTheLockInTimeChangesNothing) {
+  using std::chrono::milliseconds;
+  ScratchDir dir;
+  const std::string in = dir / "in.cfg";
+  const std::string out = dir / "out.ctl";
+  writeFile(in, Cfg);
+  writeFile(out, "old");
+  const HeldLock other(dir / lockFileOf("out.ctl"));
+  ASSERT_TRUE(other.take());
+  RecordingConsole console;
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(console, {in, out}, milliseconds(200)), tarvolin::ExitFailure);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(200));
+  EXPECT_EQ(console.text,
+            crlf({Banner, "", "Reading " + in, "", Dots, "", "Writing " + out, "",
+                  "Another run holds " + out + "; waiting for it to end...",
+                  out + " is still held by another run after 200 ms; nothing was written. "
+                        "Aborting..."}));
+  EXPECT_EQ(console.errors, "");
+  EXPECT_TRUE(console.tones.empty());
+  EXPECT_EQ(console.linesRead, 0);
+  EXPECT_EQ(readFile(out), "old");
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("out.ctl"), "in.cfg", "out.ctl"}));
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / lockFileOf("out.ctl")).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A lock file that is not a regular file of the running user's alone is
+// never used, and never waited for: another user could hold the lock for
+// ever. The run goes on without it, says so in one warning line, and leaves
+// it as it was.
+TEST(RunSequence, LockFileThatIsNotTheRunsOwnIsNotUsed) {
+  using std::chrono::milliseconds;
+  TestUser user;
+  std::string why;
+  const bool haveUser = findTestUser(user, why);
+  const struct {
+    std::string name;
+    std::string why;
+    // Makes the lock file at the path given.
+    void (*make)(const std::string& lock, const TestUser& user);
+  } rows[] = {
+      {"a link", "is a symbolic link",
+       [](const std::string& lock, const TestUser&) {
+         ASSERT_EQ(symlink("elsewhere", lock.c_str()), 0);
+       }},
+      {"a directory", "is not a regular file",
+       [](const std::string& lock, const TestUser&) { ASSERT_EQ(mkdir(lock.c_str(), 0700), 0); }},
+      {"a second name", "has other names (hard links)",
+       [](const std::string& lock, const TestUser&) {
+         writeFile(lock, "");
+         ASSERT_EQ(link(lock.c_str(), (lock + ".other").c_str()), 0);
+       }},
+      {"another user's file", std::string("belongs to ") + TestUserName,
+       [](const std::string& lock, const TestUser& owner) {
+         writeFile(lock, "");
+         ASSERT_EQ(chown(lock.c_str(), owner.uid, owner.gid), 0);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.name == "another user's file" && !haveUser) continue;
+    ScratchDir dir;
+    const std::string in = dir / "in.cfg";
+    const std::string out = dir / "out.ctl";
+    const std::string lock = dir / lockFileOf("out.ctl");
+    writeFile(in, Cfg);
+    row.make(lock, user);
+    std::vector<std::string> before = listDir(dir.path);
+    before.push_back("out.ctl");
+    std::sort(before.begin(), before.end());
+    // Held by its owner: a run that used it would stop.
+    const HeldLock owners(lock);
+    RecordingConsole console;
+    EXPECT_EQ(run(console, {in, out}, milliseconds(200)), tarvolin::ExitSuccess);
+    EXPECT_EQ(console.text, successTranscript(in, out));
+    EXPECT_TRUE(console.errors.starts_with(
+        "Warning: the lock file " + lock + " " + row.why +
+        "; the run goes on without the lock, and another run may replace " + out +
+        " at the same time\n"))
+        << console.errors;
+    EXPECT_NE(readFile(out).find("MsgArea A1\n"), std::string::npos);
+    EXPECT_EQ(listDir(dir.path), before);
+  }
+  // Said once the other rows have run.
+  if (!haveUser) GTEST_SKIP() << "the row of another user's lock file: " << why;
 }
 
 }  // namespace

@@ -194,6 +194,14 @@ bool FaultInjectingFileSystem::sameFile(std::string_view a, std::string_view b) 
   return enter("sameFile", a).ok() && target().sameFile(a, b);
 }
 
+Status FaultInjectingFileSystem::lockControlFile(std::string_view path,
+                                                 std::chrono::milliseconds wait,
+                                                 std::unique_ptr<ControlFileLock>& lock) {
+  lock.reset();
+  if (Status status = enter("lockControlFile", path); !status.ok()) return status;
+  return target().lockControlFile(path, wait, lock);
+}
+
 void FaultInjectingFileSystem::failCall(uint64_t k, SystemCode code) {
   failingCall_ = k;
   failingCode_ = code;

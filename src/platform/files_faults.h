@@ -5,6 +5,7 @@
 // system underneath.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,14 +21,15 @@
 namespace tarvolin {
 
 /// One call through the seam: the operation ("openForReading",
-/// "createReplacement", "sameFile", "read", "write", "rewind", "stamp",
-/// "sync", "close", "readOldStart", "findLeftovers", "commit") and the path
-/// it worked on. A file's calls name the path it was opened at, and a
-/// replacement's file the temporary file; createReplacement and a
-/// replacement's own calls name the control file; sameFile names its first
-/// path. Replacement::file(), File::identity() and Replacement::warnings()
-/// are no calls through the seam: they cannot fail. The views stay valid as
-/// long as the wrapper lives.
+/// "createReplacement", "sameFile", "lockControlFile", "read", "write",
+/// "rewind", "stamp", "sync", "close", "readOldStart", "findLeftovers",
+/// "commit") and the path it worked on. A file's calls name the path it was
+/// opened at, and a replacement's file the temporary file;
+/// createReplacement, lockControlFile and a replacement's own calls name the
+/// control file; sameFile names its first path. Replacement::file(),
+/// File::identity() and Replacement::warnings() are no calls through the
+/// seam: they cannot fail. The views stay valid as long as the wrapper
+/// lives.
 struct FileCall {
   std::string_view operation;
   std::string_view path;
@@ -47,7 +49,8 @@ struct FileCall {
 /// later call on the replacement and its file fails with EBADF, as on a
 /// closed file. A failing openForReading or createReplacement hands out
 /// nothing, a failing read or write moves no byte, a failing findLeftovers
-/// finds none, and a failing sameFile answers false. The failure is an I/O
+/// finds none, a failing sameFile answers false, and a failing
+/// lockControlFile takes no lock. The failure is an I/O
 /// error with the code that failCall gave, and names the path that the log
 /// names.
 ///
@@ -82,6 +85,8 @@ class FaultInjectingFileSystem final : public ForwardingFileSystem {
   Status createReplacement(std::string_view path,
                            std::unique_ptr<Replacement>& replacement) override;
   bool sameFile(std::string_view a, std::string_view b) override;
+  Status lockControlFile(std::string_view path, std::chrono::milliseconds wait,
+                         std::unique_ptr<ControlFileLock>& lock) override;
 
   /// Makes call number `k` (from 1, counted since the last clearCalls) fail
   /// with the system code `code`; 0 for `k` fails none.

@@ -41,6 +41,8 @@ namespace tarvolin {
 /// file, whatever is done to its name meanwhile. Leftover temporary files
 /// are the files with a temporary file's name in the control file's
 /// directory that no replacement is writing (there are no owners or times).
+/// No other run reaches these files: the lock of a control file is taken
+/// at once, and no lock file is made.
 /// Failures carry the <cerrno> codes and texts a POSIX system would give:
 /// ENOENT (NotFound) for a missing path, EACCES (NotPermitted), EISDIR,
 /// ENOTDIR, and EBADF for a call on a closed file or one in the wrong

@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -26,6 +28,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,12 @@ constexpr char TempName[] = ".tarvolin-XXXXXX";
 
 // Names tried for the temporary file before the create gives up.
 constexpr int TemporaryNameTries = 100;
+
+// How often a run that waits for the lock of its control file asks again.
+constexpr std::chrono::milliseconds LockRetry{50};
+
+// Tries at opening the lock file while others make it or take it away.
+constexpr int LockFileTries = 10;
 
 // The extended attribute that holds a file's POSIX access ACL on Linux.
 [[maybe_unused]] constexpr char AclAttribute[] = "system.posix_acl_access";
@@ -223,6 +232,9 @@ struct ControlPlace {
   bool exists = false;
   // What `name` is, when it exists.
   struct stat st {};
+  // The directory's path as the walk reached it, for the messages only: ""
+  // for the current directory.
+  std::string walked;
 };
 
 // Puts the parts of `path` on `pending`, a stack whose next part is at its
@@ -332,7 +344,7 @@ Status findPlace(const std::string& path, ControlPlace& place) {
   std::vector<std::string> pending;
   pushParts(path, pending);
   // The directory where the walk stands, as a path; for the messages only.
-  std::string walked;
+  std::string& walked = place.walked;
   if (path.front() == '/') {
     place.directory = Descriptor(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!place.directory.isOpen()) return lastFailure();
@@ -737,6 +749,74 @@ class PosixReplacement final : public Replacement {
   std::vector<std::string> warnings_;
 };
 
+// Why the lock file that `st` describes may not be used, after its path
+// `shown`: the file of another user, who could hold the lock for ever, or
+// anything but a regular file with one name.
+Status usableLockFile(const struct stat& st, const std::string& shown) {
+  std::string why;
+  if (st.st_uid != geteuid()) {
+    why = "belongs to " + userName(st.st_uid);
+  } else if (S_ISLNK(st.st_mode)) {
+    why = "is a symbolic link";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+  } else if (st.st_nlink != 1) {
+    why = "has other names (hard links)";
+  } else {
+    return {};
+  }
+  return failedWith(StatusKind::LockFileNotUsable, 0, std::move(why), shown);
+}
+
+// Opens the lock file `name` in `directory`, as `shown` names it, for
+// reading and writing; a missing one is made 0600. What stands in its place
+// is looked at before it is opened, and only a regular file is opened (a
+// device's driver never runs); O_NOFOLLOW, O_NONBLOCK and the look after
+// the open refuse whatever took its place meanwhile. `fd` is left closed
+// on failure.
+Status openLockFile(int directory, const std::string& name, const std::string& shown,
+                    Descriptor& fd) {
+  constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  for (int attempt = 0; attempt < LockFileTries; ++attempt) {
+    struct stat before;
+    const bool existed = fstatat(directory, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!existed && errno != ENOENT) return lastFailure(shown);
+    if (existed) {
+      if (Status status = usableLockFile(before, shown); !status.ok()) return status;
+    }
+    fd = Descriptor(existed ? openat(directory, name.c_str(), Flags)
+                            : openat(directory, name.c_str(), Flags | O_CREAT | O_EXCL, 0600));
+    if (!fd.isOpen()) {
+      // Made, or taken away, since it was looked at: look again.
+      if (errno == (existed ? ENOENT : EEXIST)) continue;
+      return lastFailure(shown);
+    }
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0) return lastFailure(shown);
+    if (existed && (st.st_dev != before.st_dev || st.st_ino != before.st_ino)) {
+      fd.reset();
+      continue;
+    }
+    if (Status status = usableLockFile(st, shown); !status.ok()) {
+      fd.reset();
+      return status;
+    }
+    return {};
+  }
+  return systemFailure(EAGAIN, shown);
+}
+
+// The lock of a control file: a lock with flock on the open lock file,
+// which the system lets go when the descriptor is closed, at the latest
+// when the process ends.
+class PosixControlFileLock final : public ControlFileLock {
+ public:
+  explicit PosixControlFileLock(Descriptor fd) : fd_(std::move(fd)) {}
+
+ private:
+  Descriptor fd_;
+};
+
 // Whether `reader` may read the file that `st` describes, by its owner,
 // group and mode bits: the owner's bits for its owner, the group's for a
 // member of its group (the user's own group or one of the others listed for
@@ -883,6 +963,55 @@ class PosixFileSystem final : public FileSystem {
     struct stat sa, sb;
     return toPath(a, nameA) && toPath(b, nameB) && stat(nameA.c_str(), &sa) == 0 &&
            stat(nameB.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+
+  Status lockControlFile(std::string_view path, std::chrono::milliseconds wait,
+                         std::unique_ptr<ControlFileLock>& lock) override {
+    lock.reset();
+    std::string given;
+    if (!toPath(path, given)) return systemFailure(ENOENT, std::string(path));
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      // The lock file stands where createReplacement will put the new
+      // control file, found by the same walk.
+      ControlPlace place;
+      if (Status status = findPlace(given, place); !status.ok()) return status;
+      if (place.exists && !S_ISREG(place.st.st_mode)) return notRegularFile(given);
+      const int dir = place.directory.get();
+      const std::string name = "." + place.name + ".lock";
+      const std::string shown = joinPath(place.walked, name);
+      Descriptor fd;
+      if (Status status = openLockFile(dir, name, shown, fd); !status.ok()) return status;
+      for (;;) {
+        if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+          // A file system that keeps no locks (some network file systems).
+          return failedWith(StatusKind::LockFileNotUsable, static_cast<SystemCode>(errno),
+                            std::string("cannot be locked (") + std::strerror(errno) + ")", shown);
+        }
+        if (errno != EWOULDBLOCK) return lastFailure(shown);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+          return failedWith(StatusKind::Locked, 0, "held by another run", shown);
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(LockRetry, deadline - now));
+      }
+      // Someone may have removed the lock file, or put another in its
+      // place, while this run waited: the lock counts only on the file that
+      // the name leads to.
+      struct stat held, named;
+      if (fstat(fd.get(), &held) != 0) return lastFailure(shown);
+      if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        lock = std::make_unique<PosixControlFileLock>(std::move(fd));
+        return {};
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return failedWith(StatusKind::Locked, 0, "held by another run", shown);
+      }
+    }
   }
 
  private:

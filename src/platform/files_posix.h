@@ -20,7 +20,9 @@ namespace tarvolin {
 /// When the owner or group cannot be kept, the file is replaced all the
 /// same and one warning line goes to standard error; a group that cannot be
 /// kept gets no access. Temporary files last written before this was called
-/// count as left over.
+/// count as left over. The lock of a control file is a flock lock on its
+/// lock file, in the directory the same walk ends in; waiting for it looks
+/// again every 50 ms.
 std::unique_ptr<FileSystem> makePosixFileSystem();
 
 /// The file system of the program's own process: prepares the process

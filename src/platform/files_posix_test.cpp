@@ -718,6 +718,36 @@ TEST(PosixReplacement, FindsLeftoverTemporaryFiles) {
   EXPECT_EQ(temporaryFiles(dir.path()).size(), haveUser ? 6u : 5u);
 }
 
+// The lock of a control file: its lock file is made 0600 beside it, and a
+// second lock waits as long as it is told and fails with Locked, naming the
+// lock file, while the first is held; it is taken once the first goes. The
+// lock file stays.
+TEST(PosixFileSystem, ControlFileLockIsHeldUntilItGoes) {
+  using std::chrono::milliseconds;
+  ScratchDir dir;
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<ControlFileLock> first, second;
+  ASSERT_TRUE(fs->lockControlFile(dir / "msgarea.ctl", milliseconds(0), first).ok());
+  ASSERT_NE(first, nullptr);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / ".msgarea.ctl.lock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+
+  const auto before = std::chrono::steady_clock::now();
+  const Status busy = fs->lockControlFile(dir / "msgarea.ctl", milliseconds(200), second);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(200));
+  EXPECT_EQ(busy.kind, StatusKind::Locked);
+  EXPECT_EQ(busy.path, dir / ".msgarea.ctl.lock");
+  EXPECT_EQ(second, nullptr);
+
+  first.reset();
+  EXPECT_TRUE(fs->lockControlFile(dir / "msgarea.ctl", milliseconds(0), second).ok());
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(readFile(dir / ".msgarea.ctl.lock"), "");
+}
+
 TEST(PosixFileSystem, OpensOnlyExistingRegularFilesForReading) {
   ScratchDir dir;
   writeFile(dir / "cfg", "abc");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,9 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 
 /// Attempts at a free name for the temporary file.
 constexpr int TemporaryNameTries = 100;
+
+/// How often a run that waits for the lock of its control file asks again.
+constexpr std::chrono::milliseconds LockRetry{50};
 
 // The temporary file that an interrupt must remove, kept where the console
 // control handler, which the system runs on a thread of its own, reaches it
@@ -184,6 +188,58 @@ bool identify(HANDLE handle, FileIdentity& identity) {
 bool identifyPath(const std::wstring& path, FileIdentity& identity) {
   const Handle handle = openToQuery(path);
   return handle.valid() && identify(handle.get(), identity);
+}
+
+/// Sets `path` to the final path of the file open in `handle`, with links
+/// followed; leaves it as it is where that fails (a file system that cannot
+/// tell).
+void takeFinalPath(HANDLE handle, std::wstring& path) {
+  const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (needed == 0) return;
+  std::wstring final(needed, L'\0');
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, final.data(), needed, FILE_NAME_NORMALIZED);
+  if (length != 0 && length < needed) {
+    final.resize(length);
+    path = std::move(final);
+  }
+}
+
+/// The lock of a control file: a lock with LockFileEx on the first byte of
+/// the open lock file, which the system lets go when the handle is closed,
+/// at the latest when the process ends.
+class WindowsControlFileLock final : public ControlFileLock {
+ public:
+  explicit WindowsControlFileLock(Handle handle) : handle_(std::move(handle)) {}
+  ~WindowsControlFileLock() override {
+    OVERLAPPED at{};
+    (void)UnlockFileEx(handle_.get(), 0, 1, 0, &at);
+  }
+  WindowsControlFileLock(const WindowsControlFileLock&) = delete;
+  WindowsControlFileLock& operator=(const WindowsControlFileLock&) = delete;
+
+ private:
+  Handle handle_;
+};
+
+/// Why the lock file open in `handle` may not be used, after its path
+/// `shown`: anything but a regular file with one name.
+Status usableLockFile(HANDLE handle, const std::string& shown) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    return failedWith(StatusKind::LockFileNotUsable, 0, "is not a regular file", shown);
+  }
+  if (GetFileInformationByHandle(handle, &info) == 0) return lastFailure(shown);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return failedWith(StatusKind::LockFileNotUsable, 0, "is a symbolic link", shown);
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return failedWith(StatusKind::LockFileNotUsable, 0, "is not a regular file", shown);
+  }
+  if (info.nNumberOfLinks != 1) {
+    return failedWith(StatusKind::LockFileNotUsable, 0, "has other names (hard links)", shown);
+  }
+  return {};
 }
 
 class WindowsFile final : public File {
@@ -531,6 +587,65 @@ class WindowsFileSystem final : public FileSystem {
            identifyPath(wideB, second) && first == second;
   }
 
+  Status lockControlFile(std::string_view path, std::chrono::milliseconds wait,
+                         std::unique_ptr<ControlFileLock>& lock) override {
+    lock.reset();
+    std::wstring wide, target;
+    const std::string given(path);
+    if (!widen(path, wide)) return systemFailure(ERROR_INVALID_NAME, given);
+    if (!fullPathOf(wide, target)) return lastFailure(given);
+    // The lock file stands beside the file that createReplacement replaces:
+    // the one that links lead to.
+    {
+      Handle existing = openToQuery(target);
+      if (existing.valid()) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileType(existing.get()) != FILE_TYPE_DISK) return notRegularFile(given);
+        if (GetFileInformationByHandle(existing.get(), &info) == 0) return lastFailure(given);
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return notRegularFile(given);
+        takeFinalPath(existing.get(), target);
+      } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return lastFailure(given);
+      }
+    }
+    const size_t separator = target.find_last_of(L"\\/");
+    if (separator == std::wstring::npos || separator + 1 == target.size()) {
+      return systemFailure(ERROR_INVALID_NAME, given);
+    }
+    const std::wstring lockPath =
+        target.substr(0, separator + 1) + L"." + target.substr(separator + 1) + L".lock";
+    // Shown without the "\\?\" of a long or final path.
+    std::string shown;
+    if (!narrowName(lockPath.c_str(), shown)) shown = given;
+    if (shown.rfind("\\\\?\\", 0) == 0) shown.erase(0, 4);
+
+    // Read access is enough for the lock. No one may delete the file while
+    // it is open: another run would make a new one and lock that.
+    Handle handle(CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) return lastFailure(shown);
+    if (Status status = usableLockFile(handle.get(), shown); !status.ok()) return status;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      OVERLAPPED at{};
+      if (LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &at) != 0) {
+        break;
+      }
+      const DWORD code = GetLastError();
+      if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) {
+        return systemFailure(code, shown);
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return failedWith(StatusKind::Locked, 0, "held by another run", shown);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+      Sleep(static_cast<DWORD>(std::min(LockRetry, left).count()) + 1);
+    }
+    lock = std::make_unique<WindowsControlFileLock>(std::move(handle));
+    return {};
+  }
+
  private:
   /// Reads the first OldStartSize bytes of the file at `path` into `start`.
   static Status readStart(const std::wstring& path, std::string& start) {
@@ -569,17 +684,7 @@ class WindowsFileSystem final : public FileSystem {
 
     // Where that fails (a file system that cannot tell), the path as given
     // is replaced.
-    const DWORD needed =
-        GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
-    if (needed != 0) {
-      std::wstring final(needed, L'\0');
-      const DWORD length =
-          GetFinalPathNameByHandleW(existing.get(), final.data(), needed, FILE_NAME_NORMALIZED);
-      if (length != 0 && length < needed) {
-        final.resize(length);
-        target = std::move(final);
-      }
-    }
+    takeFinalPath(existing.get(), target);
     existing.close();
 
     // A file that is locked or denied to this user fails now, not after the

@@ -392,6 +392,33 @@ TEST(WindowsFiles, OnlyFilesOnADiskOpenForReading) {
   }
 }
 
+// The lock of a control file: its lock file is made beside it, and a
+// second lock waits as long as it is told and fails with Locked, naming the
+// lock file, while the first is held; it is taken once the first goes. The
+// lock file stays.
+TEST(WindowsFiles, ControlFileLockIsHeldUntilItGoes) {
+  using std::chrono::milliseconds;
+  ScratchDir dir;
+  auto files = makeWindowsFileSystem();
+  std::unique_ptr<ControlFileLock> first, second;
+  ASSERT_TRUE(files->lockControlFile(dir / "msgarea.ctl", milliseconds(0), first).ok());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{".msgarea.ctl.lock"});
+
+  const auto before = std::chrono::steady_clock::now();
+  const Status busy = files->lockControlFile(dir / "msgarea.ctl", milliseconds(200), second);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(200));
+  EXPECT_EQ(busy.kind, StatusKind::Locked);
+  EXPECT_EQ(fs::path(fromUtf8(busy.path)).filename(), fs::path(L".msgarea.ctl.lock"));
+  EXPECT_EQ(second, nullptr);
+
+  first.reset();
+  EXPECT_TRUE(files->lockControlFile(dir / "msgarea.ctl", milliseconds(0), second).ok());
+  EXPECT_NE(second, nullptr);
+  second.reset();
+  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{".msgarea.ctl.lock"});
+}
+
 TEST(WindowsFiles, UnicodeControlFileNameReachesTheDisk) {
   ScratchDir dir;
   const std::string name = "\xce\xbc\xce\xad\xcf\x81\xce\xbf\xcf\x82-\xe2\x82\xac.ctl";

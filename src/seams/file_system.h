@@ -4,6 +4,7 @@
 // Every call gives a Status (seams/status.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -129,6 +130,14 @@ class Replacement {
   virtual std::vector<std::string> warnings() const { return {}; }
 };
 
+/// The lock of one control file, held from the time it is handed out until
+/// it is destroyed. The system lets it go, too, when the process ends, however
+/// it ends: there is nothing to clean up. The lock file stays.
+class ControlFileLock {
+ public:
+  virtual ~ControlFileLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -162,6 +171,28 @@ class FileSystem {
   /// Whether both paths name one existing file, however they are spelled
   /// and through whatever links. When either cannot be looked at, false.
   virtual bool sameFile(std::string_view a, std::string_view b) = 0;
+
+  /// Takes the lock that keeps runs on the control file at `path` apart, so
+  /// that one run at a time reads and replaces it: a lock on the lock file
+  /// `.NAME.lock` beside the control file (NAME its file name, after the
+  /// links on the way are followed as createReplacement follows them),
+  /// which is made 0600 when it is missing and never removed. While another
+  /// run holds the lock, waits for it, up to `wait` (not at all for 0).
+  /// Fails with Locked when the wait ends first; with LockFileNotUsable,
+  /// and no wait, when the lock file is not a regular file of the running
+  /// user's alone, so that no other user can hold the run back, or when its
+  /// file system keeps no locks; with the
+  /// kinds of createReplacement when the control file's place cannot be
+  /// found or the lock file cannot be made. On success `lock` holds the
+  /// lock. Where no other run can reach the files (files in memory), it is
+  /// taken at once.
+  virtual Status lockControlFile(std::string_view path, std::chrono::milliseconds wait,
+                                 std::unique_ptr<ControlFileLock>& lock) {
+    (void)path;
+    (void)wait;
+    lock = std::make_unique<ControlFileLock>();
+    return {};
+  }
 };
 
 /// A FileSystem that hands every call to another one: a wrapper that
@@ -183,6 +214,10 @@ class ForwardingFileSystem : public FileSystem {
   }
   bool sameFile(std::string_view a, std::string_view b) override {
     return target_.sameFile(a, b);
+  }
+  Status lockControlFile(std::string_view path, std::chrono::milliseconds wait,
+                         std::unique_ptr<ControlFileLock>& lock) override {
+    return target_.lockControlFile(path, wait, lock);
   }
 
  protected:

@@ -34,6 +34,15 @@ enum class StatusKind : uint8_t {
   IsConfiguration,
   /// The file is larger than the program reads.
   TooLarge,
+  /// Another run holds the lock of the control file and did not let it go
+  /// within the time given. `path` is the lock file.
+  Locked,
+  /// The lock file is not one that the run may use: it belongs to another
+  /// user, it is no regular file of its own (a symbolic link, a directory,
+  /// a FIFO, a file with other names), or its file system keeps no locks.
+  /// `path` is the lock file; `text` says what it is ("belongs to bob", "is
+  /// a symbolic link").
+  LockFileNotUsable,
   /// Any other failure.
   IoError,
 };

@@ -38,5 +38,6 @@ void checkFixtureCase(const std::string& name, ProgramInDirectory run) {
   expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
 #endif
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), expected);
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"msgarea.ctl"});
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
 }

@@ -2,9 +2,11 @@
 // program's, with a recording console and any file system.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "conversion/run_sequence.h"
 #include "seams/file_system.h"
 #include "support/recording_console.h"
 
@@ -15,9 +17,11 @@ struct InProcessRun {
 };
 
 /// Runs the program on `args` (without the command name) with `files` and
-/// `console`, and returns the exit status.
+/// `console`, and returns the exit status. A run waits up to `lockWait` for
+/// another run on its control file.
 int runInProcess(tarvolin::FileSystem& files, RecordingConsole& console,
-                 const std::vector<std::string>& args);
+                 const std::vector<std::string>& args,
+                 std::chrono::milliseconds lockWait = tarvolin::ControlLockWait);
 
 /// Runs the program on `args` with `files` and a new recording console.
 InProcessRun runInProcess(tarvolin::FileSystem& files, const std::vector<std::string>& args);

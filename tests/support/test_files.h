@@ -27,6 +27,9 @@ std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 /// Names in `dir`, without "." and "..", sorted.
 std::vector<std::string> listDir(const std::string& dir);
+/// The name of the lock file that a run on the control file named
+/// `control` leaves beside it.
+inline std::string lockFileOf(const std::string& control) { return "." + control + ".lock"; }
 /// The options that the fixture case in `caseDir` is converted with: the
 /// lines of its file `options`, one option each; none without that file.
 std::vector<std::string> caseOptions(const std::string& caseDir);
