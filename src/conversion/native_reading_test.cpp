@@ -131,7 +131,7 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
                 "lines of its areas",
                 "in.cfg:6: [cut-sign] description holds '%': the host cuts it there and keeps "
                 "'50'",
-                "in.cfg:7: [undefined-group] group 'Q' has no ;Group line: its division is "
+                "in.cfg:7: [no-group-line] group 'Q' has no ;Group line: its division is "
                 "written as 'MsgDivisionBegin Q Normal . Group Q' and its areas have no Origin "
                 "line, so the host gives them its own name and addresses; a line such as ;Group "
                 "\"Q Normal . Description\" . . Origin text gives it a description and an origin",
