@@ -73,15 +73,17 @@ constexpr struct {
 struct FindingLines {
   std::string_view findings;  // the finding lines, each ending in LF
   size_t count = 0;
+  size_t noteCount = 0;    // of them, the notes
   std::string_view notes;  // the summary's lines after them
   // The totals that the last of them gives.
   std::optional<SummaryTotals> totals;
 };
 
-// Checks findings against the form `config:line: warning: text [kind]`, in
-// line order, for lines that exist, with a kind that exists, each line
-// ending in LF; then the summary's note lines, the last of which gives the
-// totals. A run without findings writes no summary.
+// Checks findings against the form `config:line: warning: text [kind]`
+// (note: for a kind of that severity), in line order, for lines that exist,
+// with a kind that exists, each line ending in LF; then the summary's note
+// lines, the last of which gives the totals. A run without findings writes
+// no summary.
 FindingLines checkFindings(std::string_view text, size_t lines) {
   const std::string note = InputName + ": note: ";
   FindingLines f;
@@ -96,6 +98,7 @@ FindingLines checkFindings(std::string_view text, size_t lines) {
     check(number >= previous && number <= std::max<size_t>(lines, 1));
     previous = number;
     ++f.count;
+    f.noteCount += found->note;
     at = end + 1;
   }
   f.findings = text.substr(0, at);
@@ -192,13 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  : console.errors;
 
   // --check reads the same configuration three times, once for the groups
-  // and twice for the findings, lists every finding and then a summary, and
-  // never touches the control file.
+  // and twice for the findings (without a group, once more for EchoArea
+  // statements, to point to --native), lists every finding and then a
+  // summary, and never touches the control file.
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole checkConsole;
   const int checkStatus = runInProcess(files.seam, checkConsole, {"--check", InputName});
-  check(files.configOpens == 1 && files.configRewinds == 2);
+  check(files.configOpens == 1 && files.configRewinds == (groups == 0 ? 3u : 2u));
   check(files.memory.fileContents(OutputName) == out);
   // The line with the number of findings ends what --check writes.
   const std::string_view checkText = checkConsole.text;
@@ -206,12 +210,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t totalAt = checkText.rfind('\n', checkText.size() - 2) + 1;
   const FindingLines listed = checkFindings(checkText.substr(0, totalAt), configLines);
   const size_t listedCount = listed.count;
-  check(checkText.substr(totalAt) ==
-        (listedCount == 0 ? "No warnings in " + InputName + "\n"
-                          : std::to_string(listedCount) +
-                                (listedCount == 1 ? " warning in " : " warnings in ") + InputName +
-                                "\n"));
-  check(checkStatus == (listedCount == 0 ? ExitSuccess : ExitFailure));
+  // Warnings and notes are counted apart; only warnings fail --check.
+  const size_t warnings = listedCount - listed.noteCount;
+  std::string counts = listedCount == 0
+                           ? "No warnings"
+                           : std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  if (listed.noteCount > 0) {
+    counts +=
+        ", " + std::to_string(listed.noteCount) + (listed.noteCount == 1 ? " note" : " notes");
+  }
+  check(checkText.substr(totalAt) == counts + " in " + InputName + "\n");
+  check(checkStatus == (warnings == 0 ? ExitSuccess : ExitFailure));
 
   // --check always ends its findings with their summary.
   check(listed.totals && listed.totals->wouldBe);
@@ -240,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(listed.findings.substr(0, shown.findings.size()) == shown.findings);
   check(listedCount > 0 || errors.empty());
   check((listedCount > tarvolin::MaxShownFindings) ==
-        (shown.notes.find(" more warnings are not shown") != std::string_view::npos));
+        (shown.notes.find(" are not shown; tarvolin --check ") != std::string_view::npos));
 
   // Every line ends in CR LF, and no line holds a CR or LF of its own.
   const std::string_view text = out;

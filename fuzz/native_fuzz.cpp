@@ -126,11 +126,13 @@ struct CountingFiles {
 // the totals that the summary after them gives.
 struct FindingLines {
   size_t count = 0;
+  size_t notes = 0;  // of them, the notes
   size_t bytes = 0;
   std::optional<SummaryTotals> totals;
 };
 
-// Checks each finding line `file:line: warning: text [kind]` (ended by LF)
+// Checks each finding line `file:line: warning: text [kind]` (note: for a
+// kind of that severity; ended by LF)
 // at the start of `text`: a file of the input, a line that the file has, a
 // kind that exists. The summary's note lines may follow, every one of them;
 // the last gives the totals.
@@ -148,6 +150,7 @@ FindingLines checkFindings(std::string_view text, const std::vector<std::string>
     while (file < files.size() && Names[file] != line->file) ++file;
     check(file < files.size() && line->line <= linesOf(files[file]));
     found.count += 1;
+    found.notes += line->note;
     found.bytes = at;
   }
   std::string_view lastNote;
@@ -251,12 +254,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(checked.substr(0, shown.bytes) == std::string_view(errors).substr(0, shown.bytes));
   check(shown.count == std::min<size_t>(all.count, tarvolin::MaxShownFindings));
   check(all.count > 0 || errors.empty());
-  check(checked.substr(totalAt) ==
-        (all.count == 0 ? "No warnings in " + Names[0] + "\n"
-                        : std::to_string(all.count) +
-                              (all.count == 1 ? " warning in " : " warnings in ") + Names[0] +
-                              "\n"));
-  check(checkStatus == (all.count == 0 ? ExitSuccess : ExitFailure));
+  // Warnings and notes are counted apart; only warnings fail --check.
+  const size_t warnings = all.count - all.notes;
+  std::string counts = all.count == 0
+                           ? "No warnings"
+                           : std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  if (all.notes > 0) {
+    counts += ", " + std::to_string(all.notes) + (all.notes == 1 ? " note" : " notes");
+  }
+  check(checked.substr(totalAt) == counts + " in " + Names[0] + "\n");
+  check(checkStatus == (warnings == 0 ? ExitSuccess : ExitFailure));
 
   // The control file: the header, then whole divisions of whole blocks.
   const std::string_view text = out;

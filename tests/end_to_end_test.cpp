@@ -109,6 +109,7 @@ TEST(EndToEnd, MissingConfiguration) {
   const ProgramResult r = run({dir / "none.cfg", dir / "msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, notFoundTranscript(dir / "none.cfg"));
+  EXPECT_EQ(r.err, "tarvolin: " + (dir / "none.cfg") + ": No such file or directory\n");
   EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl());
 }
 
@@ -117,6 +118,41 @@ TEST(EndToEnd, ControlFileInAMissingDirectory) {
   const ProgramResult r = run({Example, dir / "no/msgarea.ctl"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, dir / "no/msgarea.ctl"));
+  EXPECT_EQ(r.err, "tarvolin: " + (dir / "no") + ": No such file or directory\n");
+}
+
+// Under cron: --quiet with standard input closed. A clean run writes
+// nothing at all; one that stops (a missing configuration, a missing
+// included file) writes its message and, where the system gave one, its
+// reason on standard error alone, and waits for nothing.
+TEST(EndToEnd, QuietRunUnderCron) {
+  ScratchDir dir;
+  const auto closeInput = [] { close(STDIN_FILENO); };
+  const std::string control = dir / "msgarea.ctl";
+  const std::string examples = std::string(TARVOLIN_SOURCE) + "/examples/";
+  const ProgramResult clean =
+      collect(start({"--quiet", examples + "squish.cfg", control}, nullptr, closeInput));
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "");
+  EXPECT_EQ(clean.err, "");
+  const std::string written = readFile(examples + "msgarea.ctl");
+  EXPECT_EQ(readFile(control), written);
+
+  const std::string none = dir / "none.cfg";
+  const ProgramResult missing = collect(start({"--quiet", none, control}, nullptr, closeInput));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, none + " not found. Aborting...\ntarvolin: " + none +
+                             ": No such file or directory\n");
+
+  writeFile(dir / "native.cfg", "EchoArea BOOKS /msg/books\nInclude gone.cfg\n");
+  const ProgramResult include = collect(
+      start({"--quiet", "--native", dir / "native.cfg", control}, nullptr, closeInput));
+  EXPECT_EQ(include.status, 1);
+  EXPECT_EQ(include.out, "");
+  EXPECT_EQ(include.err, (dir / "native.cfg") + ":2: included file " + (dir / "gone.cfg") +
+                             " cannot be opened; nothing was written. Aborting...\n");
+  EXPECT_EQ(readFile(control), written);
 }
 
 TEST(EndToEnd, ReadOnlyConfigurationIsConverted) {
@@ -413,21 +449,30 @@ TEST(BadInput, ConfigurationsWithoutAGroupWriteNothing) {
     // A ";" could begin a group line; everything else may stand.
     if (byte != ';') garbage += byte;
   }
+  const std::string nothing = " defines no group: nothing was written. Aborting...";
+  // The mail tool's own area statements, in any capitals: --native reads them.
+  const std::string native =
+      " defines no group; its EchoArea statements are read with --native; nothing was written. "
+      "Aborting...";
   const struct {
     std::string name;
     std::string bytes;
-  } cases[] = {{"garbage.cfg", garbage}, {"ctrl_z.cfg", std::string(5000, '\x1a')}};
+    std::string message;
+  } cases[] = {{"garbage.cfg", garbage, nothing},
+               {"ctrl_z.cfg", std::string(5000, '\x1a'), nothing},
+               {"squish.cfg", "NetArea NET /msg/net\n  ECHOAREA BOOKS /msg/books -$gB\n", native}};
   for (const auto& c : cases) {
     writeFile(dir / c.name, c.bytes);
     writeFile(dir / "msgarea.ctl", PreviousControl);
     const ProgramResult r = run({dir / c.name, dir / "msgarea.ctl"});
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.out, transcriptUpToTheConversion(dir / c.name, dir / "msgarea.ctl") +
-                         crlf({(dir / c.name) + " defines no group: nothing was written. Aborting..."}));
+                         crlf({(dir / c.name) + c.message}));
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), PreviousControl) << c.name;
   }
-  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{lockFileOf("msgarea.ctl"), "ctrl_z.cfg",
-                                                         "garbage.cfg", "msgarea.ctl"}));
+  EXPECT_EQ(listDir(dir.path),
+            (std::vector<std::string>{lockFileOf("msgarea.ctl"), "ctrl_z.cfg", "garbage.cfg",
+                                      "msgarea.ctl", "squish.cfg"}));
 }
 
 // A configuration of 100 MB without a line end is one line, read in its
@@ -987,7 +1032,28 @@ TEST(Options, CommandLineTable) {
        "--check needs the path of the configuration; tarvolin --help tells more\n", "", false},
       {{"in.cfg", "--", "--out.ctl"}, 0, run, false, "", "--out.ctl", true},
       {{"-dash.cfg", "out.ctl"}, 0, run, false, "", "out.ctl", true},
-      {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false, "", "", false},
+      {{"--", "--help", "out.ctl"}, 1, run + crlf({"Reading --help"}), false,
+       "tarvolin: --help: No such file or directory\n", "", false},
+      // A word after the two paths is ignored, with a warning, unless a
+      // redirection sign came first.
+      {{"in.cfg", "out.ctl", "groups.cfg"}, 0, run, false, "groups.cfg: a third path is ignored\n",
+       "out.ctl", true},
+      {{"in.cfg", "out.ctl", "a.cfg", "--strict", "b.cfg"}, 0, run, false,
+       "a.cfg: a third path is ignored\nb.cfg: a further path is ignored\n", "out.ctl", true},
+      {{"in.cfg", "out.ctl", ">log", "groups.cfg"}, 0, run, false, "", "out.ctl", true},
+      {{"--check", "in.cfg", "out.ctl", "groups.cfg"}, 0, CleanCheck, true,
+       "groups.cfg: a third path is ignored\n", "", false},
+      {{"--default-group=b", "in.cfg", "out.ctl"}, 2,
+       crlf({"--default-group=b works with --native only"}) + Usage, true, "", "", false},
+      {{"--check", "--default-group=B", "in.cfg"}, 2,
+       crlf({"--default-group=B works with --native only"}) + Usage, true, "", "", false},
+      // --quiet: no dialogue; the messages on standard error, in LF lines.
+      {{"--quiet", "in.cfg", "out.ctl"}, 0, "", true, "", "out.ctl", true},
+      {{"--quiet", "--frobnicate", "in.cfg", "out.ctl"}, 2, "", true,
+       "Unknown option: --frobnicate\nError reading command line parameters! Correct syntax is:\n"
+       "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl\n"
+       "Any legal path or file name can be used.\n",
+       "", false},
       {{"--frobnicate", "in.cfg", "out.ctl"}, 2, crlf({"Unknown option: --frobnicate"}) + Usage, true,
        "", "", false},
       {{"in.cfg", "out.ctl", "--line-end=cr"}, 2,

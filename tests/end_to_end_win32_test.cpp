@@ -188,7 +188,10 @@ TEST(WindowsEndToEnd, ConfigurationThatIsNoDiskFileIsNotFound) {
     const Result r = run({in, "msgarea.ctl"}, dir.path);
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, notFoundTranscript(in));
-    EXPECT_EQ(r.err, "");
+    // The system's reason follows on standard error, in one line.
+    EXPECT_TRUE(r.err.starts_with("tarvolin: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\r\n")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(readFile(dir / "msgarea.ctl"), previousControl("\r\n"));
   }
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"folder", "msgarea.ctl"}));
@@ -213,6 +216,9 @@ TEST(WindowsEndToEnd, ControlFileThatCannotBeWrittenIsReported) {
     const Result r = run({Example, row.control}, dir.path);
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, cannotBeWrittenTranscript(Example, row.control));
+    EXPECT_TRUE(r.err.starts_with("tarvolin: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\r\n")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(readFile(dir / "readonly.ctl"), "kept");
     EXPECT_EQ(listDir(dir.path), row.left);
   }

@@ -6,6 +6,8 @@
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
 #include "conversion/group_definitions.h"
+#include "conversion/host_syntax.h"
+#include "text/text_view.h"
 
 namespace tarvolin {
 
@@ -39,6 +41,18 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
   }
 }
 
+// Whether a line of `config`, read again from its first line, begins with
+// the word EchoArea in any capitals: an area statement that --native reads.
+bool holdsEchoAreaStatements(LineReader& config) {
+  readAgain(config);
+  BoundedString line = configurationLine();
+  while (!atEnd(config)) {
+    readLine(config, line);
+    if (sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) return true;
+  }
+  return false;
+}
+
 class AnnotatedReading final : public ConfigurationReader {
  public:
   AnnotatedReading(LineReader& config, std::string_view path) : config_(config), path_(path) {}
@@ -48,6 +62,8 @@ class AnnotatedReading final : public ConfigurationReader {
     Discovery found;
     if (groups_.count == 0) {
       found.outcome = Discovery::Outcome::NoGroup;
+      // Read again only on the way out, to point to --native.
+      found.echoAreaStatements = holdsEchoAreaStatements(config_);
     } else if (groups_.tooMany) {
       found.outcome = Discovery::Outcome::TooManyGroups;
     }

@@ -33,6 +33,8 @@ bool takeOption(std::string_view word, CommandLine& cl) {
     cl.check = true;
   } else if (word == "--strict") {
     cl.strict = true;
+  } else if (word == "--quiet") {
+    cl.quiet = true;
   } else if (word.starts_with(NoWarnOption)) {
     return takeSilencedKinds(word.substr(NoWarnOption.size()), cl.silenced);
   } else if (word == "--line-end=lf" || word == "--line-end=crlf") {
@@ -44,6 +46,7 @@ bool takeOption(std::string_view word, CommandLine& cl) {
     cl.renumber = true;
   } else if (word.starts_with(DefaultGroupOption)) {
     // One letter A-Z, capitals ignored.
+    cl.defaultGroupOption = word;
     const std::string_view letter = word.substr(DefaultGroupOption.size());
     if (letter.size() != 1) return false;
     const char c = letter[0];
@@ -83,6 +86,8 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
       if (!takeOption(word, cl) && cl.badOption.empty()) cl.badOption = word;
     } else if (found < 2) {
       paths[found++] = word;
+    } else {
+      cl.ignored.push_back(word);
     }
   }
   cl.first = paths[0];

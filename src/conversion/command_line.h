@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "conversion/finding_kinds.h"
 #include "text/bounded_string.h"
@@ -33,11 +34,17 @@ struct CommandLine {
   /// words after it were dropped. A path that holds one is kept as it is;
   /// the run refuses it (holdsRedirectionSign).
   bool signAfterPaths = false;
+  /// The words after the two paths that are no options, up to one that
+  /// holds a redirection sign: they are ignored, each with a warning.
+  std::vector<std::string_view> ignored;
   bool help = false;
   bool version = false;
   bool check = false;
   /// Set by --strict: findings keep the control file from being replaced.
   bool strict = false;
+  /// Set by --quiet: no banner, dialogue, dots, tones or waits; the run's
+  /// messages go to standard error.
+  bool quiet = false;
   /// The kinds that --no-warn= silences, one kindBit each.
   uint64_t silenced = 0;
   /// Set by --line-end=; otherwise the line end follows the old control file.
@@ -51,13 +58,17 @@ struct CommandLine {
   /// --default-group=LETTER, in capitals: the group of the areas that get
   /// none otherwise in a native reading.
   char defaultGroup = DefaultNativeGroup;
+  /// The last --default-group= word given, if any: without --native it is
+  /// refused.
+  std::string_view defaultGroupOption;
   /// The first option that is unknown or has an unknown value; empty when
   /// every option is known.
   std::string_view badOption;
 };
 
 /// Reads the program's arguments (argv[0] is the command name). Nothing
-/// here fails: a word that cannot be used is reported in the result.
+/// here fails but the memory for the ignored words: a word that cannot be
+/// used is reported in the result.
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 /// Whether `word` holds "|", "<" or ">". A path that does was meant as a

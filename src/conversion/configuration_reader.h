@@ -71,6 +71,10 @@ struct Discovery {
   };
   Outcome outcome = Outcome::Ready;
   IncludeFailure include;
+  /// With NoGroup: whether the configuration holds area statements of the
+  /// mail tool's own (a line whose first word is EchoArea, capitals
+  /// ignored), which --native reads.
+  bool echoAreaStatements = false;
 };
 
 class ConfigurationReader {

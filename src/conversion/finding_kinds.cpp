@@ -22,6 +22,12 @@ std::string_view nameOf(FindingKind kind) {
   return FindingKinds[static_cast<size_t>(kind)].name;
 }
 
+Severity severityOf(FindingKind kind) { return FindingKinds[static_cast<size_t>(kind)].severity; }
+
+std::string_view nameOf(Severity severity) {
+  return severity == Severity::Note ? "note" : "warning";
+}
+
 std::optional<FindingKind> findingKindNamed(std::string_view name) {
   const auto* info = std::find_if(std::begin(FindingKinds), std::end(FindingKinds),
                                   [name](const FindingKindInfo& i) { return i.name == name; });

@@ -101,7 +101,7 @@ void orderDivisions(NativeRun& run) {
   }
 }
 
-// What an undefined-group finding says of the division's areas.
+// What a no-group-line finding says of the division's areas.
 constexpr std::string_view NoOriginLine =
     " and its areas have no Origin line, so the host gives them its own name and addresses; a "
     "line such as ";
@@ -162,7 +162,7 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
   const NativeDivision& d = run.divisions[letter];
   if (!d.defined && d.firstArea == area.place) {
     const std::string_view name = text(area.area.group);
-    reportAt(here, FindingKind::UndefinedGroup,
+    reportAt(here, FindingKind::NoGroupLine,
          joined({"group ", quoted(name), " has no ;Group line: its division is written as ",
                  quoted(joined({DivisionBeginWord, name, " ", text(d.entry.division)})),
                  NoOriginLine, GroupKeyword, " \"", name,

@@ -138,7 +138,7 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
                 "lines of its areas",
                 "in.cfg:6: [cut-sign] description holds '%': the host cuts it there and keeps "
                 "'50'",
-                "in.cfg:7: [undefined-group] group 'Q' has no ;Group line: its division is "
+                "in.cfg:7: [no-group-line] group 'Q' has no ;Group line: its division is "
                 "written as 'MsgDivisionBegin Q Normal . Group Q' and its areas have no Origin "
                 "line, so the host gives them its own name and addresses; a line such as ;Group "
                 "\"Q Normal . Description\" . . Origin text gives it a description and an origin",
@@ -179,7 +179,7 @@ TEST(NativeConversion, AreasPostFromTheirPrimaryAddresses) {
             (std::vector<std::string>{
                 "in.cfg:7: [area-address] '-p2:5020' does not give an address zone:net/node: it "
                 "is ignored, and the area's mail goes out from the main address",
-                "in.cfg:8: [undefined-group] group 'B' has no ;Group line: its division is "
+                "in.cfg:8: [no-group-line] group 'B' has no ;Group line: its division is "
                 "written as 'MsgDivisionBegin B Normal . Group B' and its areas have no Origin "
                 "line, so the host gives them its own name and addresses; a line such as ;Group "
                 "\"B Normal . Description\" . . Origin text gives it a description and an origin",

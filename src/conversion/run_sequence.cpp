@@ -36,44 +36,80 @@ bool showLine(Console& console, std::string_view a = {}, std::string_view b = {}
   return console.writeOut("\r\n") && first && second;
 }
 
-// Five dots, one every 50 ms, then the end of the line and an empty line.
-void showProgress(Console& console) {
-  for (int i = 0; i < 5; ++i) {
-    console.pause(50);
-    (void)console.writeOut(".");
+// How a run speaks to the user. Without --quiet: the console dialogue on
+// standard output, its messages among it. With --quiet, for cron and
+// scripts: no banner, dialogue line, dot, tone or clearing of the screen,
+// and no wait of any kind; only the messages that tell why a run stops, on
+// standard error, each line ending in the system's line end like every
+// other line there.
+struct Dialogue {
+  Console& console;
+  bool quiet = false;
+};
+
+// A line of the dialogue; nothing under --quiet.
+void say(const Dialogue& d, std::string_view a = {}, std::string_view b = {}) {
+  if (!d.quiet) showLine(d.console, a, b);
+}
+
+// A message, `a` then `b`: in the dialogue, or under --quiet on standard
+// error. Writes the pieces as they are, so that it needs no memory.
+void tell(const Dialogue& d, std::string_view a, std::string_view b = {}) {
+  if (!d.quiet) {
+    showLine(d.console, a, b);
+    return;
   }
-  showLine(console);
-  showLine(console);
+  (void)d.console.writeError(a);
+  (void)d.console.writeError(b);
+  (void)d.console.writeError(d.console.textLineEnd());
+}
+
+// After a message of a file that cannot be opened or made: what the system
+// said of it, on standard error, as "tarvolin: PATH: REASON", with the
+// path, or the part of it, that failed (else `path`).
+void tellReason(const Dialogue& d, const Status& status, std::string_view path) {
+  (void)d.console.writeError("tarvolin: " + visibleText(status.path.empty() ? path : status.path) +
+                             ": " + visibleText(status.text) +
+                             std::string(d.console.textLineEnd()));
+}
+
+// Five dots, one every 50 ms, then the end of the line and an empty line.
+void showProgress(const Dialogue& d) {
+  if (d.quiet) return;
+  for (int i = 0; i < 5; ++i) {
+    d.console.pause(50);
+    (void)d.console.writeOut(".");
+  }
+  showLine(d.console);
+  showLine(d.console);
 }
 
 // Three tones of `hz` for 10 ms each.
-void soundAlarm(Console& console, int hz) {
-  for (int i = 0; i < 3; ++i) console.tone(hz, 10);
+void soundAlarm(const Dialogue& d, int hz) {
+  if (d.quiet) return;
+  for (int i = 0; i < 3; ++i) d.console.tone(hz, 10);
 }
 
 // Writes the two-line report of a failed file operation and returns the
 // exit status of the run.
-int reportFailure(Console& console, const IoFailure& failure) {
+int reportFailure(const Dialogue& d, const IoFailure& failure) {
   char place[9];
   // Eight digits and the terminating zero always fit.
   (void)std::snprintf(place, sizeof place, "%08X", static_cast<unsigned>(failure.place));
-  (void)console.writeOut("Exception occured: ");
-  (void)console.writeOut(failure.message);
-  (void)console.writeOut(" at ");
-  showLine(console, "$", place);
-  showLine(console, "Program is terminated.");
+  tell(d, "Exception occured: " + std::string(failure.message) + " at ", std::string("$") + place);
+  tell(d, "Program is terminated.");
   return ExitFailure;
 }
 
-void showUsage(Console& console) {
-  showLine(console, Banner);
-  showLine(console);
-  showLine(console, "Error reading command line parameters! Correct syntax is:");
-  showLine(console);
-  showLine(console, "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
-  showLine(console);
-  showLine(console, "Any legal path or file name can be used.");
-  showLine(console);
+void showUsage(const Dialogue& d) {
+  say(d, Banner);
+  say(d);
+  tell(d, "Error reading command line parameters! Correct syntax is:");
+  say(d);
+  tell(d, "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl");
+  say(d);
+  tell(d, "Any legal path or file name can be used.");
+  say(d);
 }
 
 void showHelp(Console& console) {
@@ -90,7 +126,9 @@ void showHelp(Console& console) {
   showLine(console, "  --check          list what a run would leave out or cut and what the host");
   showLine(console, "                   would misread, and with a control file what a run would");
   showLine(console, "                   change in it; write nothing");
-  showLine(console, "  --strict         replace the control file only when there are no findings");
+  showLine(console, "  --strict         replace the control file only when there are no warnings");
+  showLine(console, "  --quiet          no banner, dialogue, dots, tones or waits, for cron: only");
+  showLine(console, "                   errors, warnings and notes, all on standard error");
   showLine(console, "  --no-warn=KIND[,KIND...]");
   showLine(console, "                   leave out findings of these kinds (man tarvolin lists them)");
   showLine(console, "  --native         read the areas from the mail tool's own statements");
@@ -107,41 +145,53 @@ void showHelp(Console& console) {
   showLine(console, "  --version        show the version");
   showLine(console, "  --               end the options: the words after it are paths");
   showLine(console);
-  showLine(console, "Exit status: 0 done (findings or not, unless --strict), --check found");
-  showLine(console, "nothing; 1 failed, --strict stopped by findings, or --check found some;");
-  showLine(console, "2 the command line cannot be used.");
+  showLine(console, "Exit status: 0 done (warnings or not, unless --strict), --check found no");
+  showLine(console, "warning; 1 failed, --strict stopped by warnings, or --check found some;");
+  showLine(console, "2 the command line cannot be used. Notes fail nothing.");
   showLine(console);
   showLine(console, "The manual page tells more: man tarvolin");
 }
 
-void refuseOption(Console& console, std::string_view option) {
+void refuseOption(const Dialogue& d, std::string_view option) {
   if (option.starts_with("--line-end=")) {
-    showLine(console, "Unknown line end in ", visibleText(option) + ": give --line-end=lf or --line-end=crlf");
+    tell(d, "Unknown line end in ",
+         visibleText(option) + ": give --line-end=lf or --line-end=crlf");
   } else if (option.starts_with("--no-warn=")) {
-    showLine(console, "Unknown kind of finding in ",
-             visibleText(option) + ": man tarvolin lists the kinds");
+    tell(d, "Unknown kind of finding in ", visibleText(option) + ": man tarvolin lists the kinds");
   } else if (option.starts_with(DefaultGroupOption)) {
-    showLine(console, "Unknown group in ", visibleText(option) + ": give one letter A-Z");
+    tell(d, "Unknown group in ", visibleText(option) + ": give one letter A-Z");
   } else {
-    showLine(console, "Unknown option: ", visibleText(option));
+    tell(d, "Unknown option: ", visibleText(option));
   }
-  showUsage(console);
+  showUsage(d);
+}
+
+// One warning on standard error for each word after the two paths that is
+// ignored: "WORD: a third path is ignored", then "a further path".
+void warnOfIgnoredWords(Console& console, const CommandLine& params) {
+  for (size_t i = 0; i < params.ignored.size(); ++i) {
+    (void)console.writeError(
+        visibleText(params.ignored[i]) +
+        (i == 0 ? ": a third path is ignored" : ": a further path is ignored") +
+        std::string(console.textLineEnd()));
+  }
 }
 
 // Whether the parameter numbered `number` cannot be taken as a path; if so,
 // says why. A longer path would have to be cut, and would name another file;
 // a redirection sign is refused, since an older rule of this program took
 // it for a redirection.
-bool refuseParameter(Console& console, std::string_view number, std::string_view param) {
+bool refuseParameter(const Dialogue& d, std::string_view number, std::string_view param) {
   if (param.size() > MaxParameterLength) {
-    showLine(console, "Parameter ",
-             std::string(number) + " is longer than " + std::to_string(MaxParameterLength) +
-                 " characters. Aborting...");
+    tell(d, "Parameter ",
+         std::string(number) + " is longer than " + std::to_string(MaxParameterLength) +
+             " characters. Aborting...");
     return true;
   }
   if (holdsRedirectionSign(param)) {
-    showLine(console, "Parameter ", std::string(number) + " (" + dialogueText(param) +
-                           ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
+    tell(d, "Parameter ",
+         std::string(number) + " (" + dialogueText(param) +
+             ") holds \"|\", \"<\" or \">\", which no path may hold. Aborting...");
     return true;
   }
   return false;
@@ -174,18 +224,27 @@ FindingReport reportFor(const Console& console, std::string_view path, const Com
   return report;
 }
 
-// Before the replacement, with --strict: the findings and their summary on
-// standard error, at most MaxShownFindings of them. Gives how many there
-// are. A failing read throws, and nothing is replaced.
-uint64_t showFindingsBeforeCommit(Console& console, ConfigurationReader& reading,
-                                  const CommandLine& params) {
+// How many warnings (after --no-warn) the configuration gives; nothing is
+// shown. A failing read throws.
+uint64_t countWarnings(const Console& console, ConfigurationReader& reading,
+                       const CommandLine& params) {
+  FindingReport report = reportFor(console, params.first, params);
+  report.shownAtMost = 0;
+  (void)reading.findProblems([&](const Finding& finding) { (void)takeFinding(report, finding); });
+  return report.warnings;
+}
+
+// Before the replacement, with --strict and warnings: the findings and their
+// summary on standard error, at most MaxShownFindings of them. A failing
+// read throws, and nothing is replaced.
+void showFindingsBeforeCommit(Console& console, ConfigurationReader& reading,
+                              const CommandLine& params) {
   FindingReport report = reportFor(console, params.first, params);
   report.shownAtMost = MaxShownFindings;
   const ConversionTotals totals = reading.findProblems([&](const Finding& finding) {
     (void)console.writeError(takeFinding(report, finding));
   });
-  if (report.count > 0) (void)console.writeError(summaryOf(report, totals, true));
-  return report.count;
+  if (findingsCounted(report) > 0) (void)console.writeError(summaryOf(report, totals, true));
 }
 
 // After "Finished!": the findings on standard error, at most
@@ -203,7 +262,7 @@ void showFindingsAfterRun(Console& console, ConfigurationReader& reading,
       (void)console.writeError(takeFinding(report, finding));
     });
     reading.close();
-    if (report.count > 0) (void)console.writeError(summaryOf(report, totals, false));
+    if (findingsCounted(report) > 0) (void)console.writeError(summaryOf(report, totals, false));
   } catch (const IoFailure& failure) {
     (void)console.writeError(name);
     (void)console.writeError(failure.kind == StatusKind::Changed
@@ -301,6 +360,7 @@ class DiscardingFile final : public File {
 // Nothing but the configuration is opened, and with --native the files it
 // includes.
 int checkConfiguration(Console& console, const CommandLine& params, FileSystem& files) {
+  warnOfIgnoredWords(console, params);
   const std::string_view path = params.first;
   if (path.empty()) {
     showCheckError(console, "--check needs the path of the configuration; tarvolin --help tells more");
@@ -352,7 +412,6 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   naming.old = &old;
   naming.renumber = params.renumber;
   FindingReport report = reportFor(console, path, params);
-  const std::string end(report.lineEnd);
   // The findings are what --check gives: standard output that does not
   // take them all is a failure.
   bool listed = true;
@@ -379,17 +438,14 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
                                           : ": error: reading it failed"));
     return ExitFailure;
   }
-  const std::string total =
-      report.count == 0 ? "No warnings in " + config
-                        : std::to_string(report.count) +
-                              (report.count == 1 ? " warning in " : " warnings in ") + config;
-  listed = console.writeOut(total + end) && listed;
-  listed = console.writeOut(reportText(naming.report, end)) && listed;
+  listed = console.writeOut(countLineOf(report)) && listed;
+  listed = console.writeOut(reportText(naming.report, report.lineEnd)) && listed;
   if (!listed) {
     showCheckError(console, config + ": error: the findings could not be written");
     return ExitFailure;
   }
-  return report.count == 0 ? ExitSuccess : ExitFailure;
+  // Notes fail nothing.
+  return report.warnings == 0 ? ExitSuccess : ExitFailure;
 }
 
 // The most leftover temporary files that the warning names one by one.
@@ -414,10 +470,14 @@ void warnOfLeftovers(Console& console, std::string_view outputPath,
   (void)console.writeError(warning);
 }
 
-int cannotBeWritten(Console& console, std::string_view outputPath) {
-  soundAlarm(console, 30);
-  showLine(console, dialogueText(outputPath), " cannot be written. Aborting...");
-  console.readLine();
+// The control file cannot be made, for the reason that `status` tells: the
+// message, the system's reason, and on a terminal a wait for Enter (none
+// under --quiet).
+int cannotBeWritten(const Dialogue& d, std::string_view outputPath, const Status& status) {
+  soundAlarm(d, 30);
+  tell(d, dialogueText(outputPath), " cannot be written. Aborting...");
+  tellReason(d, status, outputPath);
+  if (!d.quiet) d.console.readLine();
   return ExitFailure;
 }
 
@@ -520,19 +580,19 @@ void warnOfDropped(Console& console, std::string_view controlPath, const OldCont
 
 // Says why the control file at `outputPath` cannot be replaced, as
 // `status` tells, and gives the exit status of the run.
-int refuseControlFile(Console& console, std::string_view outputPath, const Status& status) {
+int refuseControlFile(const Dialogue& d, std::string_view outputPath, const Status& status) {
   const std::string shownOutput = dialogueText(outputPath);
   if (status.kind == StatusKind::NotRegularFile) {
-    showLine(console, shownOutput, " is not a regular file. Aborting...");
+    tell(d, shownOutput, " is not a regular file. Aborting...");
     return ExitFailure;
   }
   if (status.kind == StatusKind::LinkNotFollowed) {
     // The status names the link, and says whose it is and where it leads.
-    showLine(console, shownOutput + ": the link " + visibleText(status.path) + " " +
-                          visibleText(status.text) + ": not followed. Aborting...");
+    tell(d, shownOutput + ": the link " + visibleText(status.path) + " " +
+                visibleText(status.text) + ": not followed. Aborting...");
     return ExitFailure;
   }
-  return cannotBeWritten(console, outputPath);
+  return cannotBeWritten(d, outputPath, status);
 }
 
 // How long `wait` is, in words: "60 seconds", "1 second", "250 ms".
@@ -548,21 +608,22 @@ std::string durationText(std::chrono::milliseconds wait) {
 // when the lock file is not one that the run may use (another user's), which
 // one warning line says. Otherwise says why the run stops, and gives its
 // exit status.
-int takeControlFileLock(Console& console, FileSystem& files, std::string_view outputPath,
+int takeControlFileLock(const Dialogue& d, FileSystem& files, std::string_view outputPath,
                         std::chrono::milliseconds wait, std::unique_ptr<ControlFileLock>& lock) {
+  Console& console = d.console;
   const std::string shownOutput = dialogueText(outputPath);
   Status status = files.lockControlFile(outputPath, std::chrono::milliseconds::zero(), lock);
   if (status.kind == StatusKind::Locked && wait > std::chrono::milliseconds::zero()) {
-    showLine(console, "Another run holds ", shownOutput + "; waiting for it to end...");
+    say(d, "Another run holds ", shownOutput + "; waiting for it to end...");
     status = files.lockControlFile(outputPath, wait, lock);
   }
   switch (status.kind) {
     case StatusKind::Ok:
       return ExitSuccess;
     case StatusKind::Locked:
-      showLine(console, shownOutput,
-               " is still held by another run after " + durationText(wait) +
-                   "; nothing was written. Aborting...");
+      tell(d, shownOutput,
+           " is still held by another run after " + durationText(wait) +
+               "; nothing was written. Aborting...");
       return ExitFailure;
     case StatusKind::LockFileNotUsable:
       (void)console.writeError(
@@ -571,25 +632,29 @@ int takeControlFileLock(Console& console, FileSystem& files, std::string_view ou
           visibleText(outputPath) + " at the same time" + std::string(console.textLineEnd()));
       return ExitSuccess;
     default:
-      return refuseControlFile(console, outputPath, status);
+      return refuseControlFile(d, outputPath, status);
   }
 }
 
-// With --strict: whether the conversion has no findings (after --no-warn)
-// and may replace the control file; if not, says how many stopped it.
-bool passStrictly(Console& console, ConfigurationReader& reading, const CommandLine& params) {
-  const uint64_t found = showFindingsBeforeCommit(console, reading, params);
+// With --strict: whether the conversion has no warnings (after --no-warn)
+// and may replace the control file; if it has, shows the findings and says
+// how many warnings stopped it. Notes stop nothing: they follow "Finished!"
+// as in any run.
+bool passStrictly(const Dialogue& d, ConfigurationReader& reading, const CommandLine& params) {
+  const uint64_t found = countWarnings(d.console, reading, params);
   if (found == 0) return true;
-  showLine(console, std::to_string(found) + (found == 1 ? " finding" : " findings") +
-                        " and --strict: nothing was written. Aborting...");
+  showFindingsBeforeCommit(d.console, reading, params);
+  tell(d, std::to_string(found) + (found == 1 ? " warning" : " warnings") +
+              " and --strict: nothing was written. Aborting...");
   return false;
 }
 
 // Puts the new control file in place of the old one, tells what the new
 // file does not share with the old one, and ends the dialogue.
-int commitAndFinish(Console& console, LineWriter& control, Replacement& replacement,
+int commitAndFinish(const Dialogue& d, LineWriter& control, Replacement& replacement,
                     const ConfigurationReader& reading, const CommandLine& params,
                     FileSystem& files, const OldControlFile& old, const AreaNaming& naming) {
+  Console& console = d.console;
   // What the new control file does not hold of the old one is kept beside
   // it first: a failure then leaves the old control file in place.
   const bool drops = old.outsideLines > 0 ||
@@ -611,39 +676,42 @@ int commitAndFinish(Console& console, LineWriter& control, Replacement& replacem
     (void)console.writeError(visibleText(params.second) + std::string(KeptCrLfNote) +
                              std::string(console.textLineEnd()));
   }
-  showLine(console, "Finished!");
+  say(d, "Finished!");
   return ExitSuccess;
 }
 
 // Says why the divisions that `found` tells of cannot be written, and gives
 // the exit status; ExitSuccess when they can.
-int refuseDivisions(Console& console, const Discovery& found, std::string_view shownInput,
+int refuseDivisions(const Dialogue& d, const Discovery& found, std::string_view shownInput,
                     std::string_view shownOutput) {
   switch (found.outcome) {
     case Discovery::Outcome::Ready:
       return ExitSuccess;
     case Discovery::Outcome::NoGroup:
-      showLine(console, shownInput, " defines no group: nothing was written. Aborting...");
+      tell(d, shownInput,
+           found.echoAreaStatements
+               ? " defines no group; its EchoArea statements are read with --native; nothing was "
+                 "written. Aborting..."
+               : " defines no group: nothing was written. Aborting...");
       return ExitFailure;
     case Discovery::Outcome::TooManyGroups: {
       const std::string most = std::to_string(MaxGroups);
-      showLine(console, "The configuration defines more than " + most + " groups; a control file holds ",
-               most + ". Aborting...");
+      tell(d, "The configuration defines more than " + most + " groups; a control file holds ",
+           most + ". Aborting...");
       return ExitFailure;
     }
     case Discovery::Outcome::NoArea:
-      showLine(console, shownInput, " gives no area to write: nothing was written. Aborting...");
+      tell(d, shownInput, " gives no area to write: nothing was written. Aborting...");
       return ExitFailure;
     case Discovery::Outcome::IncludeRefused:
       if (found.include.reason == IncludeRefusal::IsControlFile) {
-        showLine(console, shownOutput,
-                 " is included by the configuration (" + includeFailureText(found.include) +
-                     "); it would be lost. Aborting...");
+        tell(d, shownOutput,
+             " is included by the configuration (" + includeFailureText(found.include) +
+                 "); it would be lost. Aborting...");
         return ExitUsage;
       }
-      soundAlarm(console, 20);
-      showLine(console, refusedIncludeText(found.include, false),
-               "; nothing was written. Aborting...");
+      soundAlarm(d, 20);
+      tell(d, refusedIncludeText(found.include, false), "; nothing was written. Aborting...");
       return ExitFailure;
   }
   return ExitFailure;
@@ -651,14 +719,14 @@ int refuseDivisions(Console& console, const Discovery& found, std::string_view s
 
 // Everything after both files are open: the passes and the replacement of
 // the old control file, which with --strict only a conversion without
-// findings gets. The configuration stays open for the findings.
-int convert(Console& console, ConfigurationReader& reading, const CommandLine& params,
+// warnings gets. The configuration stays open for the findings.
+int convert(const Dialogue& d, ConfigurationReader& reading, const CommandLine& params,
             std::string_view shownInput, std::string_view shownOutput, Replacement& replacement,
             LineEnd lineEnd, FileSystem& files, OldControlFile& old) {
   LineWriter control;
   startWriting(control, replacement.file(), lineEnd);
   const Discovery found = reading.discoverDivisions();
-  if (const int status = refuseDivisions(console, found, shownInput, shownOutput);
+  if (const int status = refuseDivisions(d, found, shownInput, shownOutput);
       status != ExitSuccess) {
     return status;
   }
@@ -668,16 +736,21 @@ int convert(Console& console, ConfigurationReader& reading, const CommandLine& p
   reading.writeControlFile(control, naming);
   // The last pass, too, read every file as it was opened.
   reading.checkUnchanged();
-  if (params.strict && !passStrictly(console, reading, params)) return ExitFailure;
-  return commitAndFinish(console, control, replacement, reading, params, files, old, naming);
+  if (params.strict && !passStrictly(d, reading, params)) return ExitFailure;
+  return commitAndFinish(d, control, replacement, reading, params, files, old, naming);
 }
 
 // The run from the command line to the findings.
-int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& console,
+int runToTheEnd(const CommandLine& params, FileSystem& files, Console& console,
                 std::chrono::milliseconds lockWait) {
-  const CommandLine params = readCommandLine(argc, argv);
+  const Dialogue d{console, params.quiet};
   if (!params.badOption.empty()) {
-    refuseOption(console, params.badOption);
+    refuseOption(d, params.badOption);
+    return ExitUsage;
+  }
+  if (!params.defaultGroupOption.empty() && !params.native) {
+    tell(d, visibleText(params.defaultGroupOption), " works with --native only");
+    showUsage(d);
     return ExitUsage;
   }
   if (params.help) {
@@ -690,54 +763,59 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   }
   if (params.check) return checkConfiguration(console, params, files);
 
-  if (params.signAfterPaths) console.tone(1000, 1000);
-  console.clear();
+  if (!d.quiet) {
+    if (params.signAfterPaths) console.tone(1000, 1000);
+    console.clear();
+  }
   if (params.first.empty() || params.second.empty()) {
-    showUsage(console);
+    showUsage(d);
     return ExitUsage;
   }
-  showLine(console, Banner);
-  showLine(console);
-  if (refuseParameter(console, "1", params.first) || refuseParameter(console, "2", params.second)) return ExitUsage;
+  say(d, Banner);
+  say(d);
+  warnOfIgnoredWords(console, params);
+  if (refuseParameter(d, "1", params.first) || refuseParameter(d, "2", params.second))
+    return ExitUsage;
   const std::string_view inputPath = params.first;
   const std::string_view outputPath = params.second;
   // The paths as they are shown: a path may hold what a terminal acts on.
   const std::string shownInput = dialogueText(inputPath);
   const std::string shownOutput = dialogueText(outputPath);
 
-  showLine(console, "Reading ", shownInput);
-  showLine(console);
+  say(d, "Reading ", shownInput);
+  say(d);
   if (files.sameFile(inputPath, outputPath)) {
-    showLine(console, shownOutput, " is the configuration itself; it would be lost. Aborting...");
+    tell(d, shownOutput, " is the configuration itself; it would be lost. Aborting...");
     return ExitUsage;
   }
 
   LineReader config;
   if (const Status status = openForReading(config, files, inputPath); !status.ok()) {
-    soundAlarm(console, 20);
+    soundAlarm(d, 20);
     if (status.kind == StatusKind::TooLarge) {
-      showLine(console, shownInput,
-               " is larger than " + largestFile() + ", the most a configuration may be. Aborting...");
+      tell(d, shownInput,
+           " is larger than " + largestFile() + ", the most a configuration may be. Aborting...");
       return ExitFailure;
     }
-    showLine(console, shownInput, " not found. Aborting...");
+    tell(d, shownInput, " not found. Aborting...");
+    tellReason(d, status, inputPath);
     return ExitFailure;
   }
-  showProgress(console);
+  showProgress(d);
 
-  showLine(console, "Writing ", shownOutput);
-  showLine(console);
+  say(d, "Writing ", shownOutput);
+  say(d);
   // One run at a time reads and replaces the control file: the lock is held
   // until the run ends, after the commit; the replacement, made after it,
   // goes before it.
   std::unique_ptr<ControlFileLock> lock;
-  if (const int status = takeControlFileLock(console, files, outputPath, lockWait, lock);
+  if (const int status = takeControlFileLock(d, files, outputPath, lockWait, lock);
       status != ExitSuccess) {
     return status;
   }
   std::unique_ptr<Replacement> replacement;
   if (const Status status = files.createReplacement(outputPath, replacement); !status.ok()) {
-    return refuseControlFile(console, outputPath, status);
+    return refuseControlFile(d, outputPath, status);
   }
   // With the lock held, no other run on this control file is writing
   // beside it: a run that waited for the lock finds no temporary file of
@@ -750,9 +828,9 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   LineEnd lineEnd = params.lineEnd;
   if (!params.lineEndGiven &&
       !lineEndOfOldFile(*replacement, systemLineEnd(console.textLineEnd()), lineEnd)) {
-    showLine(console, shownOutput,
-             " cannot be read for its line ends; give --line-end=lf or --line-end=crlf. "
-             "Aborting...");
+    tell(d, shownOutput,
+         " cannot be read for its line ends; give --line-end=lf or --line-end=crlf. "
+         "Aborting...");
     return ExitFailure;
   }
   // The old control file's blocks: their names are kept, and their
@@ -761,52 +839,55 @@ int runToTheEnd(int argc, const char* const* argv, FileSystem& files, Console& c
   try {
     readOldControlFile(oldFileOf(*replacement), old);
   } catch (const IoFailure& failure) {
-    showLine(console, shownOutput,
-             failure.kind == StatusKind::TooLarge
-                 ? " is larger than " + largestFile() + ", the most a control file may be. Aborting..."
-                 : std::string(" cannot be read for its areas; nothing was written. Aborting..."));
+    tell(d, shownOutput,
+         failure.kind == StatusKind::TooLarge
+             ? " is larger than " + largestFile() + ", the most a control file may be. Aborting..."
+             : std::string(" cannot be read for its areas; nothing was written. Aborting..."));
     return ExitFailure;
   }
-  showProgress(console);
+  showProgress(d);
 
   const std::unique_ptr<ConfigurationReader> reading =
       chooseReading(params, config, files, outputPath);
   int status;
   try {
-    status = convert(console, *reading, params, shownInput, shownOutput, *replacement, lineEnd,
-                     files, old);
+    status = convert(d, *reading, params, shownInput, shownOutput, *replacement, lineEnd, files,
+                     old);
   } catch (const IoFailure& failure) {
     if (failure.kind == StatusKind::Changed) {
-      showLine(console, shownInput, " changed during the conversion; nothing was written. Aborting...");
+      tell(d, shownInput, " changed during the conversion; nothing was written. Aborting...");
       return ExitFailure;
     }
     if (failure.kind == StatusKind::IsConfiguration) {
-      showLine(console, shownOutput, " is the configuration itself; it would be lost. Aborting...");
+      tell(d, shownOutput, " is the configuration itself; it would be lost. Aborting...");
       return ExitUsage;
     }
-    return reportFailure(console, failure);
+    return reportFailure(d, failure);
   }
-  if (status == ExitSuccess && !params.strict) {
-    showFindingsAfterRun(console, *reading, params);
-  }
+  // With --strict, a run that gets here has no warnings; its notes follow
+  // "Finished!" as in any run.
+  if (status == ExitSuccess) showFindingsAfterRun(console, *reading, params);
   return status;
 }
 
 }  // namespace
 
-int reportNotEnoughMemory(Console& console) {
-  showLine(console, "Not enough memory; nothing was written. Aborting...");
+int reportNotEnoughMemory(Console& console, bool quiet) {
+  tell(Dialogue{console, quiet}, "Not enough memory; nothing was written. Aborting...");
   return ExitFailure;
 }
 
 int run(int argc, const char* const* argv, FileSystem& files, Console& console,
         std::chrono::milliseconds lockWait) {
+  bool quiet = false;
   try {
-    return runToTheEnd(argc, argv, files, console, lockWait);
+    const CommandLine params = readCommandLine(argc, argv);
+    quiet = params.quiet;
+    return runToTheEnd(params, files, console, lockWait);
   } catch (const std::bad_alloc&) {
     // On the way here every file of the run was closed, and the temporary
     // file removed; after "Finished!" the findings catch their own.
-    return reportNotEnoughMemory(console);
+    return reportNotEnoughMemory(console, quiet);
   }
 }
 

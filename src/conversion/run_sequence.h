@@ -46,7 +46,7 @@ int run(int argc, const char* const* argv, FileSystem& files, Console& console,
 
 /// Writes the report of memory that ran out and returns the exit status of
 /// the run; for main too, where memory runs out before the run begins. The
-/// text needs no memory.
-int reportNotEnoughMemory(Console& console);
+/// text needs no memory. With `quiet` (--quiet), it goes to standard error.
+int reportNotEnoughMemory(Console& console, bool quiet = false);
 
 }  // namespace tarvolin

@@ -160,7 +160,9 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
   const std::string writing = reading + crlf({Dots, "", "Writing " + Out, ""});
   const std::string started = transcriptUpToTheConversion(In, Out);
   using Tones = std::vector<std::pair<int, int>>;
-  // Nothing but the findings after "Finished!" reaches standard error.
+  // Nothing but the findings after "Finished!", and the system's reason
+  // after a file that cannot be opened or made, reaches standard error.
+  const std::string reason = ": a failure made by the test\n";
   std::string errors;
   Tones tones;
   switch (outcome) {
@@ -189,11 +191,13 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
       EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, reading + crlf({In + " not found. Aborting..."}));
       tones = {{20, 10}, {20, 10}, {20, 10}};
+      errors = "tarvolin: " + In + reason;
       break;
     case Outcome::CannotBeWritten:
       EXPECT_EQ(run.status, ExitFailure);
       EXPECT_EQ(console.text, writing + crlf({Out + " cannot be written. Aborting..."}));
       tones = {{30, 10}, {30, 10}, {30, 10}};
+      errors = "tarvolin: " + Out + reason;
       break;
     case Outcome::LineEndUnknown:
       EXPECT_EQ(run.status, ExitFailure);
@@ -225,6 +229,8 @@ void checkRun(Outcome outcome, const InProcessRun& run, const MemoryFileSystem& 
   }
   EXPECT_EQ(console.errors, errors);
   EXPECT_EQ(console.tones, tones);
+  // Only a control file that cannot be made waits for Enter.
+  EXPECT_EQ(console.linesRead, outcome == Outcome::CannotBeWritten ? 1 : 0);
   const bool finished = outcome == Outcome::Finished || outcome == Outcome::FindingsIncomplete;
   EXPECT_EQ(memory.fileContents(Out), finished ? clean.control : PreviousControl);
   EXPECT_EQ(memory.paths(), clean.paths);

@@ -78,11 +78,17 @@ TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
   ScratchDir dir;
   writeFile(dir / "out.ctl", previousControl());
   mkdir((dir / "sub").c_str(), 0755);
-  for (const std::string input : {"missing.cfg", "sub"}) {
+  const struct {
+    std::string input, reason;
+  } rows[] = {{"missing.cfg", "No such file or directory"}, {"sub", "not a regular file"}};
+  for (const auto& row : rows) {
+    const std::string input = dir / row.input;
     RecordingConsole console;
-    EXPECT_EQ(run(console, {dir / input, dir / "out.ctl"}), tarvolin::ExitFailure);
-    EXPECT_EQ(console.text, crlf({Banner, "", "Reading " + (dir / input), "",
-                                 (dir / input) + " not found. Aborting..."}));
+    EXPECT_EQ(run(console, {input, dir / "out.ctl"}), tarvolin::ExitFailure);
+    EXPECT_EQ(console.text,
+              crlf({Banner, "", "Reading " + input, "", input + " not found. Aborting..."}));
+    // The system's reason follows on standard error.
+    EXPECT_EQ(console.errors, "tarvolin: " + input + ": " + row.reason + "\n");
     EXPECT_EQ(console.tones, (Tones{{20, 10}, {20, 10}, {20, 10}}));
   }
   EXPECT_EQ(readFile(dir / "out.ctl"), previousControl());
@@ -91,12 +97,19 @@ TEST(RunSequence, MissingConfigurationLeavesTheControlFileAlone) {
 TEST(RunSequence, ControlFileThatCannotBeWritten) {
   ScratchDir dir;
   writeFile(dir / "in.cfg", Cfg);
-  for (const std::string output : {"missing/out.ctl", "in.cfg/out.ctl"}) {
+  const struct {
+    std::string output, failed, reason;
+  } rows[] = {{"missing/out.ctl", "missing", "No such file or directory"},
+              {"in.cfg/out.ctl", "in.cfg", "Not a directory"}};
+  for (const auto& [output, failed, reason] : rows) {
     RecordingConsole console;
     EXPECT_EQ(run(console, {dir / "in.cfg", dir / output}), tarvolin::ExitFailure);
     EXPECT_EQ(console.text, crlf({Banner, "", "Reading " + (dir / "in.cfg"), "", Dots, "",
                                  "Writing " + (dir / output), "",
                                  (dir / output) + " cannot be written. Aborting..."}));
+    // The system's reason follows on standard error, naming the part of the
+    // path that failed; then the wait for Enter.
+    EXPECT_EQ(console.errors, "tarvolin: " + (dir / failed) + ": " + reason + "\n");
     EXPECT_EQ(console.tones, (Tones{{30, 10}, {30, 10}, {30, 10}}));
     EXPECT_EQ(console.linesRead, 1);
   }

@@ -71,9 +71,10 @@ TEST(RunSequence, FindingsFollowFinishedAndCheckListsThemAll) {
   }
 }
 
-// --strict keeps the old control file when findings are left after
-// --no-warn, with --native too, and shows them on standard error; --no-warn
-// silences kinds in a run and under --check, and an unknown kind is a
+// --strict keeps the old control file when warnings are left after
+// --no-warn, with --native too, and shows them on standard error; notes are
+// counted apart and fail neither --strict nor --check; --no-warn silences
+// kinds, notes too, in a run and under --check, and an unknown kind is a
 // command-line error that opens nothing.
 TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string in = "in.cfg", out = "out.ctl", old = previousControl();
@@ -89,10 +90,12 @@ TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string nativeControl = reference.fileContents("native.ctl").value_or("");
   ASSERT_NE(annotatedControl, nativeControl);
 
-  const std::string stopped = "2 findings and --strict: nothing was written. Aborting...\r\n";
-  // The findings and their notes. Without --native, area U is left out;
-  // with it, group X gets a division for U. Either way the finding on T's
-  // description stands on the ;EchoSpec line that gives it.
+  const std::string stopped = "2 warnings and --strict: nothing was written. Aborting...\r\n";
+  const std::string stoppedByOne = "1 warning and --strict: nothing was written. Aborting...\r\n";
+  // The findings and their summary. Without --native, area U is left out (a
+  // warning); with it, group X gets a division for U (a note). Either way
+  // the finding on T's description stands on the ;EchoSpec line that gives
+  // it.
   const std::string cutSign =
       ": warning: description holds ';': the host cuts it there and keeps 'Sale' [cut-sign]\n";
   const std::string cutSignNote = "in.cfg: note: 1 warning [cut-sign], line ";
@@ -102,13 +105,15 @@ TEST(RunSequence, StrictAndNoWarnTable) {
   const std::string undefinedNote = "in.cfg: note: 1 warning [undefined-group], line 5\n";
   const std::string annotatedFindings =
       "in.cfg:2" + cutSign + leftOut + cutSignNote + "2\n" + undefinedNote;
-  const std::string nativeFindings =
-      "in.cfg:2" + cutSign +
-      "in.cfg:5: warning: group 'X' has no ;Group line: its division is written as "
+  const std::string noGroupLine =
+      "in.cfg:5: note: group 'X' has no ;Group line: its division is written as "
       "'MsgDivisionBegin X Normal . Group X' and its areas have no Origin line, so the host gives "
       "them its own name and addresses; a line such as ;Group \"X Normal "
-      ". Description\" . . Origin text gives it a description and an origin [undefined-group]\n" +
-      cutSignNote + "2\n" + undefinedNote;
+      ". Description\" . . Origin text gives it a description and an origin [no-group-line]\n";
+  const std::string noGroupLineNote = "in.cfg: note: 1 note [no-group-line], line 5\n";
+  const std::string nativeFindings =
+      "in.cfg:2" + cutSign + noGroupLine + cutSignNote + "2\n" + noGroupLineNote;
+  const std::string nativeTotals = "in.cfg: note: 2 areas written in 2 divisions; 0 left out\n";
   enum Written { Kept, Annotated, Native };
   const struct {
     std::vector<std::string> args;
@@ -121,23 +126,27 @@ TEST(RunSequence, StrictAndNoWarnTable) {
        annotatedFindings + "in.cfg: note: 1 area written in 1 division; 1 left out\n"},
       {{"--strict", in, out}, ExitFailure, Kept, stopped,
        annotatedFindings + "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"},
-      {{"--strict", "--no-warn=undefined-group", in, out}, ExitFailure, Kept,
-       "1 finding and --strict: nothing was written. Aborting...\r\n",
+      {{"--strict", "--no-warn=undefined-group", in, out}, ExitFailure, Kept, stoppedByOne,
        "in.cfg:2" + cutSign + cutSignNote + "2\n" +
            "in.cfg: note: 1 area would be written in 1 division; 1 left out\n"},
       {{"--strict", "--no-warn=undefined-group,cut-sign", in, out}, ExitSuccess, Annotated,
        "Finished!\r\n", ""},
       {{"--no-warn=cut-sign", "--strict", "--no-warn=undefined-group", in, out}, ExitSuccess,
        Annotated, "Finished!\r\n", ""},
-      {{"--strict", "--native", in, out}, ExitFailure, Kept, stopped,
+      {{"--strict", "--native", in, out}, ExitFailure, Kept, stoppedByOne,
        nativeFindings + "in.cfg: note: 2 areas would be written in 2 divisions; 0 left out\n"},
-      {{"--native", "--strict", "--no-warn=cut-sign,undefined-group", in, out}, ExitSuccess, Native,
+      {{"--native", "--strict", "--no-warn=cut-sign", in, out}, ExitSuccess, Native,
+       "Finished!\r\n", noGroupLine + noGroupLineNote + nativeTotals},
+      {{"--native", "--strict", "--no-warn=cut-sign,no-group-line", in, out}, ExitSuccess, Native,
        "Finished!\r\n", ""},
       {{"--no-warn=cut-sign,frobs", "--strict", in, out}, ExitUsage, Kept, "", ""},
       {{"--no-warn=", in, out}, ExitUsage, Kept, "", ""},
       {{"--check", "--no-warn=undefined-group,cut-sign", in}, ExitSuccess, Kept,
        "No warnings in in.cfg\n", ""},
       {{"--check", "--no-warn=cut-sign", in}, ExitFailure, Kept, "1 warning in in.cfg\n", ""},
+      {{"--check", "--native", in}, ExitFailure, Kept, "1 warning, 1 note in in.cfg\n", ""},
+      {{"--check", "--native", "--no-warn=cut-sign", in}, ExitSuccess, Kept,
+       "0 warnings, 1 note in in.cfg\n", ""},
   };
   for (const auto& row : rows) {
     std::string shown;
@@ -345,6 +354,45 @@ TEST(RunSequence, OptionsOpenOnlyWhatTheyNeed) {
   EXPECT_EQ(console.clears, 1);
 }
 
+// --quiet never waits: no clearing, dots, tones or wait for Enter, not even
+// for a control file that cannot be written or a redirection sign; its
+// messages, and the system's reason, go to standard error in the system's
+// line ends. Its findings come as in any run.
+TEST(RunSequence, QuietNeverWaits) {
+  MemoryFileSystem files;
+  const std::string in = "in.cfg";
+  files.setFile(in, Cfg);
+  // The findings of a run without --quiet.
+  const std::string findings = runInProcess(files, {in, "out.ctl"}).console.errors;
+  ASSERT_NE(findings, "");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+  } rows[] = {
+      {{"--quiet", in, "out.ctl", ">log"}, ExitSuccess, findings},
+      {{"--quiet", in, "missing/out.ctl"}, ExitFailure,
+       "missing/out.ctl cannot be written. Aborting...\ntarvolin: missing/out.ctl: No such file "
+       "or directory\n"},
+      {{"--quiet", "missing.cfg", "out.ctl"}, ExitFailure,
+       "missing.cfg not found. Aborting...\ntarvolin: missing.cfg: No such file or directory\n"},
+      {{"--quiet", in}, ExitUsage,
+       "Error reading command line parameters! Correct syntax is:\n"
+       "TARVOLIN c:\\squish\\squish.cfg c:\\max\\msgarea.ctl\n"
+       "Any legal path or file name can be used.\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1] + " " + row.args.back());
+    RecordingConsole console;
+    EXPECT_EQ(runInProcess(files, console, row.args), row.status);
+    EXPECT_EQ(console.text, "");
+    EXPECT_EQ(console.errors, row.errors);
+    EXPECT_EQ(console.clears, 0);
+    EXPECT_TRUE(console.tones.empty());
+    EXPECT_EQ(console.linesRead, 0);
+  }
+}
+
 // --native, in a run and under --check: the findings name the file that
 // holds each line, an included file too; an included file that cannot be
 // opened stops the run before anything is written; --default-group takes
@@ -355,26 +403,26 @@ TEST(RunSequence, NativeRunsAndChecks) {
   files.setFile(in,
                 "EchoArea BOOKS /msg/books -$ -$gB\nInclude more.cfg\nEchoArea NONE /msg/none\n");
   files.setFile("cfg/more.cfg", "EchoArea PASS /msg/pass -0\nEchoArea books /msg/again\n");
-  const auto undefinedGroup = [](const std::string& place, const std::string& letter) {
-    return place + ": warning: group '" + letter +
+  const auto noGroupLine = [](const std::string& place, const std::string& letter) {
+    return place + ": note: group '" + letter +
            "' has no ;Group line: its division is written as 'MsgDivisionBegin " + letter +
            " Normal . Group " + letter +
            "' and its areas have no Origin line, so the host gives them its own name and "
            "addresses; a line such as ;Group \"" + letter +
            " Normal . Description\" . . Origin text gives it a description and an origin "
-           "[undefined-group]\n";
+           "[no-group-line]\n";
   };
   const std::string findings =
-      undefinedGroup("cfg/in.cfg:1", "B") +
-      "cfg/more.cfg:1: warning: pass-through area (-0) is left out: the mail tool keeps none of "
+      noGroupLine("cfg/in.cfg:1", "B") +
+      "cfg/more.cfg:1: note: pass-through area (-0) is left out: the mail tool keeps none of "
       "its mail on this system [pass-through]\n"
       "cfg/more.cfg:2: warning: tag 'books' stands on line 1 of cfg/in.cfg already: the mail tool "
       "takes both as one area, made by the first statement, and this one is left out "
       "[repeated-tag]\n" +
-      undefinedGroup("cfg/in.cfg:3", "Q");
+      noGroupLine("cfg/in.cfg:3", "Q");
   const std::string summary =
-      "cfg/in.cfg: note: 2 warnings [undefined-group], from line 1 to line 3\n"
-      "cfg/in.cfg: note: 1 warning [pass-through], line 1 of cfg/more.cfg\n"
+      "cfg/in.cfg: note: 2 notes [no-group-line], from line 1 to line 3\n"
+      "cfg/in.cfg: note: 1 note [pass-through], line 1 of cfg/more.cfg\n"
       "cfg/in.cfg: note: 1 warning [repeated-tag], line 2 of cfg/more.cfg\n";
 
   const InProcessRun run = runInProcess(files, {"--native", "--default-group=q", in, out});
@@ -393,7 +441,7 @@ TEST(RunSequence, NativeRunsAndChecks) {
   EXPECT_EQ(check.console.text,
             findings + summary +
                 "cfg/in.cfg: note: 2 areas would be written in 2 divisions; 2 left out\n"
-                "4 warnings in cfg/in.cfg\n");
+                "1 warning, 3 notes in cfg/in.cfg\n");
 
   files.removeFile("cfg/more.cfg");
   files.setFile(out, previousControl());

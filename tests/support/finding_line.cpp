@@ -2,6 +2,7 @@
 #include "support/finding_line.h"
 
 #include <charconv>
+#include <string>
 
 #include "conversion/finding_kinds.h"
 
@@ -18,11 +19,15 @@ std::optional<FindingLine> parseFindingLine(std::string_view text,
     const std::string_view after(digits.ptr,
                                  static_cast<size_t>(rest.data() + rest.size() - digits.ptr));
     const size_t open = text.rfind(" [");
-    if (!after.starts_with(": warning: ") || open == std::string_view::npos || text.back() != ']' ||
-        !tarvolin::findingKindNamed(text.substr(open + 2, text.size() - open - 3))) {
+    if (open == std::string_view::npos || text.back() != ']') return std::nullopt;
+    const std::optional<tarvolin::FindingKind> kind =
+        tarvolin::findingKindNamed(text.substr(open + 2, text.size() - open - 3));
+    if (!kind) return std::nullopt;
+    const tarvolin::Severity severity = tarvolin::severityOf(*kind);
+    if (!after.starts_with(": " + std::string(tarvolin::nameOf(severity)) + ": ")) {
       return std::nullopt;
     }
-    return FindingLine{file, number};
+    return FindingLine{file, number, severity == tarvolin::Severity::Note};
   }
   return std::nullopt;
 }

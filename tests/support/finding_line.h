@@ -1,6 +1,7 @@
 // The form of a finding line as a run and --check write it, for the fuzz
-// targets: FILE:LINE: warning: TEXT [KIND]; and of the last line of the
-// findings' summary, which gives the totals of the conversion.
+// targets: FILE:LINE: warning: TEXT [KIND], or note: for a kind whose
+// severity is a note; and of the last line of the findings' summary, which
+// gives the totals of the conversion.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,12 @@
 struct FindingLine {
   std::string_view file;
   uint64_t line = 0;
+  bool note = false;
 };
 
 /// `text`, one line without its line end, cut as a finding line of one of
-/// `files`, with a line number and a kind that exists; nothing when it has
-/// not that form.
+/// `files`, with a line number, a kind that exists and the word of that
+/// kind's severity; nothing when it has not that form.
 std::optional<FindingLine> parseFindingLine(std::string_view text,
                                             const std::vector<std::string>& files);
 
