@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and end-to-end tests with warnings as
 # errors, then the same suite under the address and undefined-behaviour
-# sanitizers; then the static checks, the benchmark's build, the fuzzing of
+# sanitizers; then the static checks, the benchmarks' build and one small
+# run of the whole-program benchmark, the fuzzing of
 # each target on files in memory, the Debian package's build, lintian check
 # and install; and last
 # the Windows build's tests under Wine and its zip. Each run of the tests is
@@ -41,11 +42,14 @@ scripts/skipped-tests.sh build/asan
 echo "== static checks"
 scripts/lint.sh
 
-echo "== benchmark build"
-# Built, not run: its figures are measured by hand (scripts/bench.sh).
+echo "== benchmark"
+# The whole program against the limit of the machine, once at a small size:
+# the ratios are printed, not checked, since a shared machine is noisy.
+# scripts/bench.sh measures them at full size.
 scripts/setup.sh libbenchmark-dev
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
+build/bench/bench/whole_run_bench build/bench/tarvolin 4 1
 
 echo "== fuzzing"
 scripts/fuzz.sh 60
