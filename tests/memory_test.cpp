@@ -54,6 +54,9 @@ TEST(Memory, PeakResidentMemoryDoesNotGrowWithTheConfiguration) {
   ASSERT_TRUE(writeConfiguration(dir / "small.cfg", uint64_t{1} << 20));
   const ProgramRun small = runProgram(dir / "small.cfg", dir / "msgarea.ctl");
   std::remove((dir / "small.cfg").c_str());
+  // Both are first runs: a nightly run keeps some bytes for each area of
+  // the old control file.
+  std::remove((dir / "msgarea.ctl").c_str());
   ASSERT_TRUE(writeConfiguration(dir / "large.cfg", uint64_t{200} << 20));
   const ProgramRun large = runProgram(dir / "large.cfg", dir / "msgarea.ctl");
   std::remove((dir / "msgarea.ctl").c_str());

@@ -24,17 +24,27 @@ std::string changedValues(const OldArea& old, const BlockValues& values) {
   return names;
 }
 
-// One line of the report: "3 areas added: A, B".
-void addReportLine(std::string& lines, const std::vector<std::string>& entries,
-                   std::string_view what, std::string_view lineEnd) {
-  if (entries.empty()) return;
-  lines += std::to_string(entries.size());
-  lines += entries.size() == 1 ? " area " : " areas ";
+// Notes one area of a kind of change, named by what `entry` makes.
+template <typename Entry>
+void note(Changes& changes, const Entry& entry) {
+  changes.count += 1;
+  if (changes.named.size() < MaxNamedChanges) changes.named.push_back(entry());
+}
+
+// One line of the report: "3 areas added: A, B, C".
+void addReportLine(std::string& lines, const Changes& changes, std::string_view what,
+                   std::string_view lineEnd) {
+  if (changes.count == 0) return;
+  lines += std::to_string(changes.count);
+  lines += changes.count == 1 ? " area " : " areas ";
   lines += what;
   lines += ':';
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (size_t i = 0; i < changes.named.size(); ++i) {
     lines += i == 0 ? " " : ", ";
-    lines += entries[i];
+    lines += changes.named[i];
+  }
+  if (changes.count > changes.named.size()) {
+    lines += " and " + std::to_string(changes.count - changes.named.size()) + " more";
   }
   lines += lineEnd;
 }
@@ -75,19 +85,19 @@ BoundedString nameNextArea(AreaNaming& naming, const GroupEntry& entry,
     naming.highest += 1;
     name = areaNameFor(entry, static_cast<int32_t>(naming.highest));
   }
-  const std::string shownTag = visibleText(tag);
   if (match == nullptr) {
-    naming.report.added.push_back(shownTag + " " + visibleText(text(name)));
+    note(naming.report.added, [&] { return visibleText(tag) + " " + visibleText(text(name)); });
     return name;
   }
   match->taken = true;
   handLines = &match->handLines;
   if (match->name != text(name)) {
-    naming.report.moved.push_back(shownTag + " " + visibleText(match->name) + " -> " +
-                                  visibleText(text(name)));
+    note(naming.report.moved, [&] {
+      return visibleText(tag) + " " + visibleText(match->name) + " -> " + visibleText(text(name));
+    });
   }
   if (const std::string changed = changedValues(*match, values); !changed.empty()) {
-    naming.report.changed.push_back(shownTag + " (" + changed + ")");
+    note(naming.report.changed, [&] { return visibleText(tag) + " (" + changed + ")"; });
   }
   return name;
 }
@@ -96,9 +106,10 @@ void finishNaming(AreaNaming& naming) {
   if (naming.old == nullptr) return;
   for (const OldArea& area : naming.old->areas) {
     if (area.taken) continue;
-    const std::string name = visibleText(area.name);
-    naming.report.removed.push_back(area.tag.empty() ? name
-                                                     : visibleText(area.tag) + " (was " + name + ")");
+    note(naming.report.removed, [&] {
+      const std::string name = visibleText(area.name);
+      return area.tag.empty() ? name : visibleText(area.tag) + " (was " + name + ")";
+    });
   }
 }
 

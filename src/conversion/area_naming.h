@@ -17,14 +17,26 @@
 
 namespace tarvolin {
 
+/// The most areas that a line of the report names; the others are
+/// counted ("and 12 more"), so that the report takes no more memory for a
+/// configuration of a million new areas than for one of a hundred.
+inline constexpr size_t MaxNamedChanges = 20;
+
+/// The areas of one kind of change: how many, and the first
+/// MaxNamedChanges of them.
+struct Changes {
+  uint64_t count = 0;
+  std::vector<std::string> named;
+};
+
 /// What a run changed against the old control file, area by area: each
 /// entry "TAG NAME" (added), "TAG (was NAME)" (removed), "TAG OLD -> NEW"
 /// (moved), "TAG (Desc, ACS)" (changed).
 struct ChangeReport {
-  std::vector<std::string> added;
-  std::vector<std::string> removed;
-  std::vector<std::string> moved;
-  std::vector<std::string> changed;
+  Changes added;
+  Changes removed;
+  Changes moved;
+  Changes changed;
 };
 
 /// The naming of a run's areas, division by division.
@@ -62,8 +74,8 @@ BoundedString nameNextArea(AreaNaming& naming, const GroupEntry& entry,
 void finishNaming(AreaNaming& naming);
 
 /// The report's lines, one per kind of change with any ("3 areas added:
-/// RU.DEBIAN A17, ..."), each ended by `lineEnd`; empty when nothing
-/// changed.
+/// RU.DEBIAN A17, ...", and "and 12 more" after MaxNamedChanges), each
+/// ended by `lineEnd`; empty when nothing changed.
 std::string reportText(const ChangeReport& report, std::string_view lineEnd);
 
 }  // namespace tarvolin

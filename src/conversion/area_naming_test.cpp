@@ -139,5 +139,24 @@ TEST(AreaNaming, NamesKeptAndNumbersTakenTable) {
   }
 }
 
+// A report names the first MaxNamedChanges areas of a kind and counts the
+// rest, so that it stays short and small for a configuration of many.
+TEST(AreaNaming, ReportNamesTheFirstAreasAndCountsTheRest) {
+  std::vector<std::string> areas = {"ONE A"};
+  std::string named;
+  for (size_t i = 1; i <= MaxNamedChanges + 2; ++i) {
+    areas.push_back("N" + std::to_string(i) + " A");
+    if (i <= MaxNamedChanges) {
+      named += (i == 1 ? "" : ", ") + ("N" + std::to_string(i)) + " A" + std::to_string(i + 1);
+    }
+  }
+  MemoryFileSystem files;
+  files.setFile("in.cfg", configuration(areas));
+  files.setFile("out.ctl", oldControl({"A A1 ONE"}));
+  const InProcessRun run = runInProcess(files, {"--native", "in.cfg", "out.ctl"});
+  EXPECT_EQ(reportOf(run.console.errors),
+            std::to_string(MaxNamedChanges + 2) + " areas added: " + named + " and 2 more\n");
+}
+
 }  // namespace
 }  // namespace tarvolin

@@ -488,13 +488,16 @@ ReadAt oldFileOf(Replacement& replacement) {
   };
 }
 
-// The blocks of the old control file that no area took, by name.
-std::vector<std::string> untakenAreas(const OldControlFile& old) {
-  std::vector<std::string> names;
+// The blocks of the old control file that no area took: how many, and the
+// names of the first MaxNamedChanges.
+Changes untakenAreas(const OldControlFile& old) {
+  Changes untaken;
   for (const OldArea& area : old.areas) {
-    if (!area.taken) names.push_back(visibleText(area.name));
+    if (area.taken) continue;
+    untaken.count += 1;
+    if (untaken.named.size() < MaxNamedChanges) untaken.named.push_back(visibleText(area.name));
   }
-  return names;
+  return untaken;
 }
 
 // The side file beside the control file that keeps what the new control
@@ -554,14 +557,19 @@ void keepDropped(FileSystem& files, std::string_view controlPath, const ReadAt& 
 
 // The one warning that names what the side file now keeps.
 void warnOfDropped(Console& console, std::string_view controlPath, const OldControlFile& old) {
-  const std::vector<std::string> areas = untakenAreas(old);
+  const Changes areas = untakenAreas(old);
   const std::string side = visibleText(droppedPathOf(controlPath));
   std::string warning = "Warning: ";
-  if (!areas.empty()) {
-    warning += areas.size() == 1 ? "the old control file's area " : "the old control file's areas ";
-    for (size_t i = 0; i < areas.size(); ++i) warning += (i == 0 ? "" : ", ") + areas[i];
-    warning += areas.size() == 1 ? " is not in the configuration: it is kept in "
-                                 : " are not in the configuration: they are kept in ";
+  if (areas.count > 0) {
+    warning += areas.count == 1 ? "the old control file's area " : "the old control file's areas ";
+    for (size_t i = 0; i < areas.named.size(); ++i) {
+      warning += (i == 0 ? "" : ", ") + areas.named[i];
+    }
+    if (areas.count > areas.named.size()) {
+      warning += " and " + std::to_string(areas.count - areas.named.size()) + " more";
+    }
+    warning += areas.count == 1 ? " is not in the configuration: it is kept in "
+                                : " are not in the configuration: they are kept in ";
     warning += side;
     if (old.outsideLines > 0) {
       warning += ", with " + std::to_string(old.outsideLines) +

@@ -16,8 +16,11 @@
 namespace tarvolin {
 
 struct RepeatedTags {
-  /// The filter's bits; empty until the first tag is noted.
+  /// The filter's bits; empty until the first tag is noted. Its size in
+  /// 64-bit words, a power of two, follows the configuration's size
+  /// (sizeFor).
   std::vector<uint64_t> filter;
+  size_t words = 0;
   /// The hashes of the candidates, each with the place of its first area
   /// in the second read (0 until it is met there).
   std::unordered_map<uint64_t, uint64_t> candidates;
@@ -27,6 +30,11 @@ struct RepeatedTags {
 /// every bit of it depends on every byte, so that its low bits can index a
 /// table.
 uint64_t tagHash(std::string_view tag);
+
+/// Sizes the filter for a configuration of `bytes` bytes: a bit for each
+/// byte, so some twenty for each tag, between 4 KiB and 4 MiB. Without it
+/// the filter takes the most.
+void sizeFor(RepeatedTags& tags, uint64_t bytes);
 
 /// The first read: notes `tag`.
 void noteTag(RepeatedTags& tags, std::string_view tag);
