@@ -160,7 +160,6 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
     passesOf[indexOf(text(groups.entries[slot].letter))] += 1;
   }
   Survey survey;
-  sizeFor(survey.tags, config.opened.size);
   AccessByLetter lastInPass{};
   FlagsInPass f;
   BoundedString line = configurationLine();

@@ -1,18 +1,18 @@
 // A Bloom filter of tag hashes, and the candidates it lets through.
 #include "conversion/tag_registry.h"
 
+#include <new>
+
 #include "text/keyed_hash.h"
 
 namespace tarvolin {
 
 namespace {
 
-/// The filter's largest size in 64-bit words: 4 MiB, of which only the
-/// pages that a tag touches take memory. With a million tags about one in
-/// four thousand is a candidate that was never met before. The smallest:
-/// 4 KiB, for a configuration of a few areas.
-constexpr size_t MostFilterWords = size_t{1} << 19;
-constexpr size_t FewestFilterWords = size_t{1} << 9;
+/// The filter's size in 64-bit words: 4 MiB, of which only the pages that
+/// a tag touches take memory. With a million tags about one in four
+/// thousand is a candidate that was never met before.
+constexpr size_t FilterWords = size_t{1} << 19;
 /// Bits set and tested per tag.
 constexpr int FilterProbes = 4;
 
@@ -22,23 +22,19 @@ constexpr int FilterProbes = 4;
 // share one.
 uint64_t tagHash(std::string_view tag) { return caselessHash(tag); }
 
-void sizeFor(RepeatedTags& tags, uint64_t bytes) {
-  size_t words = FewestFilterWords;
-  while (words < MostFilterWords && words * 64 < bytes) words *= 2;
-  tags.words = words;
-}
-
 void noteTag(RepeatedTags& tags, std::string_view tag) {
-  if (tags.words == 0) tags.words = MostFilterWords;
-  if (tags.filter.empty()) tags.filter.assign(tags.words, 0);
+  if (!tags.filter) {
+    // A block this large comes from the system as pages not yet touched.
+    tags.filter.reset(static_cast<uint64_t*>(std::calloc(FilterWords, sizeof(uint64_t))));
+    if (!tags.filter) throw std::bad_alloc();
+  }
   const uint64_t hash = tagHash(tag);
   // The probes step through the filter by the hash's upper half, as in
   // double hashing.
   const uint64_t step = (hash >> 32) | 1;
   bool seenBefore = true;
   for (int i = 0; i < FilterProbes; ++i) {
-    // A power of two: the bit is the sum's low bits.
-    const uint64_t bit = (hash + static_cast<uint64_t>(i) * step) & (tags.words * 64 - 1);
+    const uint64_t bit = (hash + static_cast<uint64_t>(i) * step) % (FilterWords * 64);
     uint64_t& word = tags.filter[bit / 64];
     const uint64_t mask = uint64_t{1} << (bit % 64);
     seenBefore = seenBefore && (word & mask) != 0;

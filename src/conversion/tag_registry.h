@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,11 +18,11 @@
 namespace tarvolin {
 
 struct RepeatedTags {
-  /// The filter's bits; empty until the first tag is noted. Its size in
-  /// 64-bit words, a power of two, follows the configuration's size
-  /// (sizeFor).
-  std::vector<uint64_t> filter;
-  size_t words = 0;
+  /// The filter's bits, FilterWords of them; none until the first tag is
+  /// noted. Taken from the system as zeroed pages, which take memory only
+  /// once a tag touches them: a few tags cost a few pages, and no time is
+  /// spent clearing the rest.
+  std::unique_ptr<uint64_t[], void (*)(void*)> filter{nullptr, std::free};
   /// The hashes of the candidates, each with the place of its first area
   /// in the second read (0 until it is met there).
   std::unordered_map<uint64_t, uint64_t> candidates;
@@ -30,11 +32,6 @@ struct RepeatedTags {
 /// every bit of it depends on every byte, so that its low bits can index a
 /// table.
 uint64_t tagHash(std::string_view tag);
-
-/// Sizes the filter for a configuration of `bytes` bytes: a bit for each
-/// byte, so some twenty for each tag, between 4 KiB and 4 MiB. Without it
-/// the filter takes the most.
-void sizeFor(RepeatedTags& tags, uint64_t bytes);
 
 /// The first read: notes `tag`.
 void noteTag(RepeatedTags& tags, std::string_view tag);

@@ -37,8 +37,18 @@ uint64_t drawKey() {
   }
 }
 
-void addWord(StreamHash& hash, uint64_t word) {
-  hash.state = fold(hash.state ^ word, Odd1 ^ runKey());
+// Adds one word to the chain whose turn it is; `multiplier` is
+// Odd1 ^ runKey().
+void addWord(StreamHash& hash, uint64_t word, uint64_t multiplier) {
+  uint64_t& lane = hash.lanes[hash.words & 3];
+  lane = fold(lane ^ word, multiplier);
+  hash.words += 1;
+}
+
+uint64_t wordAt(const char* data) {
+  uint64_t word;
+  std::memcpy(&word, data, 8);
+  return word;
 }
 
 }  // namespace
@@ -50,11 +60,12 @@ uint64_t runKey() {
 
 StreamHash startHash() {
   StreamHash hash;
-  hash.state = runKey() ^ Odd2;
+  for (uint64_t i = 0; i < 4; ++i) hash.lanes[i] = runKey() ^ Odd2 ^ (i * Odd1);
   return hash;
 }
 
 void addToHash(StreamHash& hash, const char* data, size_t n) {
+  const uint64_t multiplier = Odd1 ^ runKey();
   hash.length += n;
   // Complete a word begun by the bytes before.
   while (n > 0 && hash.pendingBytes > 0) {
@@ -62,16 +73,30 @@ void addToHash(StreamHash& hash, const char* data, size_t n) {
     ++data;
     --n;
     if (++hash.pendingBytes == 8) {
-      addWord(hash, hash.pending);
+      addWord(hash, hash.pending, multiplier);
       hash.pending = 0;
       hash.pendingBytes = 0;
     }
   }
-  for (; n >= 8; data += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, data, 8);
-    addWord(hash, word);
+  // Up to the first chain's turn, then four words at a time, one to each.
+  for (; n >= 8 && (hash.words & 3) != 0; data += 8, n -= 8) {
+    addWord(hash, wordAt(data), multiplier);
   }
+  uint64_t a = hash.lanes[0], b = hash.lanes[1], c = hash.lanes[2], d = hash.lanes[3];
+  const size_t rounds = n / 32;
+  for (size_t i = 0; i < rounds; ++i, data += 32) {
+    a = fold(a ^ wordAt(data), multiplier);
+    b = fold(b ^ wordAt(data + 8), multiplier);
+    c = fold(c ^ wordAt(data + 16), multiplier);
+    d = fold(d ^ wordAt(data + 24), multiplier);
+  }
+  hash.lanes[0] = a;
+  hash.lanes[1] = b;
+  hash.lanes[2] = c;
+  hash.lanes[3] = d;
+  hash.words += 4 * rounds;
+  n -= 32 * rounds;
+  for (; n >= 8; data += 8, n -= 8) addWord(hash, wordAt(data), multiplier);
   for (; n > 0; ++data, --n) {
     hash.pending |= uint64_t{static_cast<unsigned char>(*data)} << (8 * hash.pendingBytes);
     ++hash.pendingBytes;
@@ -79,7 +104,10 @@ void addToHash(StreamHash& hash, const char* data, size_t n) {
 }
 
 uint64_t hashValue(const StreamHash& hash) {
-  return fold(hash.state ^ hash.pending ^ Odd2, hash.length ^ Odd1 ^ runKey());
+  const uint64_t multiplier = Odd1 ^ runKey();
+  uint64_t value = hash.lanes[0];
+  for (int i = 1; i < 4; ++i) value = fold(value ^ hash.lanes[i], multiplier);
+  return fold(value ^ hash.pending ^ Odd2, hash.length ^ multiplier);
 }
 
 uint64_t caselessHash(std::string_view text) {

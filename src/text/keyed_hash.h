@@ -16,7 +16,12 @@ uint64_t runKey();
 /// The hash of a stream of bytes handed over in pieces: any split of the
 /// same bytes gives the same value.
 struct StreamHash {
-  uint64_t state = 0;
+  /// Four chains, each folding every fourth word: their multiplications do
+  /// not wait on each other, so a long text is hashed about four times as
+  /// fast as by one chain.
+  uint64_t lanes[4] = {};
+  /// The whole words added so far.
+  uint64_t words = 0;
   uint64_t length = 0;
   /// Bytes of a word not yet complete, the first in the lowest bits.
   uint64_t pending = 0;
