@@ -10,9 +10,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# GoogleTest (its CMake files name GoogleMock's libraries as well, so both),
-# and acl: setfacl, for the tests that an ACL is kept.
-scripts/setup.sh libgtest-dev libgmock-dev acl
+# Everything that every step below needs, installed at once, so that a user
+# who cannot install is told every missing package in one list before
+# anything runs: GoogleTest (its CMake files name GoogleMock's libraries as
+# well, so both) and acl (setfacl, for the tests that an ACL is kept); Google
+# Benchmark; clang and its fuzzing runtime, clang-tidy and cppcheck; the
+# Debian package's tools; MinGW-w64, Wine and the manual page's formatter
+# for Windows. Each step still names what it needs itself.
+scripts/setup.sh libgtest-dev libgmock-dev acl libbenchmark-dev \
+  clang libclang-rt-14-dev clang-tidy cppcheck dpkg-dev lintian \
+  g++-mingw-w64-x86-64-posix wine64 wine64-preloader googletest groff-base
 jobs=$(nproc)
 
 # Run as root, the tests add a second user when it is missing; it is removed
