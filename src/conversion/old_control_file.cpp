@@ -2,13 +2,13 @@
 // found by the host's keywords, and the lines the new file does not hold.
 #include "conversion/old_control_file.h"
 
-#include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include "conversion/host_syntax.h"
 #include "conversion/version.h"
 #include "text/io_failure.h"
+#include "text/keyed_hash.h"
 #include "text/line_reader.h"
 #include "text/text_view.h"
 
@@ -138,12 +138,7 @@ uint64_t valueHash(std::string_view value) {
   return hash == NoValueLine ? 1 : hash;
 }
 
-std::string tagKey(std::string_view tag) {
-  const std::string_view kept = withoutTrailingBlanks(tag);
-  std::string key(kept.size(), '\0');
-  std::transform(kept.begin(), kept.end(), key.begin(), upperCase);
-  return key;
-}
+uint64_t tagKey(std::string_view tag) { return caselessHash(withoutTrailingBlanks(tag)); }
 
 void readOldControlFile(const ReadAt& read, OldControlFile& old) {
   std::string division;

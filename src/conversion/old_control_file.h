@@ -54,7 +54,7 @@ struct OldArea {
 struct OldControlFile {
   std::vector<OldArea> areas;
   /// The first block of each tag, by the tag's key (tagKey).
-  std::unordered_map<std::string, uint32_t> byTag;
+  std::unordered_map<uint64_t, uint32_t> byTag;
   /// The highest number of the names of each division's blocks (a name is
   /// the division's letter and a number).
   std::unordered_map<std::string, int64_t> highest;
@@ -63,9 +63,11 @@ struct OldControlFile {
   uint64_t outsideLines = 0;
 };
 
-/// The key by which tags are compared: capitals ignored, the blanks after
-/// it left out.
-std::string tagKey(std::string_view tag);
+/// The key by which tags are compared: the run's keyed hash of the tag with
+/// capitals ignored and the blanks after it left out. Two different tags
+/// share one with a chance of about n*n / 2^65 for n tags, and no file can
+/// be written with two that do.
+uint64_t tagKey(std::string_view tag);
 
 /// Reads `n` bytes at most at `offset` of the old control file into
 /// `buffer`; `got` 0 at its end.
