@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -637,10 +638,14 @@ std::optional<NodeAddress> parseNodeAddress(std::string_view word) {
 }
 
 std::string addressText(const NodeAddress& a) {
-  std::string written = joined({std::to_string(a.zone), ":", std::to_string(a.net), "/",
-                             std::to_string(a.node)});
-  if (a.point != 0) written += "." + std::to_string(a.point);
-  return written;
+  // "65535:65535/65535.65535" and its end at the most.
+  char written[AddressCapacity + 1];
+  const int n = a.point != 0
+                    ? std::snprintf(written, sizeof written, "%u:%u/%u.%u", unsigned{a.zone},
+                                    unsigned{a.net}, unsigned{a.node}, unsigned{a.point})
+                    : std::snprintf(written, sizeof written, "%u:%u/%u", unsigned{a.zone},
+                                    unsigned{a.net}, unsigned{a.node});
+  return std::string(written, static_cast<size_t>(std::max(n, 0)));
 }
 
 StatementKind statementKindOf(std::string_view line) {
