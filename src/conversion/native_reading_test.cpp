@@ -20,7 +20,7 @@ std::string convertNative(const std::string& config) {
   fs.setFile("in.cfg", config);
   LineReader reader;
   EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
-  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, {});
   const Discovery::Outcome outcome = reading->discoverDivisions().outcome;
   EXPECT_TRUE(outcome == Discovery::Outcome::Ready || outcome == Discovery::Outcome::NoArea);
   std::unique_ptr<Replacement> replacement;
@@ -100,7 +100,7 @@ std::vector<std::string> nativeFindings(const std::string& config) {
   fs.setFile("in.cfg", config);
   LineReader reader;
   EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
-  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, {});
   EXPECT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
   std::vector<std::string> found;
   reading->findProblems([&](const Finding& f) {
