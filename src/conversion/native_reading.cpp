@@ -275,8 +275,8 @@ void checkGroupPatterns(const NativeRun& run, const FindingSink& sink) {
     reportAt(here, FindingKind::GroupPattern,
              joined({quoted(g.option), " puts no area into group ",
                      quoted(std::string_view(&g.letter, 1)),
-                     ": no tag of an area without a group of its own matches ",
-                     quoted(g.pattern), " before another pattern does"}));
+                     ": of the areas without a group of their own, none has a tag that ",
+                     quoted(g.pattern), " matches and no earlier pattern does"}));
   }
 }
 
