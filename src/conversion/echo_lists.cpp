@@ -90,8 +90,8 @@ Status readEchoList(FileSystem& files, std::string_view path, EchoList& list) {
   list.path = std::string(path);
   list.lines.clear();
   list.lines.reserve(static_cast<size_t>(reader.opened.size) + 1);
-  std::array<char, EchoListLineCapacity> line{};
   try {
+    std::array<char, EchoListLineCapacity> line{};
     while (!atEnd(reader)) {
       const size_t n = readLineInto(reader, line.data(), line.size());
       list.lines.append(line.data(), n);
