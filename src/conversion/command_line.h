@@ -72,8 +72,9 @@ struct CommandLine {
 };
 
 /// Reads the program's arguments (argv[0] is the command name). Nothing
-/// here fails but the memory for the ignored words: a word that cannot be
-/// used is reported in the result.
+/// here fails but the memory for the words kept in lists (ignored words,
+/// group patterns, echo lists): a word that cannot be used is reported in
+/// the result.
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 /// Whether `word` holds "|", "<" or ">". A path that does was meant as a
