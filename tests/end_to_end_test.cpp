@@ -1047,6 +1047,30 @@ TEST(Options, CommandLineTable) {
        crlf({"--default-group=b works with --native only"}) + Usage, true, "", "", false},
       {{"--check", "--default-group=B", "in.cfg"}, 2,
        crlf({"--default-group=B works with --native only"}) + Usage, true, "", "", false},
+      {{"--group=RU.*=R", "--descriptions=in.cfg", "in.cfg", "out.ctl"}, 2,
+       crlf({"--group=RU.*=R works with --native only"}) + Usage, true, "", "", false},
+      {{"--check", "--descriptions=in.cfg", "in.cfg"}, 2,
+       crlf({"--descriptions=in.cfg works with --native only"}) + Usage, true, "", "", false},
+      {{"--native", "--group=RU.*", "in.cfg", "out.ctl"}, 2,
+       crlf({"Unknown group pattern in --group=RU.*: give --group=PATTERN=LETTER, a pattern and "
+             "one letter A-Z"}) +
+           Usage,
+       true, "", "", false},
+      {{"--native", "--group==R", "in.cfg", "out.ctl"}, 2,
+       crlf({"Unknown group pattern in --group==R: give --group=PATTERN=LETTER, a pattern and one "
+             "letter A-Z"}) +
+           Usage,
+       true, "", "", false},
+      {{"--native", "--check", "--group=RU.*=1", "in.cfg"}, 2,
+       crlf({"Unknown group pattern in --group=RU.*=1: give --group=PATTERN=LETTER, a pattern "
+             "and one letter A-Z"}) +
+           Usage,
+       true, "", "", false},
+      {{"--native", "--descriptions=", "in.cfg", "out.ctl"}, 2,
+       crlf({"Unknown echo list in --descriptions=: give --descriptions=FILE, a path of at most "
+             "255 characters"}) +
+           Usage,
+       true, "", "", false},
       // --quiet: no dialogue; the messages on standard error, in LF lines.
       {{"--quiet", "in.cfg", "out.ctl"}, 0, "", true, "", "out.ctl", true},
       {{"--quiet", "--frobnicate", "in.cfg", "out.ctl"}, 2, "", true,
@@ -1164,6 +1188,113 @@ TEST(Documentation, ReadmeExamplesRunAsShown) {
   EXPECT_NE(manual.find(inManual(withoutCr(nativeControl))), std::string::npos);
   EXPECT_NE(readme.find(nativeCheck), std::string::npos);
   EXPECT_NE(manual.find(withoutCr(nativeFindings)), std::string::npos);
+}
+
+// A sysop's first run with --group and --descriptions on a system that ran
+// without them: the areas without a group of their own go to the division
+// of the first pattern their tags match, those without a description get
+// the one of the first list that names them, and the nightly report names
+// the areas moved. --check tells the same; a list that cannot be read
+// stops the run before anything is written.
+TEST(NativeRun, GroupPatternsAndEchoLists) {
+  ScratchDir dir;
+  const auto run = [&](const std::vector<std::string>& args) {
+    ChildDirectory = dir.path;
+    return collect(start(args, nullptr, enterChildDirectory));
+  };
+  writeFile(dir / "squish.cfg",
+            ";Group \"R Normal . Russian echoes\" . . Russian echoes here\n"
+            "EchoArea RU.HUSKY /m/husky -$\n"
+            "EchoArea ru.golded /m/golded -$n\"Own description\"\n"
+            "EchoArea FIDOGATE /m/fidogate\n"
+            "EchoArea ZX.SPECTRUM /m/zx\n"
+            "LocalArea LOCAL /m/local -$gL\n");
+  // A network's list with CR LF line ends, and a list of the sysop's own in
+  // CP866 that comes after it.
+  writeFile(dir / "network.na",
+            "; Echoes of the network\r\n"
+            "RU.HUSKY    Husky developers\r\n"
+            "RU.GOLDED   Not taken: -$n gives one\r\n"
+            "FIDOGATE\r\n"
+            "ZX.SPECTRUM Spec\x01trum\r\n"
+            "RU.UNKNOWN\r\n");
+  writeFile(dir / "local.na", "FIDOGATE    Gate software\nZX.SPECTRUM \xE1\xAF\xA5\xAA\xE2\xE0\n");
+  ASSERT_EQ(run({"--quiet", "--native", "squish.cfg", "msgarea.ctl"}).status, 0);
+
+  const std::vector<std::string> options = {"--native", "--group=RU.*=R", "--group=fido*=f",
+                                            "--group=XX*=X", "--descriptions=network.na",
+                                            "--descriptions=local.na"};
+  std::vector<std::string> args = options;
+  args.insert(args.begin(), "--quiet");
+  args.insert(args.end(), {"squish.cfg", "msgarea.ctl"});
+  const ProgramResult r = run(args);
+  EXPECT_EQ(r.status, 0);
+  const auto area = [](const std::string& name, const std::string& desc, const std::string& path,
+                       const std::string& origin, const std::string& tag,
+                       const std::string& style) {
+    std::string block = "MsgArea " + name + "\n        ACS             Normal\n" +
+                        "        Desc            " + desc + "\n        Path            " + path +
+                        "\n";
+    if (!origin.empty()) block += "        Origin          " + origin + "\n";
+    return block + "        Tag             " + tag + "\n        Style           " + style +
+           "\nEnd MsgArea\n\n";
+  };
+  const std::string russian = ". . Russian echoes here";
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"),
+            headerComment() + "\n\nMsgDivisionBegin R Normal . Russian echoes\n\n" +
+                area("R1", "Husky developers", "/m/husky", russian, "RU.HUSKY",
+                     "Squish Pub Echo ") +
+                area("R2", "Own description", "/m/golded", russian, "ru.golded",
+                     "*.MSG Pub Echo ") +
+                "MsgDivisionEnd\n\nMsgDivisionBegin A Normal . Group A\n\n" +
+                area("A4", "\xE1\xAF\xA5\xAA\xE2\xE0", "/m/zx", "", "ZX.SPECTRUM",
+                     "*.MSG Pub Echo ") +
+                "MsgDivisionEnd\n\nMsgDivisionBegin F Normal . Group F\n\n" +
+                area("F1", "Gate software", "/m/fidogate", "", "FIDOGATE", "*.MSG Pub Echo ") +
+                "MsgDivisionEnd\n\nMsgDivisionBegin L Normal . Group L\n\n" +
+                area("L1", "LOCAL", "/m/local", "", "LOCAL", "*.MSG Pub Local") +
+                "MsgDivisionEnd\n\n");
+  const std::string listFindings =
+      "network.na:4: warning: tag 'FIDOGATE' has no description: the line is not read, and "
+      "gives area 'FIDOGATE' no description [echo-list]\n"
+      "network.na:5: warning: line of tag 'ZX.SPECTRUM' holds the control byte '\\x01': the line "
+      "is not read, and gives area 'ZX.SPECTRUM' no description [echo-list]\n"
+      "network.na:6: note: tag 'RU.UNKNOWN' has no description: the line is not read (no area "
+      "of the configuration has this tag) [echo-list-unused]\n";
+  const std::string patternNote =
+      "squish.cfg:1: note: '--group=XX*=X' puts no area into group 'X': of the areas without a "
+      "group of their own, none has a tag that 'XX*' matches and no earlier pattern does "
+      "[group-pattern]\n";
+  EXPECT_NE(r.err.find("3 areas moved: RU.HUSKY A1 -> R1, ru.golded A2 -> R2, FIDOGATE A3 -> "
+                       "F1\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(patternNote), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(listFindings), std::string::npos) << r.err;
+
+  args = options;
+  args.insert(args.begin(), "--check");
+  args.push_back("squish.cfg");
+  const ProgramResult check = run(args);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_TRUE(check.out.starts_with(patternNote)) << check.out;
+  EXPECT_NE(check.out.find(listFindings), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("\n2 warnings, 5 notes in squish.cfg\n"), std::string::npos)
+      << check.out;
+
+  const std::string written = readFile(dir / "msgarea.ctl");
+  const ProgramResult missing =
+      run({"--quiet", "--native", "--descriptions=missing.na", "squish.cfg", "msgarea.ctl"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "Echo list missing.na cannot be read. Aborting...\ntarvolin: missing.na: No such "
+            "file or directory\n");
+  EXPECT_EQ(readFile(dir / "msgarea.ctl"), written);
+  const ProgramResult missingCheck =
+      run({"--check", "--native", "--descriptions=missing.na", "squish.cfg"});
+  EXPECT_EQ(missingCheck.status, 1);
+  EXPECT_EQ(missingCheck.err,
+            "missing.na: error: the echo list cannot be read: No such file or directory\n");
 }
 
 // A month of a sysop's changes: an area manager added three areas, removed

@@ -121,8 +121,13 @@ TEST(Memory, RunningOutAnywhereGivesTheReport) {
   const std::string control = dir / "msgarea.ctl";
   writeFile(control, previousControl());
 
+  // Under the least limits the loader itself dies of a signal before the
+  // program writes anything; that, too, is a program not loaded.
+  const auto notLoaded = [](const LimitedRun& r) {
+    return r.status == NotLoaded || (r.status == -1 && r.out.empty());
+  };
   rlim_t loaded = 1024;
-  while (loaded < 256 * 1024 && runLimited(dir / "in.cfg", control, loaded).status == NotLoaded) {
+  while (loaded < 256 * 1024 && notLoaded(runLimited(dir / "in.cfg", control, loaded))) {
     loaded += 256;
   }
   ASSERT_LT(loaded, 256 * 1024u) << "the program never loaded";

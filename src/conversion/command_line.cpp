@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "conversion/echo_lists.h"
+
 namespace tarvolin {
 
 namespace {
@@ -21,6 +23,12 @@ bool takeSilencedKinds(std::string_view names, uint64_t& silenced) {
     if (comma == std::string_view::npos) return true;
     names.remove_prefix(comma + 1);
   }
+}
+
+// Notes `word`, an option that works with --native only, when it is the
+// first such.
+void takeNativeOnly(std::string_view word, CommandLine& cl) {
+  if (cl.nativeOnlyOption.empty()) cl.nativeOnlyOption = word;
 }
 
 // Takes one option word into `cl`; false when it is not known.
@@ -44,9 +52,20 @@ bool takeOption(std::string_view word, CommandLine& cl) {
     cl.native = true;
   } else if (word == "--renumber") {
     cl.renumber = true;
+  } else if (word.starts_with(GroupPatternOption)) {
+    takeNativeOnly(word, cl);
+    GroupPattern pattern;
+    pattern.option = word;
+    if (!parseGroupPattern(word.substr(GroupPatternOption.size()), pattern)) return false;
+    cl.groupPatterns.push_back(pattern);
+  } else if (word.starts_with(DescriptionsOption)) {
+    takeNativeOnly(word, cl);
+    const std::string_view path = word.substr(DescriptionsOption.size());
+    if (path.empty() || path.size() > MaxParameterLength) return false;
+    cl.echoLists.push_back(path);
   } else if (word.starts_with(DefaultGroupOption)) {
     // One letter A-Z, capitals ignored.
-    cl.defaultGroupOption = word;
+    takeNativeOnly(word, cl);
     const std::string_view letter = word.substr(DefaultGroupOption.size());
     if (letter.size() != 1) return false;
     const char c = letter[0];

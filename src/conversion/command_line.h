@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/finding_kinds.h"
+#include "conversion/group_patterns.h"
 #include "text/bounded_string.h"
 #include "text/line_writer.h"
 
@@ -58,17 +59,22 @@ struct CommandLine {
   /// --default-group=LETTER, in capitals: the group of the areas that get
   /// none otherwise in a native reading.
   char defaultGroup = DefaultNativeGroup;
-  /// The last --default-group= word given, if any: without --native it is
-  /// refused.
-  std::string_view defaultGroupOption;
+  /// --group=PATTERN=LETTER, in the order given.
+  std::vector<GroupPattern> groupPatterns;
+  /// --descriptions=FILE: the paths of the echo lists, in the order given.
+  std::vector<std::string_view> echoLists;
+  /// The first --default-group=, --group= or --descriptions= word given, if
+  /// any: without --native it is refused.
+  std::string_view nativeOnlyOption;
   /// The first option that is unknown or has an unknown value; empty when
   /// every option is known.
   std::string_view badOption;
 };
 
 /// Reads the program's arguments (argv[0] is the command name). Nothing
-/// here fails but the memory for the ignored words: a word that cannot be
-/// used is reported in the result.
+/// here fails but the memory for the words kept in lists (ignored words,
+/// group patterns, echo lists): a word that cannot be used is reported in
+/// the result.
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 /// Whether `word` holds "|", "<" or ">". A path that does was meant as a

@@ -14,6 +14,7 @@
 
 #include "conversion/area_naming.h"
 #include "conversion/findings.h"
+#include "conversion/native_options.h"
 #include "seams/file_system.h"
 #include "text/line_reader.h"
 #include "text/line_writer.h"
@@ -105,11 +106,12 @@ std::unique_ptr<ConfigurationReader> makeAnnotatedReading(LineReader& config,
                                                          std::string_view path);
 
 /// The native reading of the open `config`, given as `path`; included files
-/// are opened through `files`. `defaultGroup`, a letter A-Z, takes the areas
-/// that get no group otherwise. `controlPath`, when not empty, is the
-/// control file that the run replaces, which no included file may be.
+/// are opened through `files`. `options` gives the groups of the areas that
+/// name none, and the echo lists that describe them. `controlPath`, when not
+/// empty, is the control file that the run replaces, which no included file
+/// may be.
 std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::string_view path,
-                                                      FileSystem& files, char defaultGroup,
+                                                      FileSystem& files, NativeOptions options,
                                                       std::string_view controlPath = {});
 
 }  // namespace tarvolin

@@ -47,6 +47,9 @@ enum class FindingKind : uint8_t {
   OriginText,
   AreaAddress,
   MainAddress,
+  EchoList,
+  EchoListUnused,
+  GroupPattern,
 };
 
 /// How much a finding weighs. A warning tells of something that the control
@@ -99,6 +102,9 @@ inline constexpr FindingKindInfo FindingKinds[] = {
     {FindingKind::OriginText, Severity::Warning, "origin-text", "an origin with an address but no text: messages leave with an empty origin"},
     {FindingKind::AreaAddress, Severity::Warning, "area-address", "a -p option that gives no address zone:net/node, under --native: it is ignored"},
     {FindingKind::MainAddress, Severity::Note, "main-address", "no Address statement, under --native: the -p address most areas carry is taken as the main one"},
+    {FindingKind::EchoList, Severity::Warning, "echo-list", "an echo list line of a tag the configuration holds, with no description, a tag too long, or a control byte: it is not read"},
+    {FindingKind::EchoListUnused, Severity::Note, "echo-list-unused", "an echo list line that is not read, of a tag that no area of the configuration has"},
+    {FindingKind::GroupPattern, Severity::Note, "group-pattern", "a --group pattern that puts no area into its division"},
 };
 
 /// The name of `kind`.

@@ -262,14 +262,18 @@ void report(const Pass& p, const NativePlace& place, FindingKind kind,
   if (p.sink != nullptr) (*p.sink)(Finding{fileOf(p.r, place), place.line, kind, text});
 }
 
+// What a cut finding says of the value called `what`, cut into `field`.
+std::string cutText(std::string_view what, const BoundedString& field) {
+  return joined({what, " is cut to ", std::to_string(field.capacity),
+                 " bytes: the control file gets ", quoted(text(field))});
+}
+
 // Cuts `value` into `field`, with a finding when it does not fit.
 void takeValue(const Pass& p, const NativePlace& place, BoundedString& field,
                std::string_view value, std::string_view what) {
   assign(field, value);
   if (value.size() > static_cast<size_t>(field.capacity) && p.sink != nullptr) {
-    report(p, place, FindingKind::Cut,
-           joined({what, " is cut to ", std::to_string(field.capacity),
-                   " bytes: the control file gets ", quoted(text(field))}));
+    report(p, place, FindingKind::Cut, cutText(what, field));
   }
 }
 
@@ -297,6 +301,41 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   }
 }
 
+// The description and flags of the area of `s`: those of its own
+// ";EchoSpec" line, else the description of -$n, else that of the first echo
+// list line of its tag, else its tag.
+void takeDescription(Pass& p, const Statement& s, bool own) {
+  NativeArea& a = p.s.area;
+  a.listed = nullptr;
+  if (own) {
+    assign(a.area.description, text(p.s.pending.description));
+    assign(a.area.flags, text(p.s.pending.flags));
+    return;
+  }
+  assign(a.area.flags, "");
+  if (s.hasDescription && !s.description.empty()) {
+    takeValue(p, a.place, a.area.description, s.description, "description");
+    return;
+  }
+  const EchoLists& lists = p.r.options.echoLists;
+  a.listed = listedDescription(lists, s.tag);
+  if (a.listed == nullptr) {
+    assign(a.area.description, s.tag);
+    return;
+  }
+  assign(a.area.description, descriptionText(lists, *a.listed));
+}
+
+// A description from an echo list that is cut is told of at the list's
+// line, once: for the area that the mail tool keeps.
+void checkListedDescription(const Pass& p, const NativeArea& a) {
+  if (p.sink == nullptr || a.listed == nullptr || !a.kept) return;
+  if (a.listed->length <= static_cast<size_t>(a.area.description.capacity)) return;
+  const EchoLists& lists = p.r.options.echoLists;
+  reportAt(FindingsAt{*p.sink, lists.lists[a.listed->list].path, a.listed->line},
+           FindingKind::Cut, cutText("description", a.area.description));
+}
+
 // An EchoArea or LocalArea statement.
 void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   NativeReader& r = p.r;
@@ -322,10 +361,17 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   takeValue(p, place, a.area.path, s.path, "path");
 
   // The group: the letter of its own ";EchoSpec" line, else that of -$g,
-  // else the default.
-  char group = s.group != 0 ? s.group : r.defaultGroup;
+  // else that of the first pattern its tag matches, else the default.
+  char group = s.group;
+  int pattern = -1;
   const std::string_view ownLetter = text(pass.pending.group);
-  if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) group = upperCase(ownLetter[0]);
+  if (own && ownLetter.size() == 1 && isLetter(ownLetter[0])) {
+    group = upperCase(ownLetter[0]);
+  } else if (group == 0) {
+    pattern = firstMatchingPattern(r.options.groupPatterns, s.tag);
+    group = pattern >= 0 ? r.options.groupPatterns[static_cast<size_t>(pattern)].letter
+                         : r.options.defaultGroup;
+  }
   assign(a.area.group, std::string_view(&group, 1));
   if (!s.badGroup.empty()) {
     report(
@@ -337,18 +383,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     report(p, place, FindingKind::UnclosedQuote,
            "the description after -$n has no closing '\"': it runs to the end of the line");
   }
-
-  if (own) {
-    assign(a.area.description, text(pass.pending.description));
-    assign(a.area.flags, text(pass.pending.flags));
-  } else {
-    if (s.hasDescription && !s.description.empty()) {
-      takeValue(p, place, a.area.description, s.description, "description");
-    } else {
-      assign(a.area.description, s.tag);
-    }
-    assign(a.area.flags, "");
-  }
+  takeDescription(p, s, own);
 
   if (p.first) {
     const NativePlace first = noteFirst(r.tags, tagHash(s.tag), place);
@@ -358,6 +393,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+    if (a.kept && pattern >= 0) r.patternsUsed[static_cast<size_t>(pattern)] = true;
     if (a.kept && a.primaryAddress) {
       PassState::Carried& c = pass.primaries[packAddress(*a.primaryAddress)];
       if (c.areas++ == 0) {
@@ -389,6 +425,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
              joined({quoted(s.badPrimary), NoAddress}));
     }
   }
+  checkListedDescription(p, a);
   if (p.visit.area) p.visit.area(a);
 }
 
@@ -694,10 +731,13 @@ IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath,
 }
 
 std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
-                                               IncludeOpener openInclude, char defaultGroup) {
+                                               IncludeOpener openInclude, NativeOptions options) {
   auto r = std::make_unique<NativeReader>();
   r->openInclude = std::move(openInclude);
-  r->defaultGroup = isLetter(defaultGroup) ? upperCase(defaultGroup) : 'A';
+  r->options = std::move(options);
+  const char group = r->options.defaultGroup;
+  r->options.defaultGroup = isLetter(group) ? upperCase(group) : 'A';
+  r->patternsUsed.assign(r->options.groupPatterns.size(), false);
   NativeSource main;
   main.path = path;
   main.reader = &config;
@@ -714,7 +754,16 @@ bool readFirstPass(NativeReader& reader, const NativeVisitor& visit) {
   Pass p{reader, visit, nullptr, true, 0};
   if (!readPass(p)) return false;
   chooseMainAddress(reader, p.s);
+  // Only the descriptions of the configuration's own tags are noted: a
+  // list names thousands of echoes that a node does not carry.
+  indexEchoLists(reader.options.echoLists,
+                 [&reader](std::string_view tag) { return holdsTag(reader, tag); });
   return true;
+}
+
+bool holdsTag(const NativeReader& reader, std::string_view tag) {
+  NativePlace first;
+  return firstPlaceOf(reader.tags, tagHash(tag), first);
 }
 
 void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char group) {

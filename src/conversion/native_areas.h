@@ -19,6 +19,7 @@
 #include "conversion/configuration_line.h"
 #include "conversion/configuration_reader.h"
 #include "conversion/findings.h"
+#include "conversion/native_options.h"
 #include "seams/file_system.h"
 #include "text/line_reader.h"
 
@@ -112,8 +113,10 @@ inline bool operator==(const NativePlace& a, const NativePlace& b) {
 /// path, as the area passes see it.
 struct NativeArea {
   /// Tag: word 2. Group: one letter A-Z, from the area's own ";EchoSpec"
-  /// line, else from -$g, else the default group. Description: from its own
-  /// ";EchoSpec" line, else from -$n, else its tag. Flags: those of its own
+  /// line, else from -$g, else from the first group pattern that its tag
+  /// matches, else the default group. Description: from its own
+  /// ";EchoSpec" line, else from -$n, else from the first echo list line of
+  /// its tag, else its tag. Flags: those of its own
   /// ";EchoSpec" line; empty without one. Path: word 3. Each is cut to its
   /// capacity.
   AreaSpec area;
@@ -133,6 +136,8 @@ struct NativeArea {
   /// The area's own ";EchoSpec" line, which gives its description and
   /// flags; the statement's place for an area without one.
   NativePlace echoSpecPlace;
+  /// The echo list line that gives its description, when one does.
+  const ListedDescription* listed = nullptr;
 };
 
 /// The first statement of each tag, with capitals ignored: the mail tool
@@ -193,8 +198,13 @@ IncludeOpener includeOpener(FileSystem& files, std::string_view controlPath = {}
 /// line is its own.
 struct NativeReader {
   IncludeOpener openInclude;
-  /// The group of areas that get none from an ";EchoSpec" line or -$g.
-  char defaultGroup = 'A';
+  /// The default group, the group patterns and the echo lists. Once the
+  /// first pass has noted every tag, the lists' descriptions of those tags
+  /// are noted.
+  NativeOptions options;
+  /// By pattern: whether it gave a group to an area that the mail tool
+  /// keeps.
+  std::vector<bool> patternsUsed;
   /// [0] is the configuration.
   std::vector<NativeSource> sources;
   /// The index in `sources` of each file by the paths it was included by,
@@ -234,9 +244,10 @@ struct NativeReader {
 };
 
 /// A native reader of the open `config`, given as `path`, whose included
-/// files `openInclude` opens. `defaultGroup` is a letter A-Z.
+/// files `openInclude` opens.
 std::unique_ptr<NativeReader> makeNativeReader(LineReader& config, std::string_view path,
-                                               IncludeOpener openInclude, char defaultGroup);
+                                               IncludeOpener openInclude,
+                                               NativeOptions options = {});
 
 /// What a pass hands over, line by line. Either may be empty.
 struct NativeVisitor {
@@ -266,6 +277,10 @@ void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char gro
 /// A pass with findings: every area statement, and each finding of the
 /// reading to `sink` in the order of the lines.
 void readFindingsPass(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink);
+
+/// Whether, after the first pass, the configuration holds a statement of
+/// `tag`, capitals ignored.
+bool holdsTag(const NativeReader& reader, std::string_view tag);
 
 /// The path of the file at `place`, as findings name it.
 std::string_view fileOf(const NativeReader& reader, const NativePlace& place);

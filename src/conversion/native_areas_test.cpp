@@ -124,13 +124,13 @@ std::string summary(const NativeArea& a) {
 
 // The first pass, then a pass with findings, as a run makes them; the first
 // file is the configuration.
-Reading readNative(const Files& files, char defaultGroup = 'A') {
+Reading readNative(const Files& files, NativeOptions options = {}) {
   MemoryFileSystem fs;
   for (const auto& [name, bytes] : files) fs.setFile(name, bytes);
   LineReader config;
   EXPECT_TRUE(openForReading(config, fs, files[0].first).ok());
   const std::unique_ptr<NativeReader> reader =
-      makeNativeReader(config, files[0].first, includeOpener(fs), defaultGroup);
+      makeNativeReader(config, files[0].first, includeOpener(fs), std::move(options));
   EXPECT_TRUE(readFirstPass(*reader, {}));
   Reading r;
   NativeVisitor visit;
@@ -232,7 +232,9 @@ TEST(NativeReading, SmallConfigurationsTable) {
 
 TEST(NativeReading, AreasWithoutAGroupTakeTheDefault) {
   const Files files = {{"in.cfg", "EchoArea NONE /n\nEchoArea SOME /s -$gc\n"}};
-  EXPECT_EQ(readNative(files, 'q').areas,
+  NativeOptions options;
+  options.defaultGroup = 'q';
+  EXPECT_EQ(readNative(files, std::move(options)).areas,
             (std::vector<std::string>{"NONE|/n|Q|NONE|", "SOME|/s|C|SOME|"}));
 }
 
@@ -257,7 +259,7 @@ TEST(NativeReading, AnIncludedFileThatCannotBeOpenedStopsTheFirstPass) {
   fs.setFile("cfg/sub.cfg", "\n\nInclude missing.cfg\n");
   LineReader config;
   ASSERT_TRUE(openForReading(config, fs, "cfg/in.cfg").ok());
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "cfg/in.cfg", includeOpener(fs), 'A');
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "cfg/in.cfg", includeOpener(fs));
   EXPECT_FALSE(readFirstPass(*reader, {}));
   EXPECT_EQ(reader->failure.file, "cfg/sub.cfg");
   EXPECT_EQ(reader->failure.line, 3u);
@@ -276,7 +278,7 @@ TEST(NativeReading, AnIncludedFileIsKnownByWhatItIsUnderAnyName) {
   LineReader config;
   ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> reader =
-      makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+      makeNativeReader(config, "in.cfg", includeOpener(fs));
   ASSERT_TRUE(readFirstPass(*reader, {}));
   EXPECT_EQ(reader->sources.size(), 2u);
   std::vector<std::string> found;
@@ -302,7 +304,7 @@ TEST(NativeReading, IncludedFilesAreBoundedInNumberAndSize) {
   LineReader reader;
   ASSERT_TRUE(openForReading(reader, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> many =
-      makeNativeReader(reader, "in.cfg", includeOpener(fs), 'A');
+      makeNativeReader(reader, "in.cfg", includeOpener(fs));
   EXPECT_FALSE(readFirstPass(*many, {}));
   EXPECT_EQ(many->failure.reason, IncludeRefusal::TooMany);
   EXPECT_EQ(many->failure.line, MaxIncludedFiles + 1);
@@ -313,7 +315,7 @@ TEST(NativeReading, IncludedFilesAreBoundedInNumberAndSize) {
   LineReader again;
   ASSERT_TRUE(openForReading(again, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> big =
-      makeNativeReader(again, "in.cfg", includeOpener(fs), 'A');
+      makeNativeReader(again, "in.cfg", includeOpener(fs));
   big->totalSize = MaxFileSize - 4;
   EXPECT_FALSE(readFirstPass(*big, {}));
   EXPECT_EQ(big->failure.reason, IncludeRefusal::TooLargeTogether);
@@ -330,7 +332,7 @@ TEST(NativeReading, PathsInFindingsAreEscaped) {
   LineReader config;
   ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
   const std::unique_ptr<NativeReader> reader =
-      makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+      makeNativeReader(config, "in.cfg", includeOpener(fs));
   ASSERT_TRUE(readFirstPass(*reader, {}));
   std::vector<std::string> texts;
   readFindingsPass(*reader, {}, [&](const Finding& f) { texts.emplace_back(f.text); });
@@ -349,7 +351,7 @@ TEST(NativeReading, AChangedIncludedFileStopsTheNextPass) {
   fs.setFile("sub.cfg", "EchoArea A /a\n");
   LineReader config;
   ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs));
   ASSERT_TRUE(readFirstPass(*reader, {}));
   fs.setFile("sub.cfg", "EchoArea B /b\n");
   try {
@@ -368,7 +370,7 @@ TEST(NativeReading, FindingTextsNameTheirValues) {
   fs.setFile("sub.cfg", "EchoArea a /again -$g1\n");
   LineReader config;
   ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
-  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs), 'A');
+  const std::unique_ptr<NativeReader> reader = makeNativeReader(config, "in.cfg", includeOpener(fs));
   ASSERT_TRUE(readFirstPass(*reader, {}));
   std::vector<std::string> texts;
   const FindingSink sink = [&](const Finding& f) { texts.emplace_back(f.text); };

@@ -155,8 +155,13 @@ void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& 
   const FindingsAt here = findingsAt(run, sink, area.place);
   checkHostCut(here, text(area.area.tag), "tag");
   checkHostCut(here, text(area.area.path), "path");
-  checkHostCut(findingsAt(run, sink, area.echoSpecPlace), text(area.area.description),
-               "description");
+  // The description is told of where it was given: its own ";EchoSpec"
+  // line, its statement, or its echo list line.
+  const EchoList* list =
+      area.listed != nullptr ? &run.reader->options.echoLists.lists[area.listed->list] : nullptr;
+  checkHostCut(list != nullptr ? FindingsAt{sink, list->path, area.listed->line}
+                               : findingsAt(run, sink, area.echoSpecPlace),
+               text(area.area.description), "description");
   const int letter = letterIndex(text(area.area.group));
   if (letter < 0) return;
   const NativeDivision& d = run.divisions[letter];
@@ -259,9 +264,27 @@ void checkAddress(const NativeRun& run, const FindingSink& sink, const NativeAre
                    " a ;Group line with an origin text"}));
 }
 
+// A note for each group pattern that put no area into its division, at the
+// configuration's first line, as the command line has none.
+void checkGroupPatterns(const NativeRun& run, const FindingSink& sink) {
+  const NativeReader& reader = *run.reader;
+  const FindingsAt here{sink, fileOf(reader, NativePlace{}), 1};
+  for (size_t i = 0; i < reader.patternsUsed.size(); ++i) {
+    if (reader.patternsUsed[i]) continue;
+    const GroupPattern& g = reader.options.groupPatterns[i];
+    reportAt(here, FindingKind::GroupPattern,
+             joined({quoted(g.option), " puts no area into group ",
+                     quoted(std::string_view(&g.letter, 1)),
+                     ": of the areas without a group of their own, none has a tag that ",
+                     quoted(g.pattern), " matches and no earlier pattern does"}));
+  }
+}
+
 // Reads the configuration once more and hands each finding of this reading
-// to `sink`, in the order of the lines.
+// to `sink`: those of the group patterns, then those of its lines in their
+// order, then those of the echo lists' lines.
 void findNativeProblems(NativeRun& run, const FindingSink& sink) {
+  checkGroupPatterns(run, sink);
   NativeVisitor visit;
   visit.group = [&](const BoundedString& line, const NativePlace& place) {
     checkGroupLine(run, sink, line, place);
@@ -279,6 +302,9 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
              repeatedNameText(run.divisions[letter].entry, written[letter]));
   };
   readFindingsPass(*run.reader, visit, sink);
+  const NativeReader& reader = *run.reader;
+  reportEchoListLines(reader.options.echoLists,
+                      [&reader](std::string_view tag) { return holdsTag(reader, tag); }, sink);
 }
 
 // The totals of the conversion: the areas written and their divisions,
@@ -338,14 +364,15 @@ class NativeReading final : public ConfigurationReader {
 }  // namespace
 
 std::unique_ptr<ConfigurationReader> makeNativeReading(LineReader& config, std::string_view path,
-                                                       FileSystem& files, char defaultGroup,
+                                                       FileSystem& files, NativeOptions options,
                                                        std::string_view controlPath) {
   auto run = std::make_unique<NativeRun>();
   // Included files are read on behalf of the configuration's owner.
   const std::optional<FileOwner> owner =
       isOpen(config) ? config.file->owner() : std::optional<FileOwner>();
   run->reader =
-      makeNativeReader(config, path, includeOpener(files, controlPath, owner), defaultGroup);
+      makeNativeReader(config, path, includeOpener(files, controlPath, owner),
+                       std::move(options));
   return std::make_unique<NativeReading>(std::move(run));
 }
 

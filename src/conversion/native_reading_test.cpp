@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files_memory.h"
@@ -15,12 +17,13 @@ namespace tarvolin {
 namespace {
 
 // The control file of `config` (in.cfg), with LF line ends.
-std::string convertNative(const std::string& config) {
+std::string convertNative(const std::string& config, NativeOptions options = {}) {
   MemoryFileSystem fs;
   fs.setFile("in.cfg", config);
   LineReader reader;
   EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
-  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  const std::unique_ptr<ConfigurationReader> reading =
+      makeNativeReading(reader, "in.cfg", fs, std::move(options));
   const Discovery::Outcome outcome = reading->discoverDivisions().outcome;
   EXPECT_TRUE(outcome == Discovery::Outcome::Ready || outcome == Discovery::Outcome::NoArea);
   std::unique_ptr<Replacement> replacement;
@@ -95,12 +98,13 @@ TEST(NativeConversion, NoAreaGivesTheHeaderAlone) {
 
 // The findings of `config` (in.cfg) under --native, each as
 // "in.cfg:LINE: [kind] text".
-std::vector<std::string> nativeFindings(const std::string& config) {
+std::vector<std::string> nativeFindings(const std::string& config, NativeOptions options = {}) {
   MemoryFileSystem fs;
   fs.setFile("in.cfg", config);
   LineReader reader;
   EXPECT_TRUE(openForReading(reader, fs, "in.cfg").ok());
-  const std::unique_ptr<ConfigurationReader> reading = makeNativeReading(reader, "in.cfg", fs, 'A');
+  const std::unique_ptr<ConfigurationReader> reading =
+      makeNativeReading(reader, "in.cfg", fs, std::move(options));
   EXPECT_EQ(reading->discoverDivisions().outcome, Discovery::Outcome::Ready);
   std::vector<std::string> found;
   reading->findProblems([&](const Finding& f) {
@@ -148,6 +152,83 @@ TEST(NativeConversion, FindingsOfTheHostsSide) {
 // -p gives an area the address its mail goes out from: the main address
 // (the first Address statement's, domain and a point of 0 aside) is the
 // division's; any other leads the area's own Origin line.
+// Group patterns, and the echo list `list` (list.na), as the command line
+// gives them.
+NativeOptions withPatternsAndList(std::vector<GroupPattern> patterns, const std::string& list) {
+  NativeOptions options;
+  options.groupPatterns = std::move(patterns);
+  MemoryFileSystem fs;
+  fs.setFile("list.na", list);
+  options.echoLists.lists.resize(1);
+  EXPECT_TRUE(readEchoList(fs, "list.na", options.echoLists.lists[0]).ok());
+  return options;
+}
+
+// The division lines, tags and descriptions of a control file.
+std::vector<std::string> divisionsTagsAndDescriptions(const std::string& control) {
+  std::vector<std::string> kept;
+  std::istringstream in(control);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("MsgDivisionBegin") || line.find("Tag ") != std::string::npos ||
+        line.find("Desc ") != std::string::npos) {
+      kept.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+  }
+  return kept;
+}
+
+TEST(NativeConversion, PatternsAndAnEchoListFillWhatTheStatementsLeaveOut) {
+  const std::string config = lines({
+      ";Group \"R Normal . Russian\" . . Russian echoes",
+      ";EchoSpec RU.SPEC B \"Own description\"",
+      "EchoArea RU.SPEC /spec",
+      "EchoArea RU.OWN /own -$gC -$n\"From -$n\"",
+      "EchoArea ru.listed /listed",
+      "EchoArea RU.LONG /long",
+      "EchoArea OTHER /other",
+      "EchoArea PLAIN /plain",
+      "EchoArea OTHER /again",
+  });
+  const std::string list = lines({
+      "RU.SPEC Not taken: its ;EchoSpec line gives one",
+      "RU.OWN  Not taken: -$n gives one",
+      "RU.LISTED Listed description",
+      "RU.LONG " + std::string(81, 'd'),
+      "OTHER 50% off",
+      "PLAIN",
+      "NOT.HERE",
+  });
+  const std::vector<GroupPattern> patterns = {{"--group=RU.*=R", "RU.*", 'R'},
+                                              {"--group=RU.L*=L", "RU.L*", 'L'},
+                                              {"--group=OTHER=O", "OTHER", 'O'}};
+  // Groups: ;EchoSpec, then -$g, then the first pattern that matches, then
+  // the default. Descriptions: ;EchoSpec, then -$n, then the list, then the
+  // tag.
+  EXPECT_EQ(divisionsTagsAndDescriptions(convertNative(config, withPatternsAndList(patterns, list))),
+            (std::vector<std::string>{
+                "MsgDivisionBegin R Normal . Russian", "Desc            Listed description",
+                "Tag             ru.listed", "Desc            " + std::string(80, 'd'),
+                "Tag             RU.LONG", "MsgDivisionBegin A Normal . Group A",
+                "Desc            PLAIN", "Tag             PLAIN",
+                "MsgDivisionBegin B Normal . Group B", "Desc            Own description",
+                "Tag             RU.SPEC", "MsgDivisionBegin C Normal . Group C",
+                "Desc            From -$n", "Tag             RU.OWN",
+                "MsgDivisionBegin O Normal . Group O", "Desc            50% off",
+                "Tag             OTHER"}));
+  // The patterns' notes come first; a description from the list is told of
+  // at its line there, once; the list's malformed lines come last.
+  std::vector<std::string> kinds;
+  for (const std::string& finding : nativeFindings(config, withPatternsAndList(patterns, list))) {
+    if (finding.find("[no-group-line]") == std::string::npos) {
+      kinds.push_back(finding.substr(0, finding.find(']') + 1));
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{
+                       "in.cfg:1: [group-pattern]", "list.na:4: [cut]", "list.na:5: [cut-sign]",
+                       "in.cfg:9: [repeated-tag]", "list.na:6: [echo-list]",
+                       "list.na:7: [echo-list-unused]"}));
+}
+
 TEST(NativeConversion, AreasPostFromTheirPrimaryAddresses) {
   const std::string config = lines({
       "Address 2:5020/828.0@fidonet",

@@ -7,10 +7,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/command_line.h"
 #include "conversion/configuration_reader.h"
+#include "conversion/echo_lists.h"
 #include "conversion/finding_report.h"
 #include "conversion/group_definitions.h"
 #include "conversion/line_end_choice.h"
@@ -136,7 +138,18 @@ void showHelp(Console& console) {
   showLine(console, "                   descriptions from -$g and -$n, or from ;Group and");
   showLine(console, "                   ;EchoSpec lines where they exist");
   showLine(console, "  --default-group=LETTER");
-  showLine(console, "                   with --native, the group of areas that name none (A)");
+  showLine(console, "                   with --native, the group of areas that name none and");
+  showLine(console, "                   that no --group pattern takes (A)");
+  showLine(console, "  --group=PATTERN=LETTER");
+  showLine(console, "                   with --native, put the areas that name no group and");
+  showLine(console, "                   whose tags match PATTERN ('*' any run, '?' any one");
+  showLine(console, "                   character, capitals ignored) into group LETTER; may be");
+  showLine(console, "                   given again, and the first pattern that matches counts");
+  showLine(console, "  --descriptions=FILE");
+  showLine(console, "                   with --native, describe the areas without a description");
+  showLine(console, "                   of their own (-$n or ;EchoSpec) as the echo list FILE");
+  showLine(console, "                   does (a tag and its description a line); may be given");
+  showLine(console, "                   again, and the first list that names a tag counts");
   showLine(console, "  --renumber       name every area by its place, not as the old control file");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
@@ -160,6 +173,13 @@ void refuseOption(const Dialogue& d, std::string_view option) {
     tell(d, "Unknown kind of finding in ", visibleText(option) + ": man tarvolin lists the kinds");
   } else if (option.starts_with(DefaultGroupOption)) {
     tell(d, "Unknown group in ", visibleText(option) + ": give one letter A-Z");
+  } else if (option.starts_with(GroupPatternOption)) {
+    tell(d, "Unknown group pattern in ",
+         visibleText(option) + ": give --group=PATTERN=LETTER, a pattern and one letter A-Z");
+  } else if (option.starts_with(DescriptionsOption)) {
+    tell(d, "Unknown echo list in ",
+         visibleText(option) + ": give --descriptions=FILE, a path of at most " +
+             std::to_string(MaxParameterLength) + " characters");
   } else {
     tell(d, "Unknown option: ", visibleText(option));
   }
@@ -197,16 +217,39 @@ bool refuseParameter(const Dialogue& d, std::string_view number, std::string_vie
   return false;
 }
 
-// The reading that the command line chooses, of the open `config`. With
-// `controlPath`, the control file that the run replaces.
+// The reading that the command line chooses, of the open `config`, with the
+// echo lists read for it. With `controlPath`, the control file that the run
+// replaces.
 std::unique_ptr<ConfigurationReader> chooseReading(const CommandLine& params, LineReader& config,
-                                                   FileSystem& files,
+                                                   FileSystem& files, EchoLists lists,
                                                    std::string_view controlPath = {}) {
   if (params.native) {
-    return makeNativeReading(config, params.first, files, params.defaultGroup, controlPath);
+    NativeOptions options;
+    options.defaultGroup = params.defaultGroup;
+    options.groupPatterns = params.groupPatterns;
+    options.echoLists = std::move(lists);
+    return makeNativeReading(config, params.first, files, std::move(options), controlPath);
   }
   return makeAnnotatedReading(config, params.first);
 }
+
+// Reads the echo lists that the command line names, in its order, into
+// `lists`: each once, before anything is written. On a failure gives its
+// status, and in `failed` the path of the list.
+Status readEchoLists(const CommandLine& params, FileSystem& files, EchoLists& lists,
+                     std::string_view& failed) {
+  lists.lists.resize(params.echoLists.size());
+  for (size_t i = 0; i < params.echoLists.size(); ++i) {
+    if (Status status = readEchoList(files, params.echoLists[i], lists.lists[i]); !status.ok()) {
+      failed = params.echoLists[i];
+      return status;
+    }
+  }
+  return {};
+}
+
+// "16 MiB": the most an echo list may hold.
+std::string largestEchoList() { return std::to_string(MaxEchoListSize >> 20) + " MiB"; }
 
 // A new report of findings for the configuration at `path`, with the
 // kinds that the command line silences.
@@ -219,6 +262,12 @@ FindingReport reportFor(const Console& console, std::string_view path, const Com
     report.checkOptions = "--native ";
     if (params.defaultGroup != DefaultNativeGroup) {
       report.checkOptions += std::string(DefaultGroupOption) + params.defaultGroup + " ";
+    }
+    for (const GroupPattern& pattern : params.groupPatterns) {
+      report.checkOptions += visibleText(pattern.option) + " ";
+    }
+    for (const std::string_view list : params.echoLists) {
+      report.checkOptions += std::string(DescriptionsOption) + visibleText(list) + " ";
     }
   }
   return report;
@@ -382,6 +431,17 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
                                             "regular file, or may not be read"));
     return ExitFailure;
   }
+  EchoLists lists;
+  std::string_view failedList;
+  if (const Status status = readEchoLists(params, files, lists, failedList); !status.ok()) {
+    showCheckError(console, visibleText(failedList) +
+                                (status.kind == StatusKind::TooLarge
+                                     ? ": error: it is larger than " + largestEchoList() +
+                                           ", the most an echo list may be"
+                                     : ": error: the echo list cannot be read: " +
+                                           visibleText(status.text)));
+    return ExitFailure;
+  }
   // With a control file: a preview of the changes a run would make to it.
   // A control file that does not exist yet has none to show.
   OldControlFile old;
@@ -416,7 +476,8 @@ int checkConfiguration(Console& console, const CommandLine& params, FileSystem& 
   // take them all is a failure.
   bool listed = true;
   try {
-    const std::unique_ptr<ConfigurationReader> reading = chooseReading(params, reader, files);
+    const std::unique_ptr<ConfigurationReader> reading =
+        chooseReading(params, reader, files, std::move(lists));
     const Discovery found = reading->discoverDivisions();
     if (found.outcome == Discovery::Outcome::IncludeRefused) {
       showCheckError(console, refusedIncludeText(found.include, true));
@@ -756,8 +817,8 @@ int runToTheEnd(const CommandLine& params, FileSystem& files, Console& console,
     refuseOption(d, params.badOption);
     return ExitUsage;
   }
-  if (!params.defaultGroupOption.empty() && !params.native) {
-    tell(d, visibleText(params.defaultGroupOption), " works with --native only");
+  if (!params.nativeOnlyOption.empty() && !params.native) {
+    tell(d, visibleText(params.nativeOnlyOption), " works with --native only");
     showUsage(d);
     return ExitUsage;
   }
@@ -809,6 +870,21 @@ int runToTheEnd(const CommandLine& params, FileSystem& files, Console& console,
     tellReason(d, status, inputPath);
     return ExitFailure;
   }
+  // The echo lists are read whole now: one that cannot be read stops the
+  // run before anything is written.
+  EchoLists lists;
+  std::string_view failedList;
+  if (const Status status = readEchoLists(params, files, lists, failedList); !status.ok()) {
+    soundAlarm(d, 20);
+    if (status.kind == StatusKind::TooLarge) {
+      tell(d, "Echo list ", dialogueText(failedList) + " is larger than " + largestEchoList() +
+                                ", the most an echo list may be. Aborting...");
+      return ExitFailure;
+    }
+    tell(d, "Echo list ", dialogueText(failedList) + " cannot be read. Aborting...");
+    tellReason(d, status, failedList);
+    return ExitFailure;
+  }
   showProgress(d);
 
   say(d, "Writing ", shownOutput);
@@ -856,7 +932,7 @@ int runToTheEnd(const CommandLine& params, FileSystem& files, Console& console,
   showProgress(d);
 
   const std::unique_ptr<ConfigurationReader> reading =
-      chooseReading(params, config, files, outputPath);
+      chooseReading(params, config, files, std::move(lists), outputPath);
   int status;
   try {
     status = convert(d, *reading, params, shownInput, shownOutput, *replacement, lineEnd, files,

@@ -483,6 +483,15 @@ TEST(RunSequence, NativeRunsAndChecks) {
                 "--default-group=Q cfg/in.cfg lists them all\n"),
             std::string::npos)
       << lots.console.errors;
+  files.setFile("list.na", "T1 One\n");
+  const InProcessRun listed =
+      runInProcess(files, {"--native", "--group=t*=g", "--descriptions=list.na", in, out});
+  EXPECT_EQ(listed.status, ExitSuccess);
+  EXPECT_NE(listed.console.errors.find(
+                "tarvolin --check --native --group=t*=g --descriptions=list.na cfg/in.cfg lists "
+                "them all\n"),
+            std::string::npos)
+      << listed.console.errors;
 }
 
 // Files in memory holding a two-group configuration, its control file as a
