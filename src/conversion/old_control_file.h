@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,9 @@ struct OldArea {
 
 /// The old control file's blocks, and how to find them.
 struct OldControlFile {
-  std::vector<OldArea> areas;
+  /// In the order of the file. A deque, so that a block never moves once
+  /// read: a million of them are not copied again and again as they grow.
+  std::deque<OldArea> areas;
   /// The first block of each tag, by the tag's key (tagKey).
   std::unordered_map<uint64_t, uint32_t> byTag;
   /// The highest number of the names of each division's blocks (a name is
