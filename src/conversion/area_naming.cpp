@@ -52,13 +52,14 @@ void addReportLine(std::string& lines, const Changes& changes, std::string_view 
 }  // namespace
 
 void beginDivision(AreaNaming& naming, const GroupEntry& entry) {
-  naming.division = std::string(text(entry.letter));
+  naming.oldDivision = nullptr;
   naming.written = 0;
   naming.highest = 0;
   if (naming.old == nullptr || naming.renumber) return;
-  if (const auto found = naming.old->highest.find(naming.division);
-      found != naming.old->highest.end()) {
-    naming.highest = found->second;
+  if (const auto found = naming.old->divisions.find(std::string(text(entry.letter)));
+      found != naming.old->divisions.end()) {
+    naming.oldDivision = &found->second;
+    naming.highest = found->second.highest;
   }
 }
 
@@ -70,16 +71,21 @@ BoundedString nameNextArea(AreaNaming& naming, const GroupEntry& entry,
   if (old == nullptr || old->areas.empty()) {
     return areaNameFor(entry, static_cast<int32_t>(naming.written));
   }
-  OldArea* match = nullptr;
   const std::string_view tag = values.value[static_cast<int>(BlockValue::Tag)];
-  if (const auto found = old->byTag.find(tagKey(tag)); found != old->byTag.end()) {
-    match = &old->areas[found->second];
-    if (match->taken) match = nullptr;
+  // The block after the one taken last, when it is the first block of this
+  // tag, is the block that the search by the tag's key finds, without the
+  // key being made.
+  size_t place = naming.nextOld;
+  if (place >= old->areas.size() || !old->areas[place].firstOfTag ||
+      !sameTag(old->areas[place].tag, tag)) {
+    place = firstBlockOfTag(*old, tagKey(tag));
   }
+  OldArea* match = place == NoOldArea ? nullptr : &old->areas[place];
+  if (match != nullptr && match->taken) match = nullptr;
   BoundedString name = boundedString(MaxCapacity);
   if (naming.renumber) {
     name = areaNameFor(entry, static_cast<int32_t>(naming.written));
-  } else if (match != nullptr && match->division == naming.division) {
+  } else if (match != nullptr && match->division == naming.oldDivision) {
     assign(name, match->name);
   } else {
     naming.highest += 1;
@@ -90,7 +96,8 @@ BoundedString nameNextArea(AreaNaming& naming, const GroupEntry& entry,
     return name;
   }
   match->taken = true;
-  handLines = &match->handLines;
+  naming.nextOld = place + 1;
+  if (match->handLines != 0) handLines = &old->handLines[match->handLines - 1];
   if (match->name != text(name)) {
     note(naming.report.moved, [&] {
       return visibleText(tag) + " " + visibleText(match->name) + " -> " + visibleText(text(name));

@@ -47,11 +47,16 @@ struct AreaNaming {
   /// --renumber: every area named by its place, whatever the old file says.
   bool renumber = false;
   ChangeReport report;
-  /// The division being written, its areas so far, and the highest number
-  /// of a name used in it, old or new.
-  std::string division;
+  /// The old file's division of the letter of the division being written
+  /// (none when it has no such division), the division's areas so far, and
+  /// the highest number of a name used in it, old or new.
+  const OldDivision* oldDivision = nullptr;
   int64_t written = 0;
   int64_t highest = 0;
+  /// The place in the old file of the block after the one an area took
+  /// last: a run over an unchanged configuration meets the old blocks in
+  /// their order, so that block is tried first.
+  size_t nextOld = 0;
 };
 
 /// Starts the division of `entry`.

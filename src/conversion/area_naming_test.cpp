@@ -122,6 +122,18 @@ TEST(AreaNaming, NamesKeptAndNumbersTakenTable) {
        {},
        {"A1 ONE"},
        "1 area removed: ONE (was A2)\n"},
+      {"areas in another order than their old blocks keep their names",
+       {"A A1 ONE", "A A2 TWO", "A A3 THREE"},
+       {"THREE A", "ONE A", "TWO A"},
+       {},
+       {"A3 THREE", "A1 ONE", "A2 TWO"},
+       ""},
+      {"a repeated old tag right after the block taken last: the first block counts",
+       {"A A1 ONE", "A A2 TWO", "A A3 ONE"},
+       {"TWO A", "ONE A"},
+       {},
+       {"A2 TWO", "A1 ONE"},
+       "1 area removed: ONE (was A3)\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -23,6 +23,10 @@ constexpr std::string_view ValueWords[BlockValueCount] = {"ACS",    "Desc", "Pat
 // How much of the old file one read asks for.
 constexpr size_t BlockSize = 65536;
 
+// How much one piece of the kept texts holds; a text longer than a quarter
+// of it gets a piece of its own, so that little room is left unused.
+constexpr size_t TextPieceSize = 65536;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
@@ -41,8 +45,10 @@ std::string_view wordAt(std::string_view line, size_t& at) {
 
 // Hands `take` each line of the file, without its LF and a CR before it.
 // Throws IoFailure when a read fails or the file is larger than
-// MaxFileSize.
-void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& take) {
+// MaxFileSize. A template, so that the call for each of a few million lines
+// is made directly.
+template <typename Take>
+void eachLine(const ReadAt& read, Take&& take) {
   const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(BlockSize);
   std::string carried;
   uint64_t offset = 0;
@@ -79,11 +85,12 @@ void eachLine(const ReadAt& read, const std::function<void(std::string_view)>& t
 // What a line of the old file is, in the host's block syntax.
 enum class LineRole { Ours, Outside, DivisionBegin, DivisionEnd, AreaBegin, AreaEnd, InBlock };
 
-// The role of `line`, `inBlock` telling whether a block is open; `word`
-// gets the second word of a division or area line.
-LineRole roleOf(std::string_view line, bool inBlock, std::string_view& word) {
+// The role of `line`, `inBlock` telling whether a block is open; `first`
+// gets its first word, `word` the second word of a division or area line.
+LineRole roleOf(std::string_view line, bool inBlock, std::string_view& first,
+                std::string_view& word) {
   size_t at = 0;
-  const std::string_view first = wordAt(line, at);
+  first = wordAt(line, at);
   if (sameIgnoringCapitals(first, "MsgArea")) {
     word = wordAt(line, at);
     return LineRole::AreaBegin;
@@ -105,6 +112,51 @@ LineRole roleOf(std::string_view line, bool inBlock, std::string_view& word) {
   return LineRole::Outside;
 }
 
+// Whether `first`, the first word of a line, is the statement of a block
+// value, and which.
+bool isValueWord(std::string_view first, BlockValue& value) {
+  for (int i = 0; i < BlockValueCount; ++i) {
+    if (!sameIgnoringCapitals(first, ValueWords[i])) continue;
+    value = static_cast<BlockValue>(i);
+    return true;
+  }
+  return false;
+}
+
+// What follows `first`, the first word of `line`, past blanks and tabs.
+std::string_view valueAfter(std::string_view line, std::string_view first) {
+  size_t at = static_cast<size_t>(first.data() + first.size() - line.data());
+  while (at < line.size() && isBlank(line[at])) ++at;
+  return line.substr(at);
+}
+
+// Gives each tagged block its tag key, and enters the first block of each
+// key in the table of `old.byTag`.
+void indexTags(OldControlFile& old) {
+  size_t tagged = 0;
+  for (const OldArea& area : old.areas) tagged += area.tag.empty() ? 0 : 1;
+  if (tagged == 0) return;
+  size_t slots = 16;
+  while (slots < 2 * tagged) slots *= 2;
+  const size_t mask = slots - 1;
+  old.byTag.assign(slots, 0);
+  // A block line takes 8 bytes at least and the file at most MaxFileSize,
+  // so a block's place plus one fits a slot.
+  uint32_t place = 0;
+  for (OldArea& area : old.areas) {
+    place += 1;
+    if (area.tag.empty()) continue;
+    area.tagKey = tagKey(area.tag);
+    size_t slot = area.tagKey & mask;
+    while (old.byTag[slot] != 0 && old.areas[old.byTag[slot] - 1].tagKey != area.tagKey) {
+      slot = (slot + 1) & mask;
+    }
+    if (old.byTag[slot] != 0) continue;
+    old.byTag[slot] = place;
+    area.firstOfTag = true;
+  }
+}
+
 // The number of an area named `name` in the division of `letter`: the
 // letter, then digits; -1 for any other name.
 int64_t numberOf(std::string_view name, std::string_view letter) {
@@ -123,14 +175,9 @@ std::string_view nameOf(BlockValue value) { return ValueWords[static_cast<int>(v
 bool isBlockValueLine(std::string_view line, BlockValue& value, std::string_view& rest) {
   size_t at = 0;
   const std::string_view first = wordAt(line, at);
-  for (int i = 0; i < BlockValueCount; ++i) {
-    if (!sameIgnoringCapitals(first, ValueWords[i])) continue;
-    while (at < line.size() && isBlank(line[at])) ++at;
-    value = static_cast<BlockValue>(i);
-    rest = line.substr(at);
-    return true;
-  }
-  return false;
+  if (!isValueWord(first, value)) return false;
+  rest = valueAfter(line, first);
+  return true;
 }
 
 uint64_t valueHash(std::string_view value) {
@@ -140,12 +187,49 @@ uint64_t valueHash(std::string_view value) {
 
 uint64_t tagKey(std::string_view tag) { return caselessHash(withoutTrailingBlanks(tag)); }
 
+bool sameTag(std::string_view a, std::string_view b) {
+  return sameIgnoringCapitals(withoutTrailingBlanks(a), withoutTrailingBlanks(b));
+}
+
+std::string_view keepText(KeptTexts& texts, std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > texts.roomLeft) {
+    if (text.size() > TextPieceSize / 4) {
+      texts.pieces.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      char* const own = texts.pieces.back().get();
+      text.copy(own, text.size());
+      return {own, text.size()};
+    }
+    texts.pieces.push_back(std::make_unique_for_overwrite<char[]>(TextPieceSize));
+    texts.room = texts.pieces.back().get();
+    texts.roomLeft = TextPieceSize;
+  }
+  char* const kept = texts.room;
+  text.copy(kept, text.size());
+  texts.room += text.size();
+  texts.roomLeft -= text.size();
+  return {kept, text.size()};
+}
+
+size_t firstBlockOfTag(const OldControlFile& old, uint64_t key) {
+  if (old.byTag.empty()) return NoOldArea;
+  const size_t mask = old.byTag.size() - 1;
+  for (size_t slot = key & mask; old.byTag[slot] != 0; slot = (slot + 1) & mask) {
+    const size_t place = old.byTag[slot] - 1;
+    if (old.areas[place].tagKey == key) return place;
+  }
+  return NoOldArea;
+}
+
 void readOldControlFile(const ReadAt& read, OldControlFile& old) {
   std::string division;
+  // The division of the blocks being read; looked up at its first block.
+  OldDivision* blocksDivision = nullptr;
   OldArea* block = nullptr;
   eachLine(read, [&](std::string_view line) {
+    std::string_view first;
     std::string_view word;
-    switch (roleOf(line, block != nullptr, word)) {
+    switch (roleOf(line, block != nullptr, first, word)) {
       case LineRole::Ours:
         break;
       case LineRole::Outside:
@@ -153,18 +237,20 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
         break;
       case LineRole::DivisionBegin:
         division = std::string(word);
+        blocksDivision = nullptr;
         break;
       case LineRole::DivisionEnd:
         division.clear();
+        blocksDivision = nullptr;
         break;
       case LineRole::AreaBegin: {
         // A block without its end line ends where the next begins.
         block = &old.areas.emplace_back();
-        block->name = std::string(word);
-        block->division = division;
+        block->name = keepText(old.texts, word);
+        if (blocksDivision == nullptr) blocksDivision = &old.divisions[division];
+        block->division = blocksDivision;
         const int64_t number = numberOf(word, division);
-        int64_t& highest = old.highest[division];
-        if (number > highest) highest = number;
+        if (number > blocksDivision->highest) blocksDivision->highest = number;
         break;
       }
       case LineRole::AreaEnd:
@@ -172,21 +258,24 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
         break;
       case LineRole::InBlock: {
         BlockValue value{};
-        std::string_view rest;
-        if (isBlockValueLine(line, value, rest)) {
+        if (isValueWord(first, value)) {
+          const std::string_view rest = valueAfter(line, first);
           block->values[static_cast<int>(value)] = valueHash(rest);
-          if (value == BlockValue::Tag) block->tag = std::string(withoutTrailingBlanks(rest));
+          if (value == BlockValue::Tag) {
+            block->tag = keepText(old.texts, withoutTrailingBlanks(rest));
+          }
         } else if (!withoutTrailingBlanks(line).empty()) {
-          block->handLines.emplace_back(line);
+          if (block->handLines == 0) {
+            old.handLines.emplace_back();
+            block->handLines = static_cast<uint32_t>(old.handLines.size());
+          }
+          old.handLines[block->handLines - 1].emplace_back(line);
         }
         break;
       }
     }
   });
-  for (size_t i = 0; i < old.areas.size(); ++i) {
-    if (old.areas[i].tag.empty()) continue;
-    old.byTag.emplace(tagKey(old.areas[i].tag), static_cast<uint32_t>(i));
-  }
+  indexTags(old);
 }
 
 void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
@@ -195,8 +284,9 @@ void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
   size_t block = 0;
   size_t blocks = 0;
   eachLine(read, [&](std::string_view line) {
+    std::string_view first;
     std::string_view word;
-    const LineRole role = roleOf(line, block != 0, word);
+    const LineRole role = roleOf(line, block != 0, first, word);
     if (role == LineRole::AreaBegin) block = ++blocks;
     if (block != 0) {
       const bool dropped = block <= old.areas.size() && !old.areas[block - 1].taken;

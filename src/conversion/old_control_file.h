@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,19 +35,48 @@ bool isBlockValueLine(std::string_view line, BlockValue& value, std::string_view
 uint64_t valueHash(std::string_view value);
 inline constexpr uint64_t NoValueLine = 0;
 
+/// The texts of the old file's blocks, their names and tags, kept in large
+/// pieces that never move once written, so that a block holds views of its
+/// texts and not strings of its own, and a million of them are freed at once.
+struct KeptTexts {
+  std::vector<std::unique_ptr<char[]>> pieces;
+  /// Where the piece being filled has room, and how much.
+  char* room = nullptr;
+  size_t roomLeft = 0;
+};
+
+/// A copy of `text` in `texts`, valid as long as they are.
+std::string_view keepText(KeptTexts& texts, std::string_view text);
+
+/// A division of the old control file, one for each word after
+/// MsgDivisionBegin (and one for the blocks outside divisions).
+struct OldDivision {
+  /// The highest number of the names of its blocks (a name is the
+  /// division's letter and a number); 0 without one.
+  int64_t highest = 0;
+};
+
 /// One area block of the old control file.
 struct OldArea {
-  /// The word after MsgArea, and the letter of the division it stands in
-  /// (empty outside a division).
-  std::string name;
-  std::string division;
-  /// The Tag value, without the blanks after it; empty without a Tag line.
-  std::string tag;
+  /// The word after MsgArea, in the file's texts.
+  std::string_view name;
+  /// The Tag value, without the blanks after it, in the file's texts; empty
+  /// without a Tag line.
+  std::string_view tag;
+  /// tagKey of `tag`, when it is not empty.
+  uint64_t tagKey = 0;
   /// valueHash of each value's line; NoValueLine without one.
   uint64_t values[BlockValueCount] = {};
+  /// The division the block stands in: blocks of the same division (the
+  /// same letter) share one.
+  const OldDivision* division = nullptr;
   /// The block's lines that this program does not write ("HiBit",
-  /// "Renum Max 500", ...), as they stand, in their order.
-  std::vector<std::string> handLines;
+  /// "Renum Max 500", ...): 0 without any, else their place in the file's
+  /// handLines plus one.
+  uint32_t handLines = 0;
+  /// Whether no block before this one has its tag key, so that a search
+  /// for the key finds this block.
+  bool firstOfTag = false;
   /// Set when an area of the configuration continues this block.
   bool taken = false;
 };
@@ -56,11 +86,20 @@ struct OldControlFile {
   /// In the order of the file. A deque, so that a block never moves once
   /// read: a million of them are not copied again and again as they grow.
   std::deque<OldArea> areas;
-  /// The first block of each tag, by the tag's key (tagKey).
-  std::unordered_map<uint64_t, uint32_t> byTag;
-  /// The highest number of the names of each division's blocks (a name is
-  /// the division's letter and a number).
-  std::unordered_map<std::string, int64_t> highest;
+  /// The blocks' names and tags.
+  KeptTexts texts;
+  /// The divisions, by their letters ("" for the blocks outside
+  /// divisions). A map's values never move, so blocks point at them.
+  std::unordered_map<std::string, OldDivision> divisions;
+  /// The lines of each block that this program does not write, as they
+  /// stand, in their order; only for blocks with any.
+  std::deque<std::vector<std::string>> handLines;
+  /// The first block of each tag key (firstOfTag), as an open table: each
+  /// slot 0 (free) or the block's place in `areas` plus one; a key's search
+  /// begins at the slot of its low bits and goes on to the next slot until
+  /// it meets the key or a free one. At most half full, so that a search
+  /// ends after a slot or two.
+  std::vector<uint32_t> byTag;
   /// Lines outside blocks that this program does not write: an Include, a
   /// comment, a statement.
   uint64_t outsideLines = 0;
@@ -71,6 +110,16 @@ struct OldControlFile {
 /// share one with a chance of about n*n / 2^65 for n tags, and no file can
 /// be written with two that do.
 uint64_t tagKey(std::string_view tag);
+
+/// Whether `a` and `b` are one tag as tagKey takes them: the same but for
+/// capitals and the blanks after them; what has the same tag has the same
+/// key.
+bool sameTag(std::string_view a, std::string_view b);
+
+/// The place in `old.areas` of the first block whose tag has `key`;
+/// NoOldArea when no block has.
+inline constexpr size_t NoOldArea = static_cast<size_t>(-1);
+size_t firstBlockOfTag(const OldControlFile& old, uint64_t key);
 
 /// Reads `n` bytes at most at `offset` of the old control file into
 /// `buffer`; `got` 0 at its end.
