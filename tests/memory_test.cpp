@@ -144,7 +144,10 @@ TEST(Memory, RunningOutAnywhereGivesTheReport) {
     EXPECT_TRUE(r.out.ends_with("Not enough memory; nothing was written. Aborting...\r\n"))
         << r.out;
     EXPECT_EQ(readFile(control), previousControl());
-    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
+    // The lock file stays once a run has made it, as after every run.
+    std::vector<std::string> left = listDir(dir.path);
+    std::erase(left, ".msgarea.ctl.lock");
+    EXPECT_EQ(left, (std::vector<std::string>{"in.cfg", "msgarea.ctl"}));
   }
   EXPECT_TRUE(finished);
   EXPECT_GT(reported, 0);

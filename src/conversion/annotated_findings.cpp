@@ -60,28 +60,30 @@ AreaSpec wideAreaSpec() {
   return area;
 }
 
-// Whether a slot of the group table has `letter`, as the passes compare it;
-// gives the first such slot.
-std::optional<int> slotOf(const GroupTable& groups, std::string_view letter) {
-  for (int i = 0; i < groups.count; ++i) {
-    if (text(groups.entries[i].letter) == letter) return i;
-  }
-  return std::nullopt;
-}
-
-// The access class an area gets and the line of the area whose flag gave
-// it; no class before any area with an access flag is written.
-struct AccessFrom {
-  std::string_view accessClass;
-  uint64_t line = 0;
-};
-
-// One entry for each group letter byte, and one for an empty letter, which
-// a ";Group" line without a letter gives.
-constexpr size_t LetterCount = 257;
-
 size_t indexOf(std::string_view letter) {
   return letter.empty() ? LetterCount - 1 : static_cast<unsigned char>(letter[0]);
+}
+
+// The first slot of each group letter, as the passes compare letters: every
+// area line asks for it.
+struct SlotsByLetter {
+  std::array<int8_t, LetterCount> first;
+};
+
+SlotsByLetter slotsOf(const GroupTable& groups) {
+  SlotsByLetter slots;
+  slots.first.fill(-1);
+  for (int i = groups.count - 1; i >= 0; --i) {
+    slots.first[indexOf(text(groups.entries[i].letter))] = static_cast<int8_t>(i);
+  }
+  return slots;
+}
+
+// Whether a slot of the group table has `letter`; gives the first such slot.
+std::optional<int> slotOf(const SlotsByLetter& slots, std::string_view letter) {
+  const int slot = slots.first[indexOf(letter)];
+  if (slot < 0) return std::nullopt;
+  return slot;
 }
 
 // An access class per group letter.
@@ -97,25 +99,9 @@ std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
   return accessClass;
 }
 
-// What an area pass needs to know of the areas it writes: the flags left for
-// the next area line, as the passes keep them.
-struct FlagsInPass {
-  AreaSpec area;
-  BoundedString flagsLeft = boundedString(FlagsCapacity);
-  /// Whether the latest line taken was an area line, written or not, and
-  /// whether it had an ";EchoSpec" line of its own.
-  bool isArea = false;
-  bool ownEchoSpec = false;
-  /// Whether an ";EchoSpec" line was met, and an area line has taken the
-  /// latest one already.
-  bool echoSpecSeen = false;
-  bool echoSpecTaken = false;
-};
-
-// Takes one line as the passes take it; gives whether it is an area line
-// that a pass writes, and if so the access class its flags name, if any.
-bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable& groups,
-                     std::optional<std::string_view>& accessClass) {
+// Takes one line into `f` as the passes take it: whether it is an area
+// line, and whether it has an ";EchoSpec" line of its own.
+void takeLine(FlagsInPass& f, const BoundedString& line) {
   const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
   std::string_view areaText;
   f.isArea = parseAreaLineExceptPath(line, f.area, areaText);
@@ -128,82 +114,64 @@ bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const GroupTable
     f.ownEchoSpec = f.echoSpecSeen && !f.echoSpecTaken;
     f.echoSpecTaken = f.echoSpecSeen;
   }
-  if (!f.isArea || !slotOf(groups, text(f.area.group))) return false;
+}
+
+// Takes one line as the passes take it; gives whether it is an area line
+// that a pass writes, and if so the access class its flags name, if any.
+bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const SlotsByLetter& slots,
+                     std::optional<std::string_view>& accessClass) {
+  takeLine(f, line);
+  if (!f.isArea || !slotOf(slots, text(f.area.group))) return false;
   accessClass = takeAccessClass(f.flagsLeft);
   return true;
 }
 
-// What the survey read learns: for each slot of the group table, the access
-// class that its pass leaves for the pass after it, and the totals of the
-// conversion. The passes carry the class of the latest area with an access
-// flag from pass to pass, so an area early in a pass may take the class of
-// an area further down the file.
+// What the survey gives the analysis, once the group table is complete:
+// for each slot of the group table, the access class that its pass leaves
+// for the pass after it, and the totals of the conversion. The passes carry
+// the class of the latest area with an access flag from pass to pass, so
+// an area early in a pass may take the class of an area further down the
+// file.
 struct Survey {
   std::array<AccessFrom, MaxGroups> afterPass{};
   ConversionTotals totals;
-  /// The tags of the areas written with an ";EchoSpec" line of their own.
-  RepeatedTags tags;
-  /// Whether the configuration holds an ";EchoSpec" line at all, and the
-  /// line of the last one.
-  bool echoSpecLines = false;
-  uint64_t lastEchoSpecLine = 0;
   /// How many passes after the first write the area lines that come before
   /// the first ";EchoSpec" line: each pass begins with the values that the
   /// pass before it ended with, those of the last ";EchoSpec" line.
   uint64_t laterPassesOfEarlyLines = 0;
 };
 
-Survey surveyPasses(LineReader& config, const GroupTable& groups) {
+Survey finishSurvey(const AreaSurvey& s, const GroupTable& groups) {
   // How many slots, and so passes, each letter has.
   std::array<uint8_t, LetterCount> passesOf{};
   for (int slot = 0; slot < groups.count; ++slot) {
     passesOf[indexOf(text(groups.entries[slot].letter))] += 1;
   }
   Survey survey;
-  AccessByLetter lastInPass{};
-  FlagsInPass f;
-  BoundedString line = configurationLine();
-  // Area lines, and those before the first ";EchoSpec" line.
-  uint64_t areaLines = 0;
-  uint64_t earlyLines = 0;
-  readAgain(config);
-  while (!atEnd(config)) {
-    readLine(config, line);
-    const uint64_t lineNumber = config.lineNumber;
-    if (startsWith(text(line), EchoSpecKeyword)) {
-      survey.echoSpecLines = true;
-      survey.lastEchoSpecLine = lineNumber;
-    }
-    std::optional<std::string_view> accessClass;
-    const bool written = takeWrittenArea(f, line, groups, accessClass);
-    if (f.isArea) areaLines += 1;
-    if (f.isArea && !f.echoSpecSeen) {
-      earlyLines += 1;
-    } else if (written) {
-      survey.totals.areas += passesOf[indexOf(text(f.area.group))];
-      if (f.ownEchoSpec) noteTag(survey.tags, bareTag(text(f.area.tag)));
-      if (accessClass) lastInPass[indexOf(text(f.area.group))] = {*accessClass, lineNumber};
-    } else if (f.isArea) {
-      survey.totals.leftOut += 1;
+  for (size_t letter = 0; letter < LetterCount; ++letter) {
+    if (passesOf[letter] == 0) {
+      survey.totals.leftOut += s.areasOf[letter];
+    } else {
+      survey.totals.areas += s.areasOf[letter] * passesOf[letter];
     }
   }
   // The first pass writes the early lines with the values the passes start
   // with, the slot's own letter empty; each later pass with those of the
   // last ";EchoSpec" line, which the file ended with.
-  const std::string_view lastGroup = text(f.area.group);
+  const std::string_view lastGroup = text(s.lines.area.group);
   uint64_t earlyPasses = groups.count > 0 && length(groups.entries[0].letter) == 0 ? 1 : 0;
   for (int slot = 1; slot < groups.count; ++slot) {
     if (text(groups.entries[slot].letter) == lastGroup) survey.laterPassesOfEarlyLines += 1;
   }
   earlyPasses += survey.laterPassesOfEarlyLines;
   if (earlyPasses == 0) {
-    survey.totals.leftOut += earlyLines;
+    survey.totals.leftOut += s.earlyLines;
   } else {
-    survey.totals.areas += earlyLines * earlyPasses;
+    survey.totals.areas += s.earlyLines * earlyPasses;
   }
   AccessFrom carried;
   for (int slot = 0; slot < groups.count; ++slot) {
-    const AccessFrom& last = lastInPass[indexOf(text(groups.entries[slot].letter))];
+    const AccessFrom& last = s.latestAccessOf[indexOf(text(groups.entries[slot].letter))];
     if (last.line != 0) carried = last;
     survey.afterPass[static_cast<size_t>(slot)] = carried;
     // The first division line always stands; a later slot without a letter
@@ -211,9 +179,50 @@ Survey surveyPasses(LineReader& config, const GroupTable& groups) {
     if (slot == 0 || length(groups.entries[slot].letter) > 0) survey.totals.divisions += 1;
   }
   // A run stops at the group line past the table, and writes nothing.
-  if (groups.tooMany) survey.totals = {0, 0, areaLines};
+  if (groups.tooMany) survey.totals = {0, 0, s.areaLines};
   return survey;
 }
+
+}  // namespace
+
+void surveyLine(AreaSurvey& s, const BoundedString& line, uint64_t lineNumber) {
+  FlagsInPass& f = s.lines;
+  if (startsWith(text(line), EchoSpecKeyword)) {
+    s.echoSpecLines = true;
+    s.lastEchoSpecLine = lineNumber;
+  }
+  takeLine(f, line);
+  if (!f.isArea) return;
+  s.areaLines += 1;
+  if (!f.echoSpecSeen) {
+    s.earlyLines += 1;
+    return;
+  }
+  // Taken as if written: the area lines that share an ";EchoSpec" line
+  // share its letter, so a letter that no slot has wastes only its own
+  // flags. Tags of areas that are left out may become candidates too; the
+  // analysis asks only for those of areas written.
+  const size_t letter = indexOf(text(f.area.group));
+  s.areasOf[letter] += 1;
+  if (f.ownEchoSpec) noteTag(s.tags, bareTag(text(f.area.tag)));
+  if (const std::optional<std::string_view> accessClass = takeAccessClass(f.flagsLeft)) {
+    s.latestAccessOf[letter] = {*accessClass, lineNumber};
+  }
+}
+
+GroupTable readGroupsAndSurvey(LineReader& config, AreaSurvey& survey) {
+  GroupTable groups;
+  BoundedString line = configurationLine();
+  while (!atEnd(config)) {
+    readLine(config, line);
+    takeGroupLine(groups, line);
+    surveyLine(survey, line, config.lineNumber);
+  }
+  finishFirstRead(survey.tags);
+  return groups;
+}
+
+namespace {
 
 // A ";Group" line already read: its letter and its line.
 struct GroupSeen {
@@ -226,6 +235,7 @@ struct Analysis {
   const GroupTable& groups;
   const FindingSink& sink;
   std::string_view file;
+  SlotsByLetter slots;
   std::array<AccessFrom, MaxGroups> afterPass{};
   uint64_t lineNumber = 0;
   /// The area values, never cleared, as in the passes.
@@ -245,7 +255,7 @@ struct Analysis {
   /// How many written area lines each group letter has had so far.
   std::array<uint64_t, LetterCount> writtenOfLetter{};
   int groupLines = 0;
-  RepeatedTags tags{};
+  RepeatedTags& tags;
   /// Set for a configuration without ";EchoSpec" lines: its area statements
   /// are the mail tool's own, which --native reads. They get one finding,
   /// at the first, and none each.
@@ -399,7 +409,7 @@ void checkAccessClass(Analysis& a, std::optional<std::string_view> own) {
   }
   AccessFrom from = latest;
   if (from.line == 0) {
-    const int slot = *slotOf(a.groups, text(a.pass.area.group));
+    const int slot = *slotOf(a.slots, text(a.pass.area.group));
     if (slot > 0) from = a.afterPass[static_cast<size_t>(slot - 1)];
   }
   if (from.line == 0) {
@@ -480,7 +490,7 @@ void checkAreaLine(Analysis& a, std::string_view areaText, bool cut) {
     }
     a.echoSpecTaken = true;
     const std::string_view tag = bareTag(text(area.tag));
-    if (!slotOf(a.groups, text(area.group))) {
+    if (!slotOf(a.slots, text(area.group))) {
       std::string message = "area " + quoted(tag) +
                             " is left out: no ;Group line defines its group " +
                             quoted(text(area.group));
@@ -542,7 +552,7 @@ void checkAreaName(Analysis& a) {
   const std::string_view letter = text(a.pass.area.group);
   const uint64_t number = ++a.writtenOfLetter[indexOf(letter)];
   if (number != firstRepeatedName(static_cast<int>(letter.size()))) return;
-  const std::optional<int> slot = slotOf(a.groups, letter);
+  const std::optional<int> slot = slotOf(a.slots, letter);
   report(a, FindingKind::RepeatedName, repeatedNameText(a.groups.entries[*slot], number));
 }
 
@@ -561,23 +571,29 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 ConversionTotals findProblems(LineReader& config, std::string_view path, const GroupTable& groups,
-                              const FindingSink& sink) {
-  Analysis a{.groups = groups, .sink = sink, .file = path};
+                              AreaSurvey& areaSurvey, const FindingSink& sink) {
+  // The analysis notes where it meets each candidate tag first.
+  forgetPlaces(areaSurvey.tags);
+  Analysis a{.groups = groups,
+             .sink = sink,
+             .file = path,
+             .slots = slotsOf(groups),
+             .tags = areaSurvey.tags};
   if (groups.count == 0) {
     reportAt(FindingsAt{sink, path, 1}, FindingKind::NoGroup,
              "no ;Group line defines a group: a run writes no control file and keeps the old one");
   }
-  Survey survey = surveyPasses(config, groups);
+  const Survey survey = finishSurvey(areaSurvey, groups);
   a.afterPass = survey.afterPass;
-  a.lastEchoSpecLine = survey.lastEchoSpecLine;
-  a.earlyLinesWrittenLater = survey.laterPassesOfEarlyLines > 0 && survey.lastEchoSpecLine != 0;
-  a.tags = std::move(survey.tags);
+  a.lastEchoSpecLine = areaSurvey.lastEchoSpecLine;
+  a.earlyLinesWrittenLater =
+      survey.laterPassesOfEarlyLines > 0 && areaSurvey.lastEchoSpecLine != 0;
   BoundedString line = configurationLine();
   readAgain(config);
   while (!atEnd(config)) {
     readLine(config, line);
     a.lineNumber = config.lineNumber;
-    if (!survey.echoSpecLines &&
+    if (!areaSurvey.echoSpecLines &&
         sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) {
       pointToNative(a);
       continue;
@@ -595,7 +611,7 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
     const bool isArea = parseAreaLineExceptPath(line, a.area, areaText);
     if (isEchoSpec) checkEchoSpecLine(a, text(line), cut);
     std::optional<std::string_view> accessClass;
-    const bool written = takeWrittenArea(a.pass, line, groups, accessClass);
+    const bool written = takeWrittenArea(a.pass, line, a.slots, accessClass);
     if (isArea) {
       takeAreaPath(line, areaText, a.area);
       checkAreaLine(a, areaText, cut);

@@ -24,9 +24,10 @@ Findings findingsOf(const std::string& config) {
   files.setFile("in.cfg", config);
   LineReader file;
   EXPECT_TRUE(openForReading(file, files, "in.cfg").ok());
-  const GroupTable groups = readGroups(file);
+  AreaSurvey survey;
+  const GroupTable groups = readGroupsAndSurvey(file, survey);
   Findings found;
-  findProblems(file, "in.cfg", groups, [&](const Finding& f) {
+  findProblems(file, "in.cfg", groups, survey, [&](const Finding& f) {
     found.emplace_back(f.line, std::string(f.text));
   });
   // The run closes the file; the analysis leaves it as it found it.

@@ -2,6 +2,8 @@
 // reading the configuration again from its first line.
 #include "conversion/annotated_reading.h"
 
+#include <utility>
+
 #include "conversion/annotated_findings.h"
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
@@ -16,23 +18,48 @@ namespace {
 // One area pass for the group in slot `slot` (from 0): its areas, the end
 // of its division and, when the next slot calls for it, the next division
 // line.
+//
+// An ";EchoSpec" line of another group is not cut: only its letter is
+// looked at, and the line is kept aside. The area lines after it are of
+// that group too, until the next ";EchoSpec" line, so none of them is
+// written; the kept line is cut into the area values only when the pass
+// ends on it, since the next pass starts with the values this one ends
+// with.
 void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
                  const GroupTable& groups, int slot, AreaState& state) {
   const GroupEntry& entry = groups.entries[slot];
+  const std::string_view letter = text(entry.letter);
   readAgain(config);
-  BoundedString line = configurationLine();
+  BoundedString lines[2] = {configurationLine(), configurationLine()};
+  BoundedString* line = &lines[0];
+  BoundedString* keptAside = &lines[1];
+  bool otherGroup = false;
   beginDivision(naming, entry);
   while (!atEnd(config)) {
-    readLine(config, line);
-    std::string_view areaText;
-    if (!parseAreaLineExceptPath(line, state.area, areaText)) continue;
-    if (text(state.area.group) != text(entry.letter)) continue;
+    readLine(config, *line);
+    std::string_view areaText = text(*line);
+    if (startsWith(areaText, EchoSpecKeyword)) {
+      if (echoSpecGroup(areaText) != letter) {
+        otherGroup = true;
+        std::swap(line, keptAside);
+        continue;
+      }
+      otherGroup = false;
+      const EchoSpecParts parts = echoSpecParts(areaText);
+      takeEchoSpecLine(*line, state.area);
+      areaText = parts.afterDescription;
+    } else if (otherGroup) {
+      continue;
+    }
+    if (!startsWith(areaText, AreaKeyword)) continue;
+    if (text(state.area.group) != letter) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
-    takeAreaPath(line, areaText, state.area);
+    takeAreaPath(*line, areaText, state.area);
     takeFlags(state);
     writeAreaBlock(control, naming, entry, state);
   }
+  if (otherGroup) takeEchoSpecLine(*keptAside, state.area);
   writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;
@@ -58,7 +85,7 @@ class AnnotatedReading final : public ConfigurationReader {
   AnnotatedReading(LineReader& config, std::string_view path) : config_(config), path_(path) {}
 
   Discovery discoverDivisions() override {
-    groups_ = readGroups(config_);
+    groups_ = readGroupsAndSurvey(config_, survey_);
     Discovery found;
     if (groups_.count == 0) {
       found.outcome = Discovery::Outcome::NoGroup;
@@ -85,7 +112,7 @@ class AnnotatedReading final : public ConfigurationReader {
   void checkUnchanged() override { tarvolin::checkUnchanged(config_); }
 
   ConversionTotals findProblems(const FindingSink& sink) override {
-    return tarvolin::findProblems(config_, path_, groups_, sink);
+    return tarvolin::findProblems(config_, path_, groups_, survey_, sink);
   }
 
   std::vector<FileIdentity> inputs() const override { return {config_.file->identity()}; }
@@ -96,6 +123,7 @@ class AnnotatedReading final : public ConfigurationReader {
   LineReader& config_;
   std::string path_;
   GroupTable groups_;
+  AreaSurvey survey_;
 };
 
 }  // namespace

@@ -9,33 +9,53 @@ namespace tarvolin {
 
 namespace {
 
-// ";EchoSpec", one skipped character, the tag up to and with its ending
-// blank, the group letter, two skipped characters, the description up to a
-// double quote, and after one more skipped character the flags. Gives what
+// Copies the parts of an ";EchoSpec" line into the area values; gives what
 // follows the description.
-std::string_view cutEchoSpec(const BoundedString& line, AreaSpec& area) {
-  std::string_view rest = dropFront(text(line), beforeValues(EchoSpecKeyword));
-  const int blank = positionOf(' ', rest);
-  assignPart(area.tag, line, front(rest, blank));
-  rest = dropFront(rest, blank);
-  assignPart(area.group, line, front(rest, 1));
-  rest = dropFront(rest, 3);
-  const int quote = positionOf('"', rest);
-  assignPart(area.description, line, front(rest, quote - 1));
-  rest = dropFront(rest, quote);
-  assignPart(area.flags, line, dropFront(rest, 1));
-  return rest;
+std::string_view takeEchoSpec(const BoundedString& line, const EchoSpecParts& parts,
+                              AreaSpec& area) {
+  assignPart(area.tag, line, parts.tag);
+  assignPart(area.group, line, parts.group);
+  assignPart(area.description, line, parts.description);
+  assignPart(area.flags, line, parts.flags);
+  return parts.afterDescription;
 }
 
-
 }  // namespace
+
+// ";EchoSpec", one skipped character, the tag up to and with its ending
+// blank, the group letter, two skipped characters, the description up to a
+// double quote, and after one more skipped character the flags.
+std::string_view echoSpecGroup(std::string_view line) {
+  std::string_view rest = dropFront(line, beforeValues(EchoSpecKeyword));
+  return front(dropFront(rest, positionOf(' ', rest)), 1);
+}
+
+EchoSpecParts echoSpecParts(std::string_view line) {
+  EchoSpecParts parts;
+  std::string_view rest = dropFront(line, beforeValues(EchoSpecKeyword));
+  const int blank = positionOf(' ', rest);
+  parts.tag = front(rest, blank);
+  rest = dropFront(rest, blank);
+  parts.group = front(rest, 1);
+  rest = dropFront(rest, 3);
+  const int quote = positionOf('"', rest);
+  parts.description = front(rest, quote - 1);
+  rest = dropFront(rest, quote);
+  parts.flags = dropFront(rest, 1);
+  parts.afterDescription = rest;
+  return parts;
+}
+
+void takeEchoSpecLine(const BoundedString& line, AreaSpec& area) {
+  (void)takeEchoSpec(line, echoSpecParts(text(line)), area);
+}
 
 bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
                              std::string_view& areaText) {
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
-  if (startsWith(rest, EchoSpecKeyword)) rest = cutEchoSpec(line, area);
+  if (startsWith(rest, EchoSpecKeyword)) rest = takeEchoSpec(line, echoSpecParts(rest), area);
   if (!startsWith(rest, AreaKeyword)) return false;
   areaText = rest;
   return true;

@@ -27,6 +27,28 @@ struct AreaSpec {
   BoundedString path = boundedString(PathCapacity);
 };
 
+/// The parts of an ";EchoSpec" line, views of it: the tag with the blank
+/// that ends it, the group letter, the description, the flags, and what
+/// follows the description (an area line when it begins with the area
+/// keyword).
+struct EchoSpecParts {
+  std::string_view tag;
+  std::string_view group;
+  std::string_view description;
+  std::string_view flags;
+  std::string_view afterDescription;
+};
+
+/// Cuts a line that begins with the ";EchoSpec" keyword into its parts.
+EchoSpecParts echoSpecParts(std::string_view line);
+
+/// The group letter alone of such a line, as echoSpecParts cuts it: what an
+/// area pass needs of the ";EchoSpec" lines of other groups.
+std::string_view echoSpecGroup(std::string_view line);
+
+/// Takes such a line into `area`: tag, group, description and flags.
+void takeEchoSpecLine(const BoundedString& line, AreaSpec& area);
+
 /// Takes one configuration line (LineCapacity characters at most) into
 /// `area` and tells whether it is an area line, in two steps, for the area
 /// passes: everything but the path of an area line, whose text from its

@@ -68,8 +68,13 @@ void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text
 
 void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
                   std::string_view signs) {
-  const size_t at = value.find_first_of(signs);
-  if (at == std::string_view::npos) return;
+  // A set of the signs, looked up once per character: find_first_of would
+  // search the signs anew for every character of the value.
+  bool isSign[256] = {};
+  for (const char sign : signs) isSign[static_cast<unsigned char>(sign)] = true;
+  size_t at = 0;
+  while (at < value.size() && !isSign[static_cast<unsigned char>(value[at])]) ++at;
+  if (at == value.size()) return;
   reportAt(place, FindingKind::CutSign,
          std::string(what) + " holds " + quoted(value.substr(at, 1)) +
              ": the host cuts it there and keeps " + quoted(value.substr(0, at)));

@@ -5,18 +5,22 @@
 
 namespace tarvolin {
 
+void takeGroupLine(GroupTable& groups, const BoundedString& line) {
+  if (!isGroupLine(text(line))) return;
+  if (groups.count == MaxGroups) {
+    groups.tooMany = true;
+    return;
+  }
+  parseGroupLine(line, groups.entries[groups.count]);
+  groups.count += 1;
+}
+
 GroupTable readGroups(LineReader& config) {
   GroupTable groups;
   BoundedString line = configurationLine();
   while (!atEnd(config)) {
     readLine(config, line);
-    if (!isGroupLine(text(line))) continue;
-    if (groups.count == MaxGroups) {
-      groups.tooMany = true;
-      continue;
-    }
-    groups.entries[groups.count] = parseGroupLine(line);
-    groups.count += 1;
+    takeGroupLine(groups, line);
   }
   return groups;
 }

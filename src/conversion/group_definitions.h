@@ -32,6 +32,10 @@ struct GroupTable {
   bool tooMany = false;
 };
 
+/// Takes one line of the group pass into `groups`: a ";Group" line fills
+/// the next slot, or, with every slot filled, sets `tooMany`.
+void takeGroupLine(GroupTable& groups, const BoundedString& line);
+
 /// Reads `config`, open at its first line, to its end and gathers the groups
 /// of its ";Group" lines. The file stays open for the passes that follow.
 GroupTable readGroups(LineReader& config);

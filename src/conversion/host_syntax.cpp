@@ -17,11 +17,27 @@ bool isDigits(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The access flags by letter: every area line of every pass asks for its
+// flags' classes. Index 0 means none; otherwise the flag's place plus one.
+struct AccessFlagIndex {
+  uint8_t byLetter[256] = {};
+  constexpr AccessFlagIndex() {
+    for (size_t i = std::size(AccessFlags); i > 0; --i) {
+      byLetter[static_cast<unsigned char>(AccessFlags[i - 1].letter)] = static_cast<uint8_t>(i);
+    }
+  }
+};
+
+constexpr AccessFlagIndex AccessFlagsByLetter;
+
+}  // namespace
+
 std::optional<std::string_view> accessClassOf(char letter) {
-  const auto* flag = std::find_if(std::begin(AccessFlags), std::end(AccessFlags),
-                                  [letter](const AccessFlag& f) { return f.letter == letter; });
-  if (flag == std::end(AccessFlags)) return std::nullopt;
-  return flag->accessClass;
+  const uint8_t at = AccessFlagsByLetter.byLetter[static_cast<unsigned char>(letter)];
+  if (at == 0) return std::nullopt;
+  return AccessFlags[at - 1].accessClass;
 }
 
 bool isFlagLetter(char letter) {

@@ -318,8 +318,8 @@ TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
       "Include sub.cfg\r\n;EchoSpec U X \"Other\" -n\r\nEchoarea U q -z\r\n";
   const std::string sub = "EchoArea V /msg/v -$gB\r\n";
   // Without --native the configuration is opened with its first block,
-  // which the group pass reads; the findings read it twice more, each time
-  // after a look at its stamp. With --native the first pass looks at the
+  // which the group pass reads, and the findings' survey with it; the
+  // findings read it once more, after a look at its stamp. With --native the first pass looks at the
   // stamp twice, and opens the included file; the findings pass looks at
   // both files' stamps first.
   const std::vector<std::string> annotated = {"--check", In};
@@ -337,10 +337,8 @@ TEST(RunSequenceFaults, CheckStopsWhereTheConfigurationCannotBeRead) {
     Action action;
     std::string errors;
   } rows[] = {
-      {"a read of the findings' first pass fails", annotated, "read", In, 2, Fail, readingFailed},
-      {"a read of the findings' second pass fails", annotated, "read", In, 3, Fail, readingFailed},
-      {"changed before the findings' first pass", annotated, "stamp", In, 2, Change, changed},
-      {"changed before the findings' second pass", annotated, "stamp", In, 3, Change, changed},
+      {"a read of the findings fails", annotated, "read", In, 2, Fail, readingFailed},
+      {"changed before the findings", annotated, "stamp", In, 2, Change, changed},
       {"a read of the first pass fails", native, "read", In, 2, Fail, readingFailed},
       {"a read of the findings fails", native, "read", In, 3, Fail, readingFailed},
       {"changed before the first pass", native, "stamp", In, 2, Change, changed},

@@ -43,6 +43,12 @@ void noteTag(RepeatedTags& tags, std::string_view tag) {
   if (seenBefore) tags.candidates.emplace(hash, 0);
 }
 
+void finishFirstRead(RepeatedTags& tags) { tags.filter.reset(); }
+
+void forgetPlaces(RepeatedTags& tags) {
+  for (auto& candidate : tags.candidates) candidate.second = 0;
+}
+
 uint64_t earlierPlaceOf(RepeatedTags& tags, std::string_view tag, uint64_t place) {
   const auto candidate = tags.candidates.find(tagHash(tag));
   if (candidate == tags.candidates.end()) return 0;

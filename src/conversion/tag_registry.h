@@ -36,6 +36,12 @@ uint64_t tagHash(std::string_view tag);
 /// The first read: notes `tag`.
 void noteTag(RepeatedTags& tags, std::string_view tag);
 
+/// After the first read: the filter is let go; the candidates stay.
+void finishFirstRead(RepeatedTags& tags);
+
+/// Before a second read: no candidate has been met in it yet.
+void forgetPlaces(RepeatedTags& tags);
+
 /// The second read, in the same order: `tag` stands at `place` (not 0).
 /// Gives the place of an earlier area with the same tag, or 0 for the first.
 uint64_t earlierPlaceOf(RepeatedTags& tags, std::string_view tag, uint64_t place);
