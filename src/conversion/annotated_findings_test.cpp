@@ -139,9 +139,7 @@ TEST(Findings, EachKindAtItsLine) {
         {6, "group letter is missing: the letter is the 9th character of the line, after ';Group "
             "\"'"},
         {6, "division text is empty: the host expects an access class, a display file and a "
-            "description there, such as 'Normal . Hobbies'"},
-        {6, "origin does not begin with two addresses: the host takes '' and '' as network "
-            "addresses; begin it with '. .' or two addresses zone:net/node"}}},
+            "description there, such as 'Normal . Hobbies'"}}},
       // What the host misreads on ";Group" and ";EchoSpec" lines.
       {{";Group \"A Hobbies\" The Hobby Board", ";Group \"B Normal . Fifty; or more\" . 2:280/1 x%",
         ";EchoSpec SALE A \"50% off\" -n", "Echoarea SALE c:\\msg\\sale -z"},

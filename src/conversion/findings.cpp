@@ -34,6 +34,9 @@ void checkDivisionText(const FindingsAt& place, std::string_view division) {
 }
 
 void checkOrigin(const FindingsAt& place, std::string_view origin) {
+  // An origin that says nothing gives its areas no Origin line: the host
+  // takes its own name and addresses.
+  if (originSaysNothing(origin)) return;
   const Words addresses = firstWords(origin, 2);
   if (!isDotOrAddress(addresses.word[0]) || !isDotOrAddress(addresses.word[1])) {
     reportAt(place, FindingKind::OriginAddress,

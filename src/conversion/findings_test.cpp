@@ -75,6 +75,14 @@ TEST(Findings, BothReadingsAgreeOnGroupLinesAndValues) {
        {"1 cut-sign"}},
       {"origin without addresses", {";Group \"A Normal . Hobbies\" The Hobby Board", EchoSpec, Area},
        {"1 origin-address"}},
+      // An origin that says nothing (none, or '. .' alone) gives no Origin
+      // line; addresses without a text give one with an empty text.
+      {"origin empty", {";Group \"A Normal . Hobbies\"", EchoSpec, Area}, {}},
+      {"origin of two dots alone", {";Group \"A Normal . Hobbies\" . .", EchoSpec, Area}, {}},
+      {"origin of two dots and a text", {";Group \"A Normal . Hobbies\" . . Board", EchoSpec, Area},
+       {}},
+      {"origin of addresses without a text",
+       {";Group \"A Normal . Hobbies\" 2:5020/828 .", EchoSpec, Area}, {"1 origin-text"}},
       {"origin address too large",
        {";Group \"A Normal . Hobbies\" 2:99999/1 . Board", EchoSpec, Area}, {"1 origin-address"}},
       {"origin with a cut sign", {";Group \"A Normal . Hobbies\" . . 50% off", EchoSpec, Area},
