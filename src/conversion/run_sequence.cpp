@@ -153,7 +153,8 @@ void showHelp(Console& console) {
   showLine(console, "  --renumber       name every area by its place, not as the old control file");
   showLine(console, "  --line-end=lf    end the control file's lines with LF");
   showLine(console, "  --line-end=crlf  end them with CR LF; without either, the line ends follow");
-  showLine(console, "                   the control file replaced (the system's for a new one)");
+  showLine(console, "                   the control file replaced; a new one gets the system's,");
+  showLine(console, "                   LF (CR LF on Windows), since a Unix host misreads CR LF");
   showLine(console, "  --help           show this text");
   showLine(console, "  --version        show the version");
   showLine(console, "  --               end the options: the words after it are paths");
@@ -637,10 +638,10 @@ void warnOfDropped(Console& console, std::string_view controlPath, const OldCont
                  (old.outsideLines == 1 ? " line" : " lines") + " outside its areas";
     }
   } else {
-    warning += std::to_string(old.outsideLines) +
-               (old.outsideLines == 1 ? " line" : " lines") +
-               " of the old control file outside its areas, which this program does not write, "
-               "are kept in " + side;
+    const bool one = old.outsideLines == 1;
+    warning += std::to_string(old.outsideLines) + (one ? " line" : " lines") +
+               " of the old control file outside its areas, which this program does not write, " +
+               (one ? "is" : "are") + " kept in " + side;
   }
   warning += "; keep hand-written areas in a file of their own that the host's main control "
              "file includes beside this one";
