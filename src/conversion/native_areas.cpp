@@ -555,8 +555,7 @@ bool walkSources(Pass& p) {
       depth -= 1;
       continue;
     }
-    const size_t n = readLineInto(f, p.s.line.data(), NativeLineCapacity);
-    const std::string_view line(p.s.line.data(), n);
+    const std::string_view line = readLineView(f, p.s.line.data(), NativeLineCapacity);
     const NativePlace place{source, f.lineNumber};
     if (f.lineCut) {
       report(p, place, FindingKind::LongLine,

@@ -117,31 +117,30 @@ bool skipRestOfLine(LineReader& f, const Where& where) {
   return skipped;
 }
 
-// The bytes up to 26 (Ctrl-Z) among the 64 at `p`, as a mask with bit i for
-// byte i. CR, LF and Ctrl-Z are among them, found with one comparison per 16
-// bytes instead of three; the others (a tab, a byte 0) are rare in a
-// configuration and are told apart afterwards.
+// The CR, LF and Ctrl-Z bytes among the 64 at `p`, as a mask with bit i for
+// byte i. Compared exactly: the tabs of a configuration's aligned columns
+// are no candidates to look at again.
 uint64_t findControls64(const char* p) {
 #if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(CR);
+  const __m128i lf = _mm_set1_epi8(LF);
   const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
   uint64_t mask = 0;
   for (size_t i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    // A byte minus 26, floored at 0, is 0 exactly for the bytes up to 26.
-    const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, ctrlZ), _mm_setzero_si128());
-    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * i);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                     _mm_cmpeq_epi8(v, ctrlZ));
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
   }
   return mask;
 #else
   uint64_t mask = 0;
   for (int i = 0; i < 64; ++i) {
-    if (static_cast<unsigned char>(p[i]) <= CtrlZ) mask |= uint64_t{1} << i;
+    if (p[i] == CR || p[i] == LF || p[i] == CtrlZ) mask |= uint64_t{1} << i;
   }
   return mask;
 #endif
 }
-
-bool isLineStop(char c) { return c == CR || c == LF || c == CtrlZ; }
 
 // The file offset of the first CR, LF or Ctrl-Z from the position on,
 // looked for in steps of 64 bytes from where the latest search left off.
@@ -156,20 +155,15 @@ uint64_t findNextStop(LineReader& f) {
     mask = findControls64(f.block.data() + (start - f.blockStart));
   }
   // Bytes in front of the position belong to lines already read.
-  uint64_t candidates = mask & (~uint64_t{0} << (f.position - start));
-  for (;;) {
-    for (; candidates != 0; candidates &= candidates - 1) {
-      const uint64_t at = start + static_cast<uint64_t>(std::countr_zero(candidates));
-      if (isLineStop(f.block[at - f.blockStart])) {
-        f.scanStart = start;
-        f.scanMask = mask;
-        return at;
-      }
-    }
+  uint64_t stops = mask & (~uint64_t{0} << (f.position - start));
+  while (stops == 0) {
     start += 64;
     if (start + 64 > blockEnd) return UINT64_MAX;
-    mask = candidates = findControls64(f.block.data() + (start - f.blockStart));
+    mask = stops = findControls64(f.block.data() + (start - f.blockStart));
   }
+  f.scanStart = start;
+  f.scanMask = mask;
+  return start + static_cast<uint64_t>(std::countr_zero(stops));
 }
 
 // Reads the next line when the line, its line end and the byte after it all
@@ -177,7 +171,10 @@ uint64_t findNextStop(LineReader& f) {
 // the value takes: the common case, which needs no fetch and no state table.
 // False, with the position and the end mark unchanged, in every other case;
 // the general reading then takes the line.
-bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
+// With `Copy` false the characters are not copied: `at` gets where they
+// stand in the block.
+template <bool Copy>
+bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got, const char*& at) {
   const uint64_t stopAt = findNextStop(f);
   if (stopAt == UINT64_MAX) return false;
   const size_t offset = static_cast<size_t>(f.position - f.blockStart);
@@ -192,13 +189,16 @@ bool takeLineInBlock(LineReader& f, const LineDestination& dest, size_t& got) {
   // to a Ctrl-Z, which is not passed over and sets the end mark.
   const size_t taken = std::min(lineLength, capacity);
   if (*stop == CtrlZ && lineLength <= capacity) return false;
-  // A short value is copied as one fixed-size piece, which may take bytes
-  // after the line along; they lie beyond the value's length.
-  if (taken <= 128 && dest.storage >= 128 && offset + 128 <= f.block.size()) {
-    std::memcpy(dest.chars, p, 128);
-  } else {
-    std::memcpy(dest.chars, p, taken);
+  if constexpr (Copy) {
+    // A short value is copied as one fixed-size piece, which may take bytes
+    // after the line along; they lie beyond the value's length.
+    if (taken <= 128 && dest.storage >= 128 && offset + 128 <= f.block.size()) {
+      std::memcpy(dest.chars, p, 128);
+    } else {
+      std::memcpy(dest.chars, p, taken);
+    }
   }
+  at = p;
   if (*stop == CtrlZ) {
     got = taken;
     f.position = stopAt;
@@ -351,7 +351,8 @@ void atEndOfUnopened(const Where& where) { throwIoFailure(InOutError, notOpen(),
 void readLine(LineReader& f, BoundedString& dest, const Where& where) {
   const LineDestination into{dest.chars, static_cast<size_t>(dest.capacity), sizeof dest.chars};
   size_t taken = 0;
-  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
+  const char* at = nullptr;
+  if (isOpen(f) && takeLineInBlock<true>(f, into, taken, at)) {
     f.lineNumber += 1;
   } else {
     taken = readLineGenerally(f, into, where);
@@ -362,11 +363,23 @@ void readLine(LineReader& f, BoundedString& dest, const Where& where) {
 size_t readLineInto(LineReader& f, char* chars, size_t capacity, const Where& where) {
   const LineDestination into{chars, capacity, capacity};
   size_t taken = 0;
-  if (isOpen(f) && takeLineInBlock(f, into, taken)) {
+  const char* at = nullptr;
+  if (isOpen(f) && takeLineInBlock<true>(f, into, taken, at)) {
     f.lineNumber += 1;
     return taken;
   }
   return readLineGenerally(f, into, where);
+}
+
+std::string_view readLineView(LineReader& f, char* chars, size_t capacity, const Where& where) {
+  const LineDestination into{chars, capacity, capacity};
+  size_t taken = 0;
+  const char* at = nullptr;
+  if (isOpen(f) && takeLineInBlock<false>(f, into, taken, at)) {
+    f.lineNumber += 1;
+    return {at, taken};
+  }
+  return {chars, readLineGenerally(f, into, where)};
 }
 
 void closeReader(LineReader& f, const Where& where) {

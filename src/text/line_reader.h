@@ -45,8 +45,8 @@ struct LineReader {
   /// the value holds.
   bool lineCut = false;
   /// The 64 bytes of the block from file offset `scanStart` on have been
-  /// looked at: bit i of `scanMask` is set when byte scanStart + i is 26
-  /// (Ctrl-Z) or below. Lets the next line go on from there without looking
+  /// looked at: bit i of `scanMask` is set when byte scanStart + i is a CR,
+  /// an LF or a Ctrl-Z. Lets the next line go on from there without looking
   /// at the same bytes again. Forgotten whenever a block is read.
   uint64_t scanStart = UINT64_MAX;
   uint64_t scanMask = 0;
@@ -107,6 +107,12 @@ void readLine(LineReader& f, BoundedString& dest, const Where& where = Where::cu
 /// as after readLine, whether the line held more.
 size_t readLineInto(LineReader& f, char* chars, size_t capacity,
                     const Where& where = Where::current());
+
+/// readLineInto without a copy where it can: the line's characters as they
+/// stand in the reader's block, or, for a line that does not lie whole in
+/// the block, as copied into `chars`. The view holds until the next read.
+std::string_view readLineView(LineReader& f, char* chars, size_t capacity,
+                              const Where& where = Where::current());
 
 /// Closes the file.
 void closeReader(LineReader& f, const Where& where = Where::current());
