@@ -133,11 +133,11 @@ std::string_view valueAfter(std::string_view line, std::string_view first) {
 // Gives each tagged block its tag key, and enters the first block of each
 // key in the table of `old.byTag`.
 void indexTags(OldControlFile& old) {
-  size_t tagged = 0;
-  for (const OldArea& area : old.areas) tagged += area.tag.empty() ? 0 : 1;
-  if (tagged == 0) return;
+  // Sized by the blocks, tagged or not: nearly every block has a tag, and
+  // they are not counted first.
+  if (old.areas.empty()) return;
   size_t slots = 16;
-  while (slots < 2 * tagged) slots *= 2;
+  while (slots < 2 * old.areas.size()) slots *= 2;
   const size_t mask = slots - 1;
   old.byTag.assign(slots, 0);
   // A block line takes 8 bytes at least and the file at most MaxFileSize,

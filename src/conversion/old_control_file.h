@@ -36,8 +36,9 @@ uint64_t valueHash(std::string_view value);
 inline constexpr uint64_t NoValueLine = 0;
 
 /// The texts of the old file's blocks, their names and tags, kept in large
-/// pieces that never move once written, so that a block holds views of its
-/// texts and not strings of its own, and a million of them are freed at once.
+/// pieces that never move once written: a block holds views of its texts,
+/// not strings of its own, and the texts of a million blocks are a few
+/// hundred allocations. Moved with the pieces, never copied.
 struct KeptTexts {
   std::vector<std::unique_ptr<char[]>> pieces;
   /// Where the piece being filled has room, and how much.
