@@ -194,15 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  ? console.errors.substr(keptCrLf.size())
                                  : console.errors;
 
-  // --check reads the same configuration three times, once for the groups
-  // and twice for the findings (without a group, once more for EchoArea
-  // statements, to point to --native), lists every finding and then a
-  // summary, and never touches the control file.
+  // --check reads the same configuration twice, once for the groups and
+  // the findings' survey and once for the findings (without a group, once
+  // more for EchoArea statements, to point to --native), lists every
+  // finding and then a summary, and never touches the control file.
   files.configOpens = 0;
   files.configRewinds = 0;
   RecordingConsole checkConsole;
   const int checkStatus = runInProcess(files.seam, checkConsole, {"--check", InputName});
-  check(files.configOpens == 1 && files.configRewinds == (groups == 0 ? 3u : 2u));
+  check(files.configOpens == 1 && files.configRewinds == (groups == 0 ? 2u : 1u));
   check(files.memory.fileContents(OutputName) == out);
   // The line with the number of findings ends what --check writes.
   const std::string_view checkText = checkConsole.text;
@@ -237,10 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(status == ExitSuccess);
   check(dialogue.ends_with("Finished!\r\n"));
   check(console.errors.starts_with(keptCrLf));
-  // The configuration is opened once: one pass for the groups, then one per
-  // group (at most 21 in all), and two for the findings, each from its
-  // first byte.
-  check(configOpens == 1 && configRewinds == groups + 2);
+  // The configuration is opened once: one pass for the groups and the
+  // findings' survey, then one per group (at most 21 in all), and one for
+  // the findings, each from its first byte.
+  check(configOpens == 1 && configRewinds == groups + 1);
   // The run shows the first of the findings that --check lists, at most
   // MaxShownFindings, and says so when there are more; a clean run writes
   // nothing on standard error.
