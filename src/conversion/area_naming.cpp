@@ -9,6 +9,9 @@ namespace tarvolin {
 
 namespace {
 
+// The most blocks of one tag looked at for an area.
+constexpr int MaxSameTagBlocks = 64;
+
 // "Desc, ACS": the values of `values` that differ from those of `old`.
 std::string changedValues(const OldArea& old, const BlockValues& values) {
   std::string names;
@@ -80,8 +83,29 @@ BoundedString nameNextArea(AreaNaming& naming, const GroupEntry& entry,
       !sameTag(old->areas[place].tag, tag)) {
     place = firstBlockOfTag(*old, tagKey(tag));
   }
+  // Of the blocks of this tag not yet taken, the first in the division
+  // being written, else the first: a division whose letter stands twice
+  // holds the same tags twice.
+  if (place != NoOldArea && (old->areas[place].taken ||
+                             old->areas[place].division != naming.oldDivision)) {
+    size_t untaken = NoOldArea;
+    // A tag given to more areas than this is a mistake the findings tell;
+    // its later areas are named as new rather than searched for.
+    int steps = MaxSameTagBlocks;
+    for (size_t at = place; at != NoOldArea && steps-- > 0;) {
+      const OldArea& block = old->areas[at];
+      if (!block.taken) {
+        if (block.division == naming.oldDivision) {
+          untaken = at;
+          break;
+        }
+        if (untaken == NoOldArea) untaken = at;
+      }
+      at = block.nextOfTag == 0 ? NoOldArea : block.nextOfTag - 1;
+    }
+    place = untaken;
+  }
   OldArea* match = place == NoOldArea ? nullptr : &old->areas[place];
-  if (match != nullptr && match->taken) match = nullptr;
   BoundedString name = boundedString(MaxCapacity);
   if (naming.renumber) {
     name = areaNameFor(entry, static_cast<int32_t>(naming.written));

@@ -151,6 +151,56 @@ TEST(AreaNaming, NamesKeptAndNumbersTakenTable) {
   }
 }
 
+// The old blocks as the host reads them: a division line ends a block whose
+// end line is missing, and the blocks of a division whose letter stands
+// twice keep their names, run after run.
+TEST(AreaNaming, OldBlocksAreFoundAsTheHostReadsThem) {
+  // A second run over the control file of the first changes nothing.
+  MemoryFileSystem twice;
+  twice.setFile("in.cfg",
+                ";Group \"A Normal . One\" . . Board\n;Group \"A Normal . Two\" . . Board\n"
+                ";EchoSpec T A \"D\" -n\nEchoarea T p -z\n");
+  ASSERT_EQ(runInProcess(twice, {"in.cfg", "out.ctl"}).status, ExitSuccess);
+  const std::string first = twice.fileContents("out.ctl").value_or("");
+  for (int run = 2; run <= 3; ++run) {
+    const InProcessRun again = runInProcess(twice, {"in.cfg", "out.ctl"});
+    EXPECT_EQ(again.status, ExitSuccess);
+    EXPECT_EQ(twice.fileContents("out.ctl"), first) << "run " << run;
+    EXPECT_EQ(reportOf(again.console.errors), "") << "run " << run;
+    EXPECT_FALSE(twice.fileContents("out.ctl.dropped").has_value());
+  }
+
+  // A block without its end line, before the end of its division.
+  std::string old = oldControl({"A A1 ONE", "A A2 GONE", "B B1 TWO"});
+  for (const std::string tag : {"ONE", "GONE"}) {
+    const size_t block = old.find("Tag             " + tag);
+    const size_t end = old.find("End MsgArea\n\n", block);
+    old.erase(end, std::string("End MsgArea\n\n").size());
+  }
+  MemoryFileSystem files;
+  files.setFile("in.cfg", configuration({"ONE A", "TWO B"}));
+  files.setFile("out.ctl", old);
+  const InProcessRun run = runInProcess(files, {"--native", "in.cfg", "out.ctl"});
+  EXPECT_EQ(run.status, ExitSuccess);
+  const std::string control = files.fileContents("out.ctl").value_or("");
+  EXPECT_EQ(blocksOf(control), (std::vector<std::string>{"A1 ONE", "B1 TWO"}));
+  // Two divisions, each begun and ended once: no division line became a
+  // statement of the block before it.
+  const auto count = [&](const std::string& word) {
+    size_t n = 0;
+    for (size_t at = control.find(word); at != std::string::npos; at = control.find(word, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("MsgDivisionBegin"), 2u) << control;
+  EXPECT_EQ(count("MsgDivisionEnd"), 2u) << control;
+  EXPECT_EQ(reportOf(run.console.errors), "1 area removed: GONE (was A2)\n");
+  const std::string dropped = files.fileContents("out.ctl.dropped").value_or("");
+  EXPECT_NE(dropped.find("MsgArea A2\n"), std::string::npos) << dropped;
+  EXPECT_EQ(dropped.find("MsgDivision"), std::string::npos) << dropped;
+}
+
 // A report names the first MaxNamedChanges areas of a kind and counts the
 // rest, so that it stays short and small for a configuration of many.
 TEST(AreaNaming, ReportNamesTheFirstAreasAndCountsTheRest) {

@@ -27,6 +27,11 @@ constexpr size_t BlockSize = 65536;
 // of it gets a piece of its own, so that little room is left unused.
 constexpr size_t TextPieceSize = 65536;
 
+// The longest line of an old control file: the host reads far shorter
+// ones, and a longer line (a file that is no control file) would have to be
+// held whole, however large.
+constexpr size_t MaxLineLength = 65536;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
@@ -41,6 +46,13 @@ std::string_view wordAt(std::string_view line, size_t& at) {
   const size_t start = at;
   while (at < line.size() && !isBlank(line[at])) ++at;
   return line.substr(start, at - start);
+}
+
+// A line of the old file longer than MaxLineLength stops the reading.
+[[noreturn]] void throwLineTooLong() {
+  throwIoFailure(InOutError,
+                 failedWith(StatusKind::IoError, 0, "a line longer than 64 KiB: no control file"),
+                 Where::current());
 }
 
 // Hands `take` each line of the file, without its LF and a CR before it.
@@ -71,12 +83,14 @@ void eachLine(const ReadAt& read, Take&& take) {
       if (carried.empty()) {
         take(lineOf(rest.substr(0, end)));
       } else {
+        if (carried.size() + end > MaxLineLength) throwLineTooLong();
         carried.append(rest.substr(0, end));
         take(lineOf(carried));
         carried.clear();
       }
       rest.remove_prefix(end + 1);
     }
+    if (carried.size() + rest.size() > MaxLineLength) throwLineTooLong();
     carried.append(rest);
   }
   if (!carried.empty()) take(lineOf(carried));
@@ -95,17 +109,19 @@ LineRole roleOf(std::string_view line, bool inBlock, std::string_view& first,
     word = wordAt(line, at);
     return LineRole::AreaBegin;
   }
+  // A division line ends a block whose end line is missing: it is never
+  // one of the block's own statements.
+  if (sameIgnoringCapitals(first, "MsgDivisionBegin")) {
+    word = wordAt(line, at);
+    return LineRole::DivisionBegin;
+  }
+  if (sameIgnoringCapitals(first, "MsgDivisionEnd")) return LineRole::DivisionEnd;
   if (inBlock) {
     if (sameIgnoringCapitals(first, "End") && sameIgnoringCapitals(wordAt(line, at), "MsgArea")) {
       return LineRole::AreaEnd;
     }
     return LineRole::InBlock;
   }
-  if (sameIgnoringCapitals(first, "MsgDivisionBegin")) {
-    word = wordAt(line, at);
-    return LineRole::DivisionBegin;
-  }
-  if (sameIgnoringCapitals(first, "MsgDivisionEnd")) return LineRole::DivisionEnd;
   // The header line of any version of this program.
   const std::string_view header = HeaderComment.substr(0, HeaderComment.rfind(' ') + 1);
   if (first.empty() || line.starts_with(header)) return LineRole::Ours;
@@ -140,6 +156,8 @@ void indexTags(OldControlFile& old) {
   while (slots < 2 * old.areas.size()) slots *= 2;
   const size_t mask = slots - 1;
   old.byTag.assign(slots, 0);
+  // The last block of each key so far, slot by slot, to chain the next.
+  std::vector<uint32_t> lastOfTag(slots, 0);
   // A block line takes 8 bytes at least and the file at most MaxFileSize,
   // so a block's place plus one fits a slot.
   uint32_t place = 0;
@@ -151,8 +169,13 @@ void indexTags(OldControlFile& old) {
     while (old.byTag[slot] != 0 && old.areas[old.byTag[slot] - 1].tagKey != area.tagKey) {
       slot = (slot + 1) & mask;
     }
-    if (old.byTag[slot] != 0) continue;
+    if (old.byTag[slot] != 0) {
+      old.areas[lastOfTag[slot] - 1].nextOfTag = place;
+      lastOfTag[slot] = place;
+      continue;
+    }
     old.byTag[slot] = place;
+    lastOfTag[slot] = place;
     area.firstOfTag = true;
   }
 }
@@ -238,10 +261,12 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
       case LineRole::DivisionBegin:
         division = std::string(word);
         blocksDivision = nullptr;
+        block = nullptr;
         break;
       case LineRole::DivisionEnd:
         division.clear();
         blocksDivision = nullptr;
+        block = nullptr;
         break;
       case LineRole::AreaBegin: {
         // A block without its end line ends where the next begins.
@@ -287,13 +312,19 @@ void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
     std::string_view first;
     std::string_view word;
     const LineRole role = roleOf(line, block != 0, first, word);
+    const auto dropped = [&] { return block <= old.areas.size() && !old.areas[block - 1].taken; };
+    if (block != 0 && (role == LineRole::DivisionBegin || role == LineRole::DivisionEnd)) {
+      // A block without its end line ends at a division line.
+      if (dropped()) keep({});
+      block = 0;
+    }
     if (role == LineRole::AreaBegin) block = ++blocks;
     if (block != 0) {
-      const bool dropped = block <= old.areas.size() && !old.areas[block - 1].taken;
-      if (dropped) keep(line);
+      const bool isDropped = dropped();
+      if (isDropped) keep(line);
       if (role == LineRole::AreaEnd) {
         // An empty line after each block, as in a control file.
-        if (dropped) keep({});
+        if (isDropped) keep({});
         block = 0;
       }
     } else if (role == LineRole::Outside) {

@@ -75,6 +75,9 @@ struct OldArea {
   /// "Renum Max 500", ...): 0 without any, else their place in the file's
   /// handLines plus one.
   uint32_t handLines = 0;
+  /// The next block with the same tag key (a division whose letter stands
+  /// twice holds the same areas): its place in `areas` plus one; 0 for none.
+  uint32_t nextOfTag = 0;
   /// Whether no block before this one has its tag key, so that a search
   /// for the key finds this block.
   bool firstOfTag = false;
