@@ -669,6 +669,28 @@ TEST(SharedSystem, RootKeepsOwnerGroupModeAndAcl) {
             (std::vector<std::string>{lockFileOf("msgarea.ctl"), "msgarea.ctl"}));
 }
 
+// The side file that keeps what the new control file drops is made like the
+// control file: root's run over the test user's control file gives the
+// user a side file of the same owner, group and mode, which the user can
+// edit as the control file.
+TEST(SharedSystem, SideFileTakesTheControlFilesOwnerAndMode) {
+  TestUser user;
+  std::string why;
+  if (!findTestUser(user, why)) SKIP_BECAUSE(why);
+  ScratchDir dir;
+  const std::string control = dir / "msgarea.ctl";
+  writeFile(control, "MsgArea LOCAL\n        Tag             LOCAL\nEnd MsgArea\n");
+  ASSERT_EQ(chown(control.c_str(), user.uid, user.gid), 0);
+  ASSERT_EQ(chmod(control.c_str(), 0640), 0);
+  const ProgramResult r = run({"--quiet", Example, control});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat side {};
+  ASSERT_EQ(stat((control + ".dropped").c_str(), &side), 0) << r.err;
+  EXPECT_EQ(side.st_uid, user.uid);
+  EXPECT_EQ(side.st_gid, user.gid);
+  EXPECT_EQ(side.st_mode & 07777, 0640u);
+}
+
 // In a sticky directory that anyone may write, as /tmp, root follows a link
 // only when it belongs to root or to the directory's owner, as the kernel's
 // protected-symlinks rule would, whether the link is the control file or a

@@ -587,13 +587,16 @@ std::string timeNow() {
 // beside the control file, after a comment line with the time. The side
 // file is replaced as the control file is: a failure leaves it as it was,
 // and throws IoFailure.
-void keepDropped(FileSystem& files, std::string_view controlPath, const ReadAt& readOld,
+void keepDropped(FileSystem& files, std::string_view controlPath, Replacement& control,
                  const OldControlFile& old, LineEnd lineEnd) {
   const std::string path = droppedPathOf(controlPath);
+  const ReadAt readOld = oldFileOf(control);
   std::unique_ptr<Replacement> side;
   if (const Status status = files.createReplacement(path, side); !status.ok()) {
     throwIoFailure(InOutError, status, Where::current());
   }
+  // A new side file gets the control file's owner and mode.
+  side->makeLike(control);
   LineWriter kept;
   startWriting(kept, side->file(), lineEnd);
   // What the side file held already stays first.
@@ -730,7 +733,7 @@ int commitAndFinish(const Dialogue& d, LineWriter& control, Replacement& replace
   const bool drops = old.outsideLines > 0 ||
                      std::any_of(old.areas.begin(), old.areas.end(),
                                  [](const OldArea& area) { return !area.taken; });
-  if (drops) keepDropped(files, params.second, oldFileOf(replacement), old, control.lineEnd);
+  if (drops) keepDropped(files, params.second, replacement, old, control.lineEnd);
   // The commit looks once more whether the control file has become the
   // configuration, or a file it includes, since they were compared by name.
   commitControlFile(control, replacement, reading.inputs());

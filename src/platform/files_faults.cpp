@@ -144,6 +144,16 @@ class FaultInjectingFileSystem::WrappedReplacement final : public Replacement {
     return target_ == nullptr ? std::vector<std::string>() : target_->warnings();
   }
 
+  void makeLike(Replacement& like) override {
+    if (target_ == nullptr) return;
+    auto* wrapped = dynamic_cast<WrappedReplacement*>(&like);
+    if (wrapped == nullptr) {
+      target_->makeLike(like);
+    } else if (wrapped->target_ != nullptr) {
+      target_->makeLike(*wrapped->target_);
+    }
+  }
+
  private:
   Replacement* reach(std::string_view operation, Status& status) {
     return fs_.reach(target_.get(), operation, path_, loggedPath_, status);

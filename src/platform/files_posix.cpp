@@ -639,11 +639,18 @@ class PosixReplacement final : public Replacement {
       (void)fsync(directory_.get());
     }
     old_.reset();
+    like_.reset();
     warnings_ = std::move(told);
     return {};
   }
 
   std::vector<std::string> warnings() const override { return warnings_; }
+
+  void makeLike(Replacement& like) override {
+    const auto* other = dynamic_cast<const PosixReplacement*>(&like);
+    if (hadOld_ || other == nullptr || !other->old_.isOpen()) return;
+    like_ = Descriptor(fcntl(other->old_.get(), F_DUPFD_CLOEXEC, 0));
+  }
 
  private:
   // Everything of the commit up to the rename; on success the temporary
@@ -654,16 +661,18 @@ class PosixReplacement final : public Replacement {
     const int dir = directory_.get();
 
     mode_t mode = newMode_;
-    if (old_.isOpen()) {
+    // The old file's permissions, or for a new file those it is made like.
+    const int from = old_.isOpen() ? old_.get() : like_.get();
+    if (from >= 0) {
       struct stat old;
-      if (fstat(old_.get(), &old) != 0) return lastFailure();
+      if (fstat(from, &old) != 0) return lastFailure();
       bool groupKept = true;
       std::string warning;
       if (Status status = keepOwner(fd, old, path_, groupKept, warning); !status.ok()) {
         return status;
       }
       if (!warning.empty()) told.push_back(std::move(warning));
-      if (Status status = copyAcl(old_.get(), fd); !status.ok()) return status;
+      if (Status status = copyAcl(from, fd); !status.ok()) return status;
       // A control file is text that no one runs: a set-user-ID or
       // set-group-ID bit that the old file had is never given to the new
       // one, whose text may come from other users.
@@ -674,7 +683,9 @@ class PosixReplacement final : public Replacement {
       if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG);
       // The rename gives the new file this name only: the old file's other
       // names go on naming the old text.
-      if (old.st_nlink > 1) told.push_back(otherNamesWarning(path_, old.st_nlink - 1));
+      if (old_.isOpen() && old.st_nlink > 1) {
+        told.push_back(otherNamesWarning(path_, old.st_nlink - 1));
+      }
     }
     // Until now the file was 0600; the bits are set after the change of
     // owner above.
@@ -727,6 +738,7 @@ class PosixReplacement final : public Replacement {
   void discard() {
     (void)file_->close();
     old_.reset();
+    like_.reset();
     if (tempName_.empty()) return;
     const SignalsHeld held;
     if (holdsTemporary()) (void)unlinkat(directory_.get(), tempName_.c_str(), 0);
@@ -743,6 +755,8 @@ class PosixReplacement final : public Replacement {
   std::string path_;
   Descriptor old_;
   bool hadOld_ = false;
+  // For a new file: the old file of the replacement it is made like.
+  Descriptor like_;
   mode_t newMode_ = 0;
   timespec started_;
   // Set by a commit that has something to tell of the new file.

@@ -123,6 +123,12 @@ class Replacement {
   /// renamed or removed while its name still leads to the file that was
   /// written.
   virtual Status commit(std::span<const FileIdentity> inputs) = 0;
+  /// For a file that does not exist yet: the commit gives it the owner,
+  /// group, mode and ACL of `like`'s old file, as it keeps those of an old
+  /// file of its own, so that a side file beside the control file is made
+  /// like the control file. Nothing where `like` has no old file, or where
+  /// files have no owners.
+  virtual void makeLike(Replacement& like) { (void)like; }
   /// After a commit: the lines that tell the user what the new file does not
   /// share with the old one (its owner or group could not be kept; the old
   /// file's other names, its hard links, keep the old text). Empty when
