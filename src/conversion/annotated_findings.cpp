@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,14 +68,14 @@ size_t indexOf(std::string_view letter) {
 // The first slot of each group letter, as the passes compare letters: every
 // area line asks for it.
 struct SlotsByLetter {
-  std::array<int8_t, LetterCount> first;
+  std::array<int16_t, LetterCount> first;
 };
 
 SlotsByLetter slotsOf(const GroupTable& groups) {
   SlotsByLetter slots;
   slots.first.fill(-1);
   for (int i = groups.count - 1; i >= 0; --i) {
-    slots.first[indexOf(text(groups.entries[i].letter))] = static_cast<int8_t>(i);
+    slots.first[indexOf(text(groups.entries[i].letter))] = static_cast<int16_t>(i);
   }
   return slots;
 }
@@ -99,12 +100,10 @@ std::optional<std::string_view> takeAccessClass(BoundedString& flags) {
   return accessClass;
 }
 
-// Takes one line into `f` as the passes take it: whether it is an area
-// line, and whether it has an ";EchoSpec" line of its own.
-void takeLine(FlagsInPass& f, const BoundedString& line) {
-  const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
-  std::string_view areaText;
-  f.isArea = parseAreaLineExceptPath(line, f.area, areaText);
+// What a line of the kind given makes of `f`: whether it is an area line,
+// and whether it has an ";EchoSpec" line of its own.
+void takeLineKind(FlagsInPass& f, bool isEchoSpec, bool isArea) {
+  f.isArea = isArea;
   if (isEchoSpec) {
     assign(f.flagsLeft, text(f.area.flags));
     f.echoSpecSeen = true;
@@ -116,11 +115,29 @@ void takeLine(FlagsInPass& f, const BoundedString& line) {
   }
 }
 
-// Takes one line as the passes take it; gives whether it is an area line
-// that a pass writes, and if so the access class its flags name, if any.
-bool takeWrittenArea(FlagsInPass& f, const BoundedString& line, const SlotsByLetter& slots,
+void takeLine(FlagsInPass& f, const BoundedString& line) {
+  const bool isEchoSpec = startsWith(text(line), EchoSpecKeyword);
+  std::string_view areaText;
+  const bool isArea = parseAreaLineExceptPath(line, f.area, areaText);
+  takeLineKind(f, isEchoSpec, isArea);
+}
+
+// takeLine for a line already cut into `wide`, values as wide as a line:
+// the passes' values are those cut to their capacities.
+void takeLineCut(FlagsInPass& f, const AreaSpec& wide, bool isEchoSpec, bool isArea) {
+  if (isEchoSpec) {
+    assign(f.area.tag, text(wide.tag));
+    assign(f.area.group, text(wide.group));
+    assign(f.area.description, text(wide.description));
+    assign(f.area.flags, text(wide.flags));
+  }
+  takeLineKind(f, isEchoSpec, isArea);
+}
+
+// After a line is taken: whether it is an area line that a pass writes,
+// and if so the access class its flags name, if any.
+bool takeWrittenArea(FlagsInPass& f, const SlotsByLetter& slots,
                      std::optional<std::string_view>& accessClass) {
-  takeLine(f, line);
   if (!f.isArea || !slotOf(slots, text(f.area.group))) return false;
   accessClass = takeAccessClass(f.flagsLeft);
   return true;
@@ -280,6 +297,15 @@ void checkHostCut(const Analysis& a, std::string_view value, std::string_view wh
 // after blanks or tabs, or that is one letter off: the mail tool may read
 // such a line, this program does not.
 void checkKeywordSpelling(const Analysis& a, std::string_view line) {
+  // Most lines begin with a keyword as it is written: their first word is
+  // that keyword, which is neither another one nor one letter off another.
+  const auto isFirstWord = [line](const AnnotationKeyword& k) {
+    return startsWith(line, k.keyword) &&
+           (line.size() == k.keyword.size() || isWordSeparator(line[k.keyword.size()]));
+  };
+  if (std::any_of(std::begin(AnnotationKeywords), std::end(AnnotationKeywords), isFirstWord)) {
+    return;
+  }
   const std::string_view word = firstWords(line, 1).word[0];
   for (const AnnotationKeyword& k : AnnotationKeywords) {
     if (startsWith(line, k.keyword)) continue;
@@ -611,7 +637,8 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
     const bool isArea = parseAreaLineExceptPath(line, a.area, areaText);
     if (isEchoSpec) checkEchoSpecLine(a, text(line), cut);
     std::optional<std::string_view> accessClass;
-    const bool written = takeWrittenArea(a.pass, line, a.slots, accessClass);
+    takeLineCut(a.pass, a.area, isEchoSpec, isArea);
+    const bool written = takeWrittenArea(a.pass, a.slots, accessClass);
     if (isArea) {
       takeAreaPath(line, areaText, a.area);
       checkAreaLine(a, areaText, cut);

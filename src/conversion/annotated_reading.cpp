@@ -15,6 +15,12 @@ namespace tarvolin {
 
 namespace {
 
+// Whether two group letters, each of one character or none, are the same:
+// asked of every area line of every pass, without a library compare.
+bool sameLetter(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || a[0] == b[0]);
+}
+
 // One area pass for the group in slot `slot` (from 0): its areas, the end
 // of its division and, when the next slot calls for it, the next division
 // line.
@@ -39,7 +45,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
     readLine(config, *line);
     std::string_view areaText = text(*line);
     if (startsWith(areaText, EchoSpecKeyword)) {
-      if (echoSpecGroup(areaText) != letter) {
+      if (!sameLetter(echoSpecGroup(areaText), letter)) {
         otherGroup = true;
         std::swap(line, keptAside);
         continue;
@@ -52,7 +58,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
       continue;
     }
     if (!startsWith(areaText, AreaKeyword)) continue;
-    if (text(state.area.group) != letter) continue;
+    if (!sameLetter(text(state.area.group), letter)) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
     takeAreaPath(*line, areaText, state.area);

@@ -71,12 +71,18 @@ void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text
 
 void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
                   std::string_view signs) {
-  // A set of the signs, looked up once per character: find_first_of would
-  // search the signs anew for every character of the value.
-  bool isSign[256] = {};
-  for (const char sign : signs) isSign[static_cast<unsigned char>(sign)] = true;
+  // A set of the signs, a bit for each byte, looked up once per character:
+  // find_first_of would search the signs anew for every character.
+  uint64_t isSign[4] = {};
+  for (const char sign : signs) {
+    const auto byte = static_cast<unsigned char>(sign);
+    isSign[byte / 64] |= uint64_t{1} << (byte % 64);
+  }
   size_t at = 0;
-  while (at < value.size() && !isSign[static_cast<unsigned char>(value[at])]) ++at;
+  for (; at < value.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(value[at]);
+    if ((isSign[byte / 64] >> (byte % 64) & 1) != 0) break;
+  }
   if (at == value.size()) return;
   reportAt(place, FindingKind::CutSign,
          std::string(what) + " holds " + quoted(value.substr(at, 1)) +

@@ -71,7 +71,9 @@ inline void append(BoundedString& dest, std::string_view tail) {
 
 /// Whether the first characters of `s` are exactly `keyword`.
 inline bool startsWith(std::string_view s, std::string_view keyword) {
-  return s.size() >= keyword.size() && s.substr(0, keyword.size()) == keyword;
+  // The first character tells most lines apart without a compare of all.
+  return s.size() >= keyword.size() && (keyword.empty() || s[0] == keyword[0]) &&
+         s.substr(0, keyword.size()) == keyword;
 }
 
 }  // namespace tarvolin
