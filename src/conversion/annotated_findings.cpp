@@ -207,6 +207,7 @@ void surveyLine(AreaSurvey& s, const BoundedString& line, uint64_t lineNumber) {
   if (startsWith(text(line), EchoSpecKeyword)) {
     s.echoSpecLines = true;
     s.lastEchoSpecLine = lineNumber;
+    s.lastEchoSpec = line;
   }
   takeLine(f, line);
   if (!f.isArea) return;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion/area_definitions.h"
+#include "conversion/configuration_line.h"
 #include "conversion/findings.h"
 #include "conversion/group_definitions.h"
 #include "conversion/tag_registry.h"
@@ -60,6 +61,9 @@ struct AreaSurvey {
   /// line of the last one.
   bool echoSpecLines = false;
   uint64_t lastEchoSpecLine = 0;
+  /// The last ";EchoSpec" line itself: every area pass ends with its
+  /// values.
+  BoundedString lastEchoSpec = configurationLine();
   /// All area lines, and those before the first ";EchoSpec" line.
   uint64_t areaLines = 0;
   uint64_t earlyLines = 0;

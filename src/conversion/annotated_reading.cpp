@@ -2,8 +2,6 @@
 // reading the configuration again from its first line.
 #include "conversion/annotated_reading.h"
 
-#include <utility>
-
 #include "conversion/annotated_findings.h"
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_line.h"
@@ -23,49 +21,51 @@ bool sameLetter(std::string_view a, std::string_view b) {
 
 // One area pass for the group in slot `slot` (from 0): its areas, the end
 // of its division and, when the next slot calls for it, the next division
-// line.
+// line. `lastEchoSpec` is the configuration's last ";EchoSpec" line.
 //
-// An ";EchoSpec" line of another group is not cut: only its letter is
-// looked at, and the line is kept aside. The area lines after it are of
-// that group too, until the next ";EchoSpec" line, so none of them is
-// written; the kept line is cut into the area values only when the pass
-// ends on it, since the next pass starts with the values this one ends
-// with.
+// A line is looked at where it stands in the reader's block, and copied
+// only when it is an ";EchoSpec" or area line of the pass's own group. Of
+// an ";EchoSpec" line of another group only the letter is looked at: the
+// area lines after it are of that group too, until the next ";EchoSpec"
+// line, so none of them is written. When the pass ends there, the area
+// values are those of the last ";EchoSpec" line, which the next pass
+// starts with.
 void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
-                 const GroupTable& groups, int slot, AreaState& state) {
+                 const GroupTable& groups, int slot, const BoundedString& lastEchoSpec,
+                 AreaState& state) {
   const GroupEntry& entry = groups.entries[slot];
   const std::string_view letter = text(entry.letter);
   readAgain(config);
-  BoundedString lines[2] = {configurationLine(), configurationLine()};
-  BoundedString* line = &lines[0];
-  BoundedString* keptAside = &lines[1];
+  BoundedString line = configurationLine();
   bool otherGroup = false;
   beginDivision(naming, entry);
   while (!atEnd(config)) {
-    readLine(config, *line);
-    std::string_view areaText = text(*line);
-    if (startsWith(areaText, EchoSpecKeyword)) {
-      if (!sameLetter(echoSpecGroup(areaText), letter)) {
+    const std::string_view read = readLineView(config, line.chars, LineCapacity);
+    std::string_view areaText;
+    if (startsWith(read, EchoSpecKeyword)) {
+      if (!sameLetter(echoSpecGroup(read), letter)) {
         otherGroup = true;
-        std::swap(line, keptAside);
         continue;
       }
       otherGroup = false;
-      const EchoSpecParts parts = echoSpecParts(areaText);
-      takeEchoSpecLine(*line, state.area);
-      areaText = parts.afterDescription;
-    } else if (otherGroup) {
+      assign(line, read);
+      areaText = echoSpecParts(text(line)).afterDescription;
+      takeEchoSpecLine(line, state.area);
+    } else if (otherGroup || !startsWith(read, AreaKeyword)) {
       continue;
+    } else {
+      assign(line, read);
+      areaText = text(line);
     }
     if (!startsWith(areaText, AreaKeyword)) continue;
     if (!sameLetter(text(state.area.group), letter)) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
-    takeAreaPath(*line, areaText, state.area);
+    takeAreaPath(line, areaText, state.area);
     takeFlags(state);
     writeAreaBlock(control, naming, entry, state);
   }
-  if (otherGroup) takeEchoSpecLine(*keptAside, state.area);
+  if (otherGroup) takeEchoSpecLine(lastEchoSpec, state.area);
   writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;
@@ -110,7 +110,7 @@ class AnnotatedReading final : public ConfigurationReader {
     // The first division line stands even when there is no group at all.
     writeDivisionBegin(control, groups_.entries[0]);
     for (int slot = 0; slot < groups_.count; ++slot) {
-      runAreaPass(config_, control, naming, groups_, slot, state);
+      runAreaPass(config_, control, naming, groups_, slot, survey_.lastEchoSpec, state);
     }
     finishNaming(naming);
   }

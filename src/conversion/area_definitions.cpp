@@ -27,7 +27,12 @@ std::string_view takeEchoSpec(const BoundedString& line, const EchoSpecParts& pa
 // double quote, and after one more skipped character the flags.
 std::string_view echoSpecGroup(std::string_view line) {
   std::string_view rest = dropFront(line, beforeValues(EchoSpecKeyword));
-  return front(dropFront(rest, positionOf(' ', rest)), 1);
+  // The blank after the tag, looked for byte by byte: a tag is a few
+  // characters, too few for a library search to pay.
+  size_t blank = 0;
+  while (blank < rest.size() && rest[blank] != ' ') ++blank;
+  if (blank < rest.size()) rest.remove_prefix(blank + 1);
+  return front(rest, 1);
 }
 
 EchoSpecParts echoSpecParts(std::string_view line) {
