@@ -229,13 +229,10 @@ void surveyLine(AreaSurvey& s, const BoundedString& line, uint64_t lineNumber) {
 }
 
 GroupTable readGroupsAndSurvey(LineReader& config, AreaSurvey& survey) {
-  GroupTable groups;
-  BoundedString line = configurationLine();
-  while (!atEnd(config)) {
-    readLine(config, line);
-    takeGroupLine(groups, line);
-    surveyLine(survey, line, config.lineNumber);
-  }
+  const GroupTable groups = readGroups(config, [&survey](const BoundedString& line,
+                                                         uint64_t lineNumber) {
+    surveyLine(survey, line, lineNumber);
+  });
   finishFirstRead(survey.tags);
   return groups;
 }

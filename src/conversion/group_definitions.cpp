@@ -15,16 +15,6 @@ void takeGroupLine(GroupTable& groups, const BoundedString& line) {
   groups.count += 1;
 }
 
-GroupTable readGroups(LineReader& config) {
-  GroupTable groups;
-  BoundedString line = configurationLine();
-  while (!atEnd(config)) {
-    readLine(config, line);
-    takeGroupLine(groups, line);
-  }
-  return groups;
-}
-
 // The layout, after the keyword: one skipped character, one more skipped,
 // the letter, one skipped, the division up to the first double quote, one
 // skipped, and the origin to the end of the line. Without a double quote the

@@ -2,6 +2,9 @@
 // message division each, gathered by one pass over the file.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+
 #include "conversion/configuration_line.h"
 #include "text/bounded_string.h"
 #include "text/line_reader.h"
@@ -36,10 +39,6 @@ struct GroupTable {
 /// the next slot, or, with every slot filled, sets `tooMany`.
 void takeGroupLine(GroupTable& groups, const BoundedString& line);
 
-/// Reads `config`, open at its first line, to its end and gathers the groups
-/// of its ";Group" lines. The file stays open for the passes that follow.
-GroupTable readGroups(LineReader& config);
-
 /// Whether the line is a group line: it starts with ";Group".
 inline bool isGroupLine(std::string_view line) { return startsWith(line, GroupKeyword); }
 
@@ -49,5 +48,21 @@ GroupEntry parseGroupLine(const BoundedString& line);
 /// parseGroupLine into `entry`, each field cut to the capacity that `entry`
 /// gives it.
 void parseGroupLine(const BoundedString& line, GroupEntry& entry);
+
+/// Reads `config`, open at its first line, to its end and gathers the groups
+/// of its ";Group" lines. `alsoTake(line, lineNumber)` is handed every line
+/// as well: what else rides on the group pass. The file stays open for the
+/// passes that follow.
+template <typename AlsoTake>
+GroupTable readGroups(LineReader& config, AlsoTake&& alsoTake) {
+  GroupTable groups;
+  BoundedString line = configurationLine();
+  while (!atEnd(config)) {
+    readLine(config, line);
+    takeGroupLine(groups, line);
+    alsoTake(std::as_const(line), config.lineNumber);
+  }
+  return groups;
+}
 
 }  // namespace tarvolin
