@@ -3,6 +3,7 @@
 #include "conversion/old_control_file.h"
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "conversion/host_syntax.h"
@@ -34,6 +35,22 @@ constexpr size_t MaxLineLength = 65536;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+uint64_t eightBytesAt(const char* data) {
+  uint64_t word = 0;
+  std::memcpy(&word, data, 8);
+  return word;
+}
+
+// The place of the first byte of `line` at or after `at` that is no blank or
+// tab. Eight spaces at a time first: the host's block lines are indented
+// and their values aligned by runs of spaces.
+size_t pastBlanks(std::string_view line, size_t at) {
+  constexpr uint64_t EightSpaces = 0x2020202020202020u;
+  while (at + 8 <= line.size() && eightBytesAt(line.data() + at) == EightSpaces) at += 8;
+  while (at < line.size() && isBlank(line[at])) ++at;
+  return at;
+}
+
 std::string_view withoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
@@ -42,7 +59,7 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
 // The word of `line` at or after `at`, past blanks and tabs; `at` moves past
 // it.
 std::string_view wordAt(std::string_view line, size_t& at) {
-  while (at < line.size() && isBlank(line[at])) ++at;
+  at = pastBlanks(line, at);
   const size_t start = at;
   while (at < line.size() && !isBlank(line[at])) ++at;
   return line.substr(start, at - start);
@@ -96,58 +113,196 @@ void eachLine(const ReadAt& read, Take&& take) {
   if (!carried.empty()) take(lineOf(carried));
 }
 
+// The statements that begin the lines of the host's block syntax.
+enum class Statement { Other, AreaBegin, DivisionBegin, DivisionEnd, End, Value };
+
+// The statement whose first word is `first`, capitals ignored; `value` gets
+// the block value of a value statement. Told apart by the word's length
+// and first letter, so that a line is compared with one word at most: most
+// lines of a control file are a block's value lines.
+Statement statementOf(std::string_view first, BlockValue& value) {
+  if (first.empty()) return Statement::Other;
+  const auto valueLine = [&](BlockValue candidate) {
+    if (!sameIgnoringCapitals(first, ValueWords[static_cast<int>(candidate)])) {
+      return Statement::Other;
+    }
+    value = candidate;
+    return Statement::Value;
+  };
+  const auto statement = [&](std::string_view word, Statement named) {
+    return sameIgnoringCapitals(first, word) ? named : Statement::Other;
+  };
+  const char letter = lowerCase(first[0]);
+  switch (first.size()) {
+    case 3:
+      if (letter == 'a') return valueLine(BlockValue::Acs);
+      if (letter == 't') return valueLine(BlockValue::Tag);
+      if (letter == 'e') return statement("End", Statement::End);
+      break;
+    case 4:
+      if (letter == 'd') return valueLine(BlockValue::Desc);
+      if (letter == 'p') return valueLine(BlockValue::Path);
+      break;
+    case 5:
+      if (letter == 's') return valueLine(BlockValue::Style);
+      break;
+    case 6:
+      if (letter == 'o') return valueLine(BlockValue::Origin);
+      break;
+    case 7:
+      if (letter == 'm') return statement("MsgArea", Statement::AreaBegin);
+      break;
+    case 14:
+      if (letter == 'm') return statement("MsgDivisionEnd", Statement::DivisionEnd);
+      break;
+    case 16:
+      if (letter == 'm') return statement("MsgDivisionBegin", Statement::DivisionBegin);
+      break;
+    default:
+      break;
+  }
+  return Statement::Other;
+}
+
 // What a line of the old file is, in the host's block syntax.
 enum class LineRole { Ours, Outside, DivisionBegin, DivisionEnd, AreaBegin, AreaEnd, InBlock };
 
-// The role of `line`, `inBlock` telling whether a block is open; `first`
-// gets its first word, `word` the second word of a division or area line.
-LineRole roleOf(std::string_view line, bool inBlock, std::string_view& first,
-                std::string_view& word) {
+// A line of the old file cut into what its role needs.
+struct OldLine {
+  LineRole role = LineRole::Ours;
+  /// The first word; empty for a line of blanks.
+  std::string_view first;
+  /// The second word of a division or area line.
+  std::string_view word;
+  /// For a line in a block: whether it is a value statement, and which.
+  bool isValue = false;
+  BlockValue value{};
+};
+
+// `line` cut as an OldLine, `inBlock` telling whether a block is open.
+OldLine cutLine(std::string_view line, bool inBlock) {
+  OldLine cut;
   size_t at = 0;
-  first = wordAt(line, at);
-  if (sameIgnoringCapitals(first, "MsgArea")) {
-    word = wordAt(line, at);
-    return LineRole::AreaBegin;
+  cut.first = wordAt(line, at);
+  BlockValue value{};
+  switch (statementOf(cut.first, value)) {
+    case Statement::AreaBegin:
+      cut.word = wordAt(line, at);
+      cut.role = LineRole::AreaBegin;
+      return cut;
+    // A division line ends a block whose end line is missing: it is never
+    // one of the block's own statements.
+    case Statement::DivisionBegin:
+      cut.word = wordAt(line, at);
+      cut.role = LineRole::DivisionBegin;
+      return cut;
+    case Statement::DivisionEnd:
+      cut.role = LineRole::DivisionEnd;
+      return cut;
+    case Statement::End:
+      if (inBlock && sameIgnoringCapitals(wordAt(line, at), "MsgArea")) {
+        cut.role = LineRole::AreaEnd;
+        return cut;
+      }
+      break;
+    case Statement::Value:
+      cut.isValue = true;
+      cut.value = value;
+      break;
+    case Statement::Other:
+      break;
   }
-  // A division line ends a block whose end line is missing: it is never
-  // one of the block's own statements.
-  if (sameIgnoringCapitals(first, "MsgDivisionBegin")) {
-    word = wordAt(line, at);
-    return LineRole::DivisionBegin;
-  }
-  if (sameIgnoringCapitals(first, "MsgDivisionEnd")) return LineRole::DivisionEnd;
   if (inBlock) {
-    if (sameIgnoringCapitals(first, "End") && sameIgnoringCapitals(wordAt(line, at), "MsgArea")) {
-      return LineRole::AreaEnd;
-    }
-    return LineRole::InBlock;
+    cut.role = LineRole::InBlock;
+    return cut;
   }
   // The header line of any version of this program.
   const std::string_view header = HeaderComment.substr(0, HeaderComment.rfind(' ') + 1);
-  if (first.empty() || line.starts_with(header)) return LineRole::Ours;
-  return LineRole::Outside;
-}
-
-// Whether `first`, the first word of a line, is the statement of a block
-// value, and which.
-bool isValueWord(std::string_view first, BlockValue& value) {
-  for (int i = 0; i < BlockValueCount; ++i) {
-    if (!sameIgnoringCapitals(first, ValueWords[i])) continue;
-    value = static_cast<BlockValue>(i);
-    return true;
-  }
-  return false;
+  cut.role = cut.first.empty() || line.starts_with(header) ? LineRole::Ours : LineRole::Outside;
+  return cut;
 }
 
 // What follows `first`, the first word of `line`, past blanks and tabs.
 std::string_view valueAfter(std::string_view line, std::string_view first) {
-  size_t at = static_cast<size_t>(first.data() + first.size() - line.data());
-  while (at < line.size() && isBlank(line[at])) ++at;
-  return line.substr(at);
+  return line.substr(
+      pastBlanks(line, static_cast<size_t>(first.data() + first.size() - line.data())));
 }
 
-// Gives each tagged block its tag key, and enters the first block of each
-// key in the table of `old.byTag`.
+__extension__ using Wide = unsigned __int128;
+
+// Odd constants of well-spread bits for the hash of values and tags.
+constexpr uint64_t Mix0 = 0xa0761d6478bd642fu;
+constexpr uint64_t Mix1 = 0xe7037ed1a0b428dbu;
+
+// The product of `a` and `b`, its high half folded onto its low half.
+uint64_t fold(uint64_t a, uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+uint64_t fourBytesAt(const char* data) {
+  uint32_t word = 0;
+  std::memcpy(&word, data, 4);
+  return word;
+}
+
+// `word` with each byte of A to Z made a to z, as lowerCase makes it: a
+// byte's high bit is set in `fromA` when its low seven bits are 'A' or
+// more, in `pastZ` when they are past 'Z'; bytes of 128 and up stay.
+uint64_t lowerCased(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  const uint64_t low = word & (0x7f * Ones);
+  const uint64_t fromA = low + (0x80 - 'A') * Ones;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
+  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * Ones);
+  return word | (capitals >> 2);
+}
+
+// The run's keyed hash of `text`, A to Z taken as a to z when `Caseless`:
+// 16 bytes at a time folded into the state by a 64-by-64-bit
+// multiplication whose halves are mixed, the last 16 (or fewer) bytes and
+// the length folded in at the end. Made for short texts (a block's values
+// and tags): a few multiplications each, and every bit of the text moves
+// every bit of the hash.
+template <bool Caseless>
+uint64_t keyedTextHash(std::string_view text) {
+  const auto take = [](uint64_t word) { return Caseless ? lowerCased(word) : word; };
+  const char* data = text.data();
+  const size_t n = text.size();
+  static const uint64_t start = fold(runKey() ^ Mix0, Mix1) ^ runKey();
+  uint64_t state = start;
+  uint64_t a = 0;
+  uint64_t b = 0;
+  if (n > 16) {
+    size_t left = n;
+    for (; left > 16; data += 16, left -= 16) {
+      state = fold(take(eightBytesAt(data)) ^ Mix1, take(eightBytesAt(data + 8)) ^ state);
+    }
+    // The last 16 bytes, read back from the end of the text: some of them
+    // were folded in before when n is no multiple of 16.
+    a = take(eightBytesAt(data + left - 16));
+    b = take(eightBytesAt(data + left - 8));
+  } else if (n >= 4) {
+    // Two (possibly overlapping) 4-byte reads from each end cover all of
+    // the 4 to 16 bytes.
+    const size_t middle = (n >> 3) << 2;
+    a = take((fourBytesAt(data) << 32) | fourBytesAt(data + middle));
+    b = take((fourBytesAt(data + n - 4) << 32) | fourBytesAt(data + n - 4 - middle));
+  } else if (n > 0) {
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(data[i])}; };
+    a = take((byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1));
+  }
+  const Wide product = static_cast<Wide>(a ^ Mix1) * (b ^ state);
+  return fold(static_cast<uint64_t>(product) ^ Mix0 ^ n,
+              static_cast<uint64_t>(product >> 64) ^ Mix1);
+}
+
+// A slot of `old.byTag` holds the high half of a key above the block's
+// place plus one.
+constexpr uint64_t PlaceBits = 0xffffffffu;
+
+// Enters the first block of each tag key in the table of `old.byTag`, and
+// chains the blocks of each key by nextOfTag.
 void indexTags(OldControlFile& old) {
   // Sized by the blocks, tagged or not: nearly every block has a tag, and
   // they are not counted first.
@@ -156,27 +311,46 @@ void indexTags(OldControlFile& old) {
   while (slots < 2 * old.areas.size()) slots *= 2;
   const size_t mask = slots - 1;
   old.byTag.assign(slots, 0);
-  // The last block of each key so far, slot by slot, to chain the next.
-  std::vector<uint32_t> lastOfTag(slots, 0);
+  // The last block of each key so far, by the place of the key's first
+  // block; 0 while the first is the last. Made at the first tag that
+  // stands twice: most files have none.
+  std::vector<uint32_t> lastOfTag;
+  // The slot of a block some blocks ahead is fetched early, so that the
+  // table's cache misses overlap instead of each waiting for the one
+  // before.
+  constexpr size_t Ahead = 16;
+  auto ahead = old.areas.begin();
+  for (size_t i = 0; i < Ahead && ahead != old.areas.end(); ++i) ++ahead;
   // A block line takes 8 bytes at least and the file at most MaxFileSize,
-  // so a block's place plus one fits a slot.
+  // so a block's place plus one fits the low half of a slot.
   uint32_t place = 0;
   for (OldArea& area : old.areas) {
+    if (ahead != old.areas.end()) {
+      if (!ahead->tag.empty()) __builtin_prefetch(&old.byTag[ahead->tagKey & mask]);
+      ++ahead;
+    }
     place += 1;
     if (area.tag.empty()) continue;
-    area.tagKey = tagKey(area.tag);
+    const uint64_t high = area.tagKey & ~PlaceBits;
     size_t slot = area.tagKey & mask;
-    while (old.byTag[slot] != 0 && old.areas[old.byTag[slot] - 1].tagKey != area.tagKey) {
-      slot = (slot + 1) & mask;
+    // The high half of the key tells nearly every other key apart without
+    // a look at its block.
+    for (; old.byTag[slot] != 0; slot = (slot + 1) & mask) {
+      const uint64_t held = old.byTag[slot];
+      if ((held & ~PlaceBits) == high && old.areas[(held & PlaceBits) - 1].tagKey == area.tagKey) {
+        break;
+      }
     }
-    if (old.byTag[slot] != 0) {
-      old.areas[lastOfTag[slot] - 1].nextOfTag = place;
-      lastOfTag[slot] = place;
+    if (old.byTag[slot] == 0) {
+      old.byTag[slot] = high | place;
+      area.firstOfTag = true;
       continue;
     }
-    old.byTag[slot] = place;
-    lastOfTag[slot] = place;
-    area.firstOfTag = true;
+    const uint32_t first = static_cast<uint32_t>(old.byTag[slot] & PlaceBits);
+    if (lastOfTag.empty()) lastOfTag.assign(old.areas.size(), 0);
+    uint32_t& last = lastOfTag[first - 1];
+    old.areas[(last == 0 ? first : last) - 1].nextOfTag = place;
+    last = place;
   }
 }
 
@@ -198,17 +372,20 @@ std::string_view nameOf(BlockValue value) { return ValueWords[static_cast<int>(v
 bool isBlockValueLine(std::string_view line, BlockValue& value, std::string_view& rest) {
   size_t at = 0;
   const std::string_view first = wordAt(line, at);
-  if (!isValueWord(first, value)) return false;
+  if (statementOf(first, value) != Statement::Value) return false;
   rest = valueAfter(line, first);
   return true;
 }
 
 uint64_t valueHash(std::string_view value) {
-  const uint64_t hash = std::hash<std::string_view>()(withoutTrailingBlanks(value));
+  const uint64_t hash = keyedTextHash<false>(withoutTrailingBlanks(value));
   return hash == NoValueLine ? 1 : hash;
 }
 
-uint64_t tagKey(std::string_view tag) { return caselessHash(withoutTrailingBlanks(tag)); }
+uint64_t tagKey(std::string_view tag) {
+  const uint64_t key = keyedTextHash<true>(withoutTrailingBlanks(tag));
+  return key == 0 ? 1 : key;
+}
 
 bool sameTag(std::string_view a, std::string_view b) {
   return sameIgnoringCapitals(withoutTrailingBlanks(a), withoutTrailingBlanks(b));
@@ -237,8 +414,11 @@ std::string_view keepText(KeptTexts& texts, std::string_view text) {
 size_t firstBlockOfTag(const OldControlFile& old, uint64_t key) {
   if (old.byTag.empty()) return NoOldArea;
   const size_t mask = old.byTag.size() - 1;
+  const uint64_t high = key & ~PlaceBits;
   for (size_t slot = key & mask; old.byTag[slot] != 0; slot = (slot + 1) & mask) {
-    const size_t place = old.byTag[slot] - 1;
+    const uint64_t held = old.byTag[slot];
+    if ((held & ~PlaceBits) != high) continue;
+    const size_t place = (held & PlaceBits) - 1;
     if (old.areas[place].tagKey == key) return place;
   }
   return NoOldArea;
@@ -250,16 +430,15 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
   OldDivision* blocksDivision = nullptr;
   OldArea* block = nullptr;
   eachLine(read, [&](std::string_view line) {
-    std::string_view first;
-    std::string_view word;
-    switch (roleOf(line, block != nullptr, first, word)) {
+    const OldLine cut = cutLine(line, block != nullptr);
+    switch (cut.role) {
       case LineRole::Ours:
         break;
       case LineRole::Outside:
         old.outsideLines += 1;
         break;
       case LineRole::DivisionBegin:
-        division = std::string(word);
+        division = std::string(cut.word);
         blocksDivision = nullptr;
         block = nullptr;
         break;
@@ -271,25 +450,27 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
       case LineRole::AreaBegin: {
         // A block without its end line ends where the next begins.
         block = &old.areas.emplace_back();
-        block->name = keepText(old.texts, word);
+        block->name = keepText(old.texts, cut.word);
         if (blocksDivision == nullptr) blocksDivision = &old.divisions[division];
         block->division = blocksDivision;
-        const int64_t number = numberOf(word, division);
+        const int64_t number = numberOf(cut.word, division);
         if (number > blocksDivision->highest) blocksDivision->highest = number;
         break;
       }
       case LineRole::AreaEnd:
         block = nullptr;
         break;
-      case LineRole::InBlock: {
-        BlockValue value{};
-        if (isValueWord(first, value)) {
-          const std::string_view rest = valueAfter(line, first);
-          block->values[static_cast<int>(value)] = valueHash(rest);
-          if (value == BlockValue::Tag) {
+      case LineRole::InBlock:
+        if (cut.isValue) {
+          const std::string_view rest = valueAfter(line, cut.first);
+          block->values[static_cast<int>(cut.value)] = valueHash(rest);
+          if (cut.value == BlockValue::Tag) {
+            // The key is made while the tag is at hand; a later Tag line
+            // of the block replaces both.
             block->tag = keepText(old.texts, withoutTrailingBlanks(rest));
+            block->tagKey = block->tag.empty() ? 0 : tagKey(block->tag);
           }
-        } else if (!withoutTrailingBlanks(line).empty()) {
+        } else if (!cut.first.empty()) {
           if (block->handLines == 0) {
             old.handLines.emplace_back();
             block->handLines = static_cast<uint32_t>(old.handLines.size());
@@ -297,7 +478,6 @@ void readOldControlFile(const ReadAt& read, OldControlFile& old) {
           old.handLines[block->handLines - 1].emplace_back(line);
         }
         break;
-      }
     }
   });
   indexTags(old);
@@ -309,9 +489,7 @@ void eachDroppedLine(const ReadAt& read, const OldControlFile& old,
   size_t block = 0;
   size_t blocks = 0;
   eachLine(read, [&](std::string_view line) {
-    std::string_view first;
-    std::string_view word;
-    const LineRole role = roleOf(line, block != 0, first, word);
+    const LineRole role = cutLine(line, block != 0).role;
     const auto dropped = [&] { return block <= old.areas.size() && !old.areas[block - 1].taken; };
     if (block != 0 && (role == LineRole::DivisionBegin || role == LineRole::DivisionEnd)) {
       // A block without its end line ends at a division line.

@@ -99,11 +99,12 @@ struct OldControlFile {
   /// stand, in their order; only for blocks with any.
   std::deque<std::vector<std::string>> handLines;
   /// The first block of each tag key (firstOfTag), as an open table: each
-  /// slot 0 (free) or the block's place in `areas` plus one; a key's search
-  /// begins at the slot of its low bits and goes on to the next slot until
-  /// it meets the key or a free one. At most half full, so that a search
-  /// ends after a slot or two.
-  std::vector<uint32_t> byTag;
+  /// slot 0 (free) or the key's high 32 bits above the block's place in
+  /// `areas` plus one; a key's search begins at the slot of its low bits and
+  /// goes on to the next slot until it meets the key or a free one. The high
+  /// bits pass over a slot of another key without a look at its block. At
+  /// most half full, so that a search ends after a slot or two.
+  std::vector<uint64_t> byTag;
   /// Lines outside blocks that this program does not write: an Include, a
   /// comment, a statement.
   uint64_t outsideLines = 0;
