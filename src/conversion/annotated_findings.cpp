@@ -1,7 +1,7 @@
-// The annotated reading's findings: a survey read and an analysis read of
-// the configuration, in which every ";Group", ";EchoSpec" and area line is
-// cut as the passes cut it, into fields as wide as a line, so that a field
-// longer than the passes keep shows as such.
+// The annotated reading's findings: a survey on the group pass and an
+// analysis read of the configuration, in which every ";Group", ";EchoSpec"
+// and area line is cut as the passes cut it, into fields as wide as a
+// line, so that a field longer than the passes keep shows as such.
 #include "conversion/annotated_findings.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// The findings of the annotated reading: two more reads of the
-// configuration, cut by the parsing functions of the passes, so that a
-// finding can never disagree with what was written.
+// The findings of the annotated reading: a survey that rides on the group
+// pass and one more read of the configuration, cut by the parsing functions
+// of the passes, so that a finding can never disagree with what was
+// written.
 #pragma once
 
 #include <array>
