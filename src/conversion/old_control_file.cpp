@@ -228,75 +228,6 @@ std::string_view valueAfter(std::string_view line, std::string_view first) {
       pastBlanks(line, static_cast<size_t>(first.data() + first.size() - line.data())));
 }
 
-__extension__ using Wide = unsigned __int128;
-
-// Odd constants of well-spread bits for the hash of values and tags.
-constexpr uint64_t Mix0 = 0xa0761d6478bd642fu;
-constexpr uint64_t Mix1 = 0xe7037ed1a0b428dbu;
-
-// The product of `a` and `b`, its high half folded onto its low half.
-uint64_t fold(uint64_t a, uint64_t b) {
-  const Wide product = static_cast<Wide>(a) * b;
-  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
-
-uint64_t fourBytesAt(const char* data) {
-  uint32_t word = 0;
-  std::memcpy(&word, data, 4);
-  return word;
-}
-
-// `word` with each byte of A to Z made a to z, as lowerCase makes it: a
-// byte's high bit is set in `fromA` when its low seven bits are 'A' or
-// more, in `pastZ` when they are past 'Z'; bytes of 128 and up stay.
-uint64_t lowerCased(uint64_t word) {
-  constexpr uint64_t Ones = 0x0101010101010101u;
-  const uint64_t low = word & (0x7f * Ones);
-  const uint64_t fromA = low + (0x80 - 'A') * Ones;
-  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
-  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * Ones);
-  return word | (capitals >> 2);
-}
-
-// The run's keyed hash of `text`, A to Z taken as a to z when `Caseless`:
-// 16 bytes at a time folded into the state by a 64-by-64-bit
-// multiplication whose halves are mixed, the last 16 (or fewer) bytes and
-// the length folded in at the end. Made for short texts (a block's values
-// and tags): a few multiplications each, and every bit of the text moves
-// every bit of the hash.
-template <bool Caseless>
-uint64_t keyedTextHash(std::string_view text) {
-  const auto take = [](uint64_t word) { return Caseless ? lowerCased(word) : word; };
-  const char* data = text.data();
-  const size_t n = text.size();
-  static const uint64_t start = fold(runKey() ^ Mix0, Mix1) ^ runKey();
-  uint64_t state = start;
-  uint64_t a = 0;
-  uint64_t b = 0;
-  if (n > 16) {
-    size_t left = n;
-    for (; left > 16; data += 16, left -= 16) {
-      state = fold(take(eightBytesAt(data)) ^ Mix1, take(eightBytesAt(data + 8)) ^ state);
-    }
-    // The last 16 bytes, read back from the end of the text: some of them
-    // were folded in before when n is no multiple of 16.
-    a = take(eightBytesAt(data + left - 16));
-    b = take(eightBytesAt(data + left - 8));
-  } else if (n >= 4) {
-    // Two (possibly overlapping) 4-byte reads from each end cover all of
-    // the 4 to 16 bytes.
-    const size_t middle = (n >> 3) << 2;
-    a = take((fourBytesAt(data) << 32) | fourBytesAt(data + middle));
-    b = take((fourBytesAt(data + n - 4) << 32) | fourBytesAt(data + n - 4 - middle));
-  } else if (n > 0) {
-    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(data[i])}; };
-    a = take((byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1));
-  }
-  const Wide product = static_cast<Wide>(a ^ Mix1) * (b ^ state);
-  return fold(static_cast<uint64_t>(product) ^ Mix0 ^ n,
-              static_cast<uint64_t>(product >> 64) ^ Mix1);
-}
-
 // A slot of `old.byTag` holds the high half of a key above the block's
 // place plus one.
 constexpr uint64_t PlaceBits = 0xffffffffu;
@@ -378,13 +309,12 @@ bool isBlockValueLine(std::string_view line, BlockValue& value, std::string_view
 }
 
 uint64_t valueHash(std::string_view value) {
-  const uint64_t hash = keyedTextHash<false>(withoutTrailingBlanks(value));
+  const uint64_t hash = textHash(withoutTrailingBlanks(value));
   return hash == NoValueLine ? 1 : hash;
 }
 
 uint64_t tagKey(std::string_view tag) {
-  const uint64_t key = keyedTextHash<true>(withoutTrailingBlanks(tag));
-  return key == 0 ? 1 : key;
+  return caselessHash(withoutTrailingBlanks(tag));
 }
 
 bool sameTag(std::string_view a, std::string_view b) {

@@ -51,6 +51,64 @@ uint64_t wordAt(const char* data) {
   return word;
 }
 
+uint64_t fourBytesAt(const char* data) {
+  uint32_t word = 0;
+  std::memcpy(&word, data, 4);
+  return word;
+}
+
+// `word` with each byte of A to Z made a to z, as lowerCase makes it: a
+// byte's high bit is set in `fromA` when its low seven bits are 'A' or
+// more, in `pastZ` when they are past 'Z'; bytes of 128 and up stay.
+uint64_t lowerCased(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  const uint64_t low = word & (0x7f * Ones);
+  const uint64_t fromA = low + (0x80 - 'A') * Ones;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
+  const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * Ones);
+  return word | (capitals >> 2);
+}
+
+// The run's keyed hash of a short `text`, A to Z taken as a to z when
+// `Caseless`:
+// 16 bytes at a time folded into the state by a 64-by-64-bit
+// multiplication whose halves are mixed, the last 16 (or fewer) bytes and
+// the length folded in at the end. Made for short texts (a block's values
+// and tags): a few multiplications each, and every bit of the text moves
+// every bit of the hash.
+template <bool Caseless>
+uint64_t shortTextHash(std::string_view text) {
+  const auto take = [](uint64_t word) { return Caseless ? lowerCased(word) : word; };
+  const char* data = text.data();
+  const size_t n = text.size();
+  static const uint64_t start = fold(runKey() ^ Odd1, Odd2) ^ runKey();
+  uint64_t state = start;
+  uint64_t a = 0;
+  uint64_t b = 0;
+  if (n > 16) {
+    size_t left = n;
+    for (; left > 16; data += 16, left -= 16) {
+      state = fold(take(wordAt(data)) ^ Odd2, take(wordAt(data + 8)) ^ state);
+    }
+    // The last 16 bytes, read back from the end of the text: some of them
+    // were folded in before when n is no multiple of 16.
+    a = take(wordAt(data + left - 16));
+    b = take(wordAt(data + left - 8));
+  } else if (n >= 4) {
+    // Two (possibly overlapping) 4-byte reads from each end cover all of
+    // the 4 to 16 bytes.
+    const size_t middle = (n >> 3) << 2;
+    a = take((fourBytesAt(data) << 32) | fourBytesAt(data + middle));
+    b = take((fourBytesAt(data + n - 4) << 32) | fourBytesAt(data + n - 4 - middle));
+  } else if (n > 0) {
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(data[i])}; };
+    a = take((byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1));
+  }
+  const Wide product = static_cast<Wide>(a ^ Odd2) * (b ^ state);
+  return fold(static_cast<uint64_t>(product) ^ Odd1 ^ n,
+              static_cast<uint64_t>(product >> 64) ^ Odd2);
+}
+
 }  // namespace
 
 uint64_t runKey() {
@@ -110,16 +168,13 @@ uint64_t hashValue(const StreamHash& hash) {
   return fold(value ^ hash.pending ^ Odd2, hash.length ^ multiplier);
 }
 
+uint64_t textHash(std::string_view text) {
+  const uint64_t value = shortTextHash<false>(text);
+  return value == 0 ? 1 : value;
+}
+
 uint64_t caselessHash(std::string_view text) {
-  StreamHash hash = startHash();
-  char word[64];
-  while (!text.empty()) {
-    const size_t n = std::min(text.size(), sizeof word);
-    for (size_t i = 0; i < n; ++i) word[i] = lowerCase(text[i]);
-    addToHash(hash, word, n);
-    text.remove_prefix(n);
-  }
-  const uint64_t value = hashValue(hash);
+  const uint64_t value = shortTextHash<true>(text);
   return value == 0 ? 1 : value;
 }
 

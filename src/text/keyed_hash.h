@@ -37,7 +37,12 @@ void addToHash(StreamHash& hash, const char* data, size_t n);
 /// The value of the bytes added so far; the hash can go on after it.
 uint64_t hashValue(const StreamHash& hash);
 
-/// The keyed hash of `text` with A to Z taken as a to z; never 0.
+/// The keyed hash of a short text (a tag, a value of a control file's
+/// block): a few multiplications for each 16 bytes, and every bit of the
+/// text moves every bit of the hash; never 0.
+uint64_t textHash(std::string_view text);
+
+/// textHash with A to Z taken as a to z; never 0.
 uint64_t caselessHash(std::string_view text);
 
 }  // namespace tarvolin
