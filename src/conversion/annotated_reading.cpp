@@ -49,8 +49,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
       }
       otherGroup = false;
       assign(line, read);
-      areaText = echoSpecParts(text(line)).afterDescription;
-      takeEchoSpecLine(line, state.area);
+      areaText = takeEchoSpecLine(line, state.area);
     } else if (otherGroup || !startsWith(read, AreaKeyword)) {
       continue;
     } else {
@@ -65,7 +64,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
     takeFlags(state);
     writeAreaBlock(control, naming, entry, state);
   }
-  if (otherGroup) takeEchoSpecLine(lastEchoSpec, state.area);
+  if (otherGroup) (void)takeEchoSpecLine(lastEchoSpec, state.area);
   writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.
   const int next = slot + 1;

@@ -7,21 +7,6 @@
 
 namespace tarvolin {
 
-namespace {
-
-// Copies the parts of an ";EchoSpec" line into the area values; gives what
-// follows the description.
-std::string_view takeEchoSpec(const BoundedString& line, const EchoSpecParts& parts,
-                              AreaSpec& area) {
-  assignPart(area.tag, line, parts.tag);
-  assignPart(area.group, line, parts.group);
-  assignPart(area.description, line, parts.description);
-  assignPart(area.flags, line, parts.flags);
-  return parts.afterDescription;
-}
-
-}  // namespace
-
 // ";EchoSpec", one skipped character, the tag up to and with its ending
 // blank, the group letter, two skipped characters, the description up to a
 // double quote, and after one more skipped character the flags.
@@ -51,8 +36,13 @@ EchoSpecParts echoSpecParts(std::string_view line) {
   return parts;
 }
 
-void takeEchoSpecLine(const BoundedString& line, AreaSpec& area) {
-  (void)takeEchoSpec(line, echoSpecParts(text(line)), area);
+std::string_view takeEchoSpecLine(const BoundedString& line, AreaSpec& area) {
+  const EchoSpecParts parts = echoSpecParts(text(line));
+  assignPart(area.tag, line, parts.tag);
+  assignPart(area.group, line, parts.group);
+  assignPart(area.description, line, parts.description);
+  assignPart(area.flags, line, parts.flags);
+  return parts.afterDescription;
 }
 
 bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
@@ -60,7 +50,7 @@ bool parseAreaLineExceptPath(const BoundedString& line, AreaSpec& area,
   std::string_view rest = text(line);
   // What follows the description of an ";EchoSpec" line is an area line
   // when it begins with the keyword.
-  if (startsWith(rest, EchoSpecKeyword)) rest = takeEchoSpec(line, echoSpecParts(rest), area);
+  if (startsWith(rest, EchoSpecKeyword)) rest = takeEchoSpecLine(line, area);
   if (!startsWith(rest, AreaKeyword)) return false;
   areaText = rest;
   return true;

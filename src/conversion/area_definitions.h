@@ -46,8 +46,9 @@ EchoSpecParts echoSpecParts(std::string_view line);
 /// area pass needs of the ";EchoSpec" lines of other groups.
 std::string_view echoSpecGroup(std::string_view line);
 
-/// Takes such a line into `area`: tag, group, description and flags.
-void takeEchoSpecLine(const BoundedString& line, AreaSpec& area);
+/// Takes such a line into `area`: tag, group, description and flags; gives
+/// what follows the description.
+std::string_view takeEchoSpecLine(const BoundedString& line, AreaSpec& area);
 
 /// Takes one configuration line (LineCapacity characters at most) into
 /// `area` and tells whether it is an area line, in two steps, for the area
