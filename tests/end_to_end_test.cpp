@@ -1238,7 +1238,7 @@ TEST(NativeRun, GroupPatternsAndEchoLists) {
             "RU.HUSKY    Husky developers\r\n"
             "RU.GOLDED   Not taken: -$n gives one\r\n"
             "FIDOGATE\r\n"
-            "ZX.SPECTRUM Spec\x01trum\r\n"
+            "ZX.SPECTRUM Sinc\x01lair\r\n"
             "RU.UNKNOWN\r\n");
   writeFile(dir / "local.na", "FIDOGATE    Gate software\nZX.SPECTRUM \xE1\xAF\xA5\xAA\xE2\xE0\n");
   ASSERT_EQ(run({"--quiet", "--native", "squish.cfg", "msgarea.ctl"}).status, 0);

@@ -36,7 +36,7 @@ const std::string FirstList =
     "FIDOGATE\r\n"
     "UNHELD   \r\n"
     "THE.TAG.OF.THIRTY.ONE.CHARACTER Too long\r\n"
-    "ZX.SPECTRUM Spec\x01trum\r\n"
+    "ZX.SPECTRUM Sinc\x01lair\r\n"
     "  ZX.SPECTRUM\tSpectrum\r\n"
     "NUL\0BYTE description\r\n"
     "THIRTY.CHARACTERS.IN.THIS.TAG. The longest tag\r\n"s;
@@ -82,7 +82,7 @@ TEST(EchoList, FirstWellFormedLineOfATagGivesItsDescription) {
 
 TEST(EchoList, FindingTextsShowTheByteAndTheTag) {
   MemoryFileSystem fs;
-  fs.setFile("list.na", "ZX.SPECTRUM Spec\x1b[2Jtrum\nOTHER\n");
+  fs.setFile("list.na", "ZX.SPECTRUM Sinc\x1b[2Jlair\nOTHER\n");
   EchoLists lists;
   lists.lists.resize(1);
   ASSERT_TRUE(readEchoList(fs, "list.na", lists.lists[0]).ok());

@@ -57,7 +57,7 @@ TEST(GroupPattern, MatchingTable) {
       {"*", "", true},
       {"?", "", false},
       {"ZX.*.*", "ZX.SPECTRUM", false},
-      {"ZX.*.*", "zx.spec.trum", true},
+      {"ZX.*.*", "zx.sinc.lair", true},
       {"\xE0*", "\xE0\xE1", true},  // bytes above 127 match only themselves
       {"\xE0*", "\xC0\xE1", false},
   };

@@ -180,8 +180,8 @@ std::vector<std::string> divisionsTagsAndDescriptions(const std::string& control
 TEST(NativeConversion, PatternsAndAnEchoListFillWhatTheStatementsLeaveOut) {
   const std::string config = lines({
       ";Group \"R Normal . Russian\" . . Russian echoes",
-      ";EchoSpec RU.SPEC B \"Own description\"",
-      "EchoArea RU.SPEC /spec",
+      ";EchoSpec RU.MARKED B \"Own description\"",
+      "EchoArea RU.MARKED /marked",
       "EchoArea RU.OWN /own -$gC -$n\"From -$n\"",
       "EchoArea ru.listed /listed",
       "EchoArea RU.LONG /long",
@@ -190,7 +190,7 @@ TEST(NativeConversion, PatternsAndAnEchoListFillWhatTheStatementsLeaveOut) {
       "EchoArea OTHER /again",
   });
   const std::string list = lines({
-      "RU.SPEC Not taken: its ;EchoSpec line gives one",
+      "RU.MARKED Not taken: its ;EchoSpec line gives one",
       "RU.OWN  Not taken: -$n gives one",
       "RU.LISTED Listed description",
       "RU.LONG " + std::string(81, 'd'),
@@ -211,7 +211,7 @@ TEST(NativeConversion, PatternsAndAnEchoListFillWhatTheStatementsLeaveOut) {
                 "Tag             RU.LONG", "MsgDivisionBegin A Normal . Group A",
                 "Desc            PLAIN", "Tag             PLAIN",
                 "MsgDivisionBegin B Normal . Group B", "Desc            Own description",
-                "Tag             RU.SPEC", "MsgDivisionBegin C Normal . Group C",
+                "Tag             RU.MARKED", "MsgDivisionBegin C Normal . Group C",
                 "Desc            From -$n", "Tag             RU.OWN",
                 "MsgDivisionBegin O Normal . Group O", "Desc            50% off",
                 "Tag             OTHER"}));
