@@ -49,14 +49,16 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
       }
       otherGroup = false;
       assign(line, read);
+      // What follows the description is an area line when it begins with
+      // the keyword.
       areaText = takeEchoSpecLine(line, state.area);
+      if (!startsWith(areaText, AreaKeyword)) continue;
     } else if (otherGroup || !startsWith(read, AreaKeyword)) {
       continue;
     } else {
       assign(line, read);
       areaText = text(line);
     }
-    if (!startsWith(areaText, AreaKeyword)) continue;
     if (!sameLetter(text(state.area.group), letter)) continue;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
