@@ -13,6 +13,9 @@ namespace tarvolin {
 
 namespace {
 
+// Lines taken from the reader's block at a time.
+constexpr size_t LinesAtOnce = 256;
+
 // Whether two group letters, each of one character or none, are the same:
 // asked of every area line of every pass, without a library compare.
 bool sameLetter(std::string_view a, std::string_view b) {
@@ -39,32 +42,37 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
   BoundedString line = configurationLine();
   bool otherGroup = false;
   beginDivision(naming, entry);
-  while (!atEnd(config)) {
-    const std::string_view read = readLineView(config, line.chars, LineCapacity);
+  const auto take = [&](std::string_view read) {
     std::string_view areaText;
     if (startsWith(read, EchoSpecKeyword)) {
       if (!sameLetter(echoSpecGroup(read), letter)) {
         otherGroup = true;
-        continue;
+        return;
       }
       otherGroup = false;
       assign(line, read);
       // What follows the description is an area line when it begins with
       // the keyword.
       areaText = takeEchoSpecLine(line, state.area);
-      if (!startsWith(areaText, AreaKeyword)) continue;
+      if (!startsWith(areaText, AreaKeyword)) return;
     } else if (otherGroup || !startsWith(read, AreaKeyword)) {
-      continue;
+      return;
     } else {
       assign(line, read);
       areaText = text(line);
     }
-    if (!sameLetter(text(state.area.group), letter)) continue;
+    if (!sameLetter(text(state.area.group), letter)) return;
     // Only the area block reads the path, right here: an area line of
     // another group may leave it as it was.
     takeAreaPath(line, areaText, state.area);
     takeFlags(state);
     writeAreaBlock(control, naming, entry, state);
+  };
+  BlockLine lines[LinesAtOnce];
+  while (!atEnd(config)) {
+    const size_t n = takeBlockLines(config, LineCapacity, lines, LinesAtOnce);
+    for (size_t i = 0; i < n; ++i) take(lines[i].text);
+    if (n == 0) take(readLineView(config, line.chars, LineCapacity));
   }
   if (otherGroup) (void)takeEchoSpecLine(lastEchoSpec, state.area);
   writeDivisionEnd(control);

@@ -2,6 +2,10 @@
 // values.
 #include "conversion/area_definitions.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "conversion/host_syntax.h"
 #include "text/text_view.h"
 
@@ -12,9 +16,24 @@ namespace tarvolin {
 // double quote, and after one more skipped character the flags.
 std::string_view echoSpecGroup(std::string_view line) {
   std::string_view rest = dropFront(line, beforeValues(EchoSpecKeyword));
-  // The blank after the tag, looked for byte by byte: a tag is a few
-  // characters, too few for a library search to pay.
+  // The blank after the tag, looked for eight bytes at a time while eight
+  // are left: a tag is a few characters, too few for a library search to
+  // pay, and every pass asks this of every ;EchoSpec line.
+  constexpr uint64_t Ones = 0x0101010101010101u;
   size_t blank = 0;
+  const size_t wordsEnd = std::endian::native == std::endian::little ? rest.size() : 0;
+  for (; blank + 8 <= wordsEnd; blank += 8) {
+    uint64_t word;
+    std::memcpy(&word, rest.data() + blank, 8);
+    const uint64_t blanks = word ^ (uint64_t{' '} * Ones);
+    // The high bit of each byte that was a blank, and of none before it.
+    const uint64_t found = (blanks - Ones) & ~blanks & (0x80 * Ones);
+    if (found != 0) {
+      blank += static_cast<size_t>(std::countr_zero(found)) / 8;
+      rest.remove_prefix(blank + 1);
+      return front(rest, 1);
+    }
+  }
   while (blank < rest.size() && rest[blank] != ' ') ++blank;
   if (blank < rest.size()) rest.remove_prefix(blank + 1);
   return front(rest, 1);

@@ -105,6 +105,18 @@ TEST(AreaDefinitions, LongFieldsAreCutAndLoseTheirBlank) {
   EXPECT_EQ(text(Area.path), path.substr(0, PathCapacity));
 }
 
+// The letter alone, which the passes take of other groups' lines, is the
+// letter of the whole cut: tags of every length, a blank at every place
+// around eight-byte steps, and none at all.
+TEST(AreaDefinitions, GroupLetterAloneIsTheLetterOfTheWholeCut) {
+  for (size_t tagLength = 0; tagLength <= 20; ++tagLength) {
+    for (const std::string_view after : {" G \"Desc\" -n", " G", " ", "", "G \"x\""}) {
+      const std::string line = ";EchoSpec " + std::string(tagLength, 'T') + std::string(after);
+      EXPECT_EQ(echoSpecGroup(line), echoSpecParts(line).group) << line;
+    }
+  }
+}
+
 TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
   AreaSpec Area;
   BoundedString line = line95(";EchoSpec T A \"D\" -n");

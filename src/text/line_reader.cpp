@@ -382,6 +382,60 @@ std::string_view readLineView(LineReader& f, char* chars, size_t capacity, const
   return {chars, readLineGenerally(f, into, where)};
 }
 
+size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max) {
+  if (!isOpen(f) || f.endMark || max == 0 || f.position < f.blockStart) return 0;
+  const char* block = f.block.data();
+  const size_t length = static_cast<size_t>(f.blockLength);
+  size_t start = static_cast<size_t>(f.position - f.blockStart);
+  if (start >= length) return 0;
+  // The stops of the 64 bytes from `chunk` on, as a mask with bit i for
+  // byte chunk + i. The block's storage is a whole number of pages, so 64
+  // bytes from a chunk start within it are there to read; stops past the
+  // block's length are not counted.
+  const auto stopsAt = [&](size_t chunk) {
+    uint64_t mask = findControls64(block + chunk);
+    if (length - chunk < 64) mask &= (uint64_t{1} << (length - chunk)) - 1;
+    return mask;
+  };
+  size_t chunk = start & ~size_t{63};
+  uint64_t stops = stopsAt(chunk) & (~uint64_t{0} << (start - chunk));
+  size_t taken = 0;
+  while (taken < max) {
+    while (stops == 0) {
+      chunk += 64;
+      if (chunk >= length) break;
+      stops = stopsAt(chunk);
+    }
+    if (stops == 0) break;
+    const size_t stop = chunk + static_cast<size_t>(std::countr_zero(stops));
+    if (block[stop] == CtrlZ) break;
+    size_t next = stop + 1;
+    if (block[stop] == CR && next < length && block[next] == LF) ++next;
+    // The byte after the line end decides the end mark.
+    if (next >= length) break;
+    const size_t lineLength = stop - start;
+    lines[taken++] = {{block + start, std::min(lineLength, capacity)}, lineLength > capacity};
+    start = next;
+    if (block[next] == CtrlZ) {
+      f.endMark = true;
+      break;
+    }
+    if (next - chunk < 64) {
+      stops &= ~uint64_t{0} << (next - chunk);
+    } else {
+      chunk = next & ~size_t{63};
+      stops = stopsAt(chunk) & (~uint64_t{0} << (next - chunk));
+    }
+  }
+  if (taken > 0) {
+    f.position = f.blockStart + start;
+    f.lineNumber += taken;
+    f.lineCut = lines[taken - 1].cut;
+    f.scanStart = UINT64_MAX;
+  }
+  return taken;
+}
+
 void closeReader(LineReader& f, const Where& where) {
   if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
   const std::unique_ptr<File> file = std::move(f.file);

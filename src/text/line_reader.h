@@ -114,6 +114,23 @@ size_t readLineInto(LineReader& f, char* chars, size_t capacity,
 std::string_view readLineView(LineReader& f, char* chars, size_t capacity,
                               const Where& where = Where::current());
 
+/// A line as it stands in the reader's block: its first characters, at most
+/// the capacity asked for, and whether the line held more.
+struct BlockLine {
+  std::string_view text;
+  bool cut = false;
+};
+
+/// Takes up to `max` lines into `lines` at once, each as readLineView would
+/// take it, for as long as the next line lies whole in the block with its
+/// line end and the byte after it, and holds no Ctrl-Z: the passes that
+/// look at every line of a large configuration take most of them so, a
+/// block at a time. Gives how many it took: 0 when the next line is no such
+/// line, which readLineView then takes. Afterwards `lineNumber`, `lineCut`
+/// and the end mark are those of the last line taken. The views hold until
+/// the next read.
+size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max);
+
 /// Closes the file.
 void closeReader(LineReader& f, const Where& where = Where::current());
 

@@ -335,15 +335,20 @@ std::string randomLines(std::mt19937& random, size_t size, int ctrlZPercent) {
   return bytes;
 }
 
-TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
+// Short files, many with a Ctrl-Z, and files over several blocks, their
+// lines shifted against the block ends.
+std::vector<std::string> filesToRead() {
   std::mt19937 random(5);
   std::vector<std::string> files;
-  // Short files, many with a Ctrl-Z.
   for (int i = 0; i < 300; ++i) files.push_back(randomLines(random, random() % 400, 10));
-  // Files over several blocks, their lines shifted against the block ends.
   for (size_t shift : {0, 1, 2, 63, 64, 95, 96, 97}) {
     files.push_back(std::string(shift, 's') + randomLines(random, 2 * ReadBlockSize + 300, 0));
   }
+  return files;
+}
+
+TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
+  const std::vector<std::string> files = filesToRead();
   MemoryFileSystem memory;
   // One reader for all, opened anew for each file and read again for each
   // capacity, as the passes do.
@@ -365,6 +370,47 @@ TEST(LineReader, BlockwiseReadingAgreesWithTheRulesByteForByte) {
         ASSERT_EQ(f.lineCut, expected.cut) << "line " << lines << ", capacity " << capacity;
       }
       EXPECT_TRUE(atEnd(f));
+    }
+  }
+  closeReader(f);
+}
+
+// Lines taken a block at a time, and one by one where they cannot be: the
+// same lines, cuts, numbers and end as the rules give, whatever the number
+// taken at once.
+TEST(LineReader, LinesTakenABlockAtATimeAgreeWithTheRules) {
+  const std::vector<std::string> files = filesToRead();
+  MemoryFileSystem memory;
+  LineReader f;
+  std::vector<char> chars(255);
+  BlockLine lines[256];
+  for (const std::string& bytes : files) {
+    memory.setFile("in", bytes);
+    openForReading(f, memory, "in");
+    for (const size_t capacity : {1, 95, 255}) {
+      for (const size_t atOnce : {1, 7, 256}) {
+        ReferenceReader expected{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+        readAgain(f);
+        for (size_t read = 0; expected.position < bytes.size();) {
+          ASSERT_EQ(atEnd(f), referenceAtEnd(expected)) << "line " << read;
+          size_t n = takeBlockLines(f, capacity, lines, atOnce);
+          ASSERT_LE(n, atOnce);
+          if (n == 0) {
+            lines[0].text = readLineView(f, chars.data(), capacity);
+            lines[0].cut = f.lineCut;
+            n = 1;
+          }
+          for (size_t i = 0; i < n; ++i, ++read) {
+            char value[MaxCapacity];
+            const size_t length = referenceReadLine(expected, capacity, value);
+            ASSERT_EQ(lines[i].text, std::string_view(value, length)) << "line " << read;
+            ASSERT_EQ(lines[i].cut, expected.cut) << "line " << read;
+          }
+          ASSERT_EQ(f.lineNumber, read);
+          ASSERT_EQ(f.lineCut, expected.cut) << "line " << read;
+        }
+        EXPECT_TRUE(atEnd(f));
+      }
     }
   }
   closeReader(f);

@@ -1,16 +1,22 @@
 // The line writer.
 #include "text/line_writer.h"
 
+#include <cstring>
+
 namespace tarvolin {
 
 namespace {
 
+// The room for pending text: a chunk, and more for the piece that passes
+// its end.
+constexpr size_t PendingRoom = WriteChunkSize + 256;
+
 // Passes the pending text to the file.
 Status passPending(LineWriter& w) {
   size_t done = 0;
-  while (done < w.pending.size()) {
+  while (done < w.pendingLength) {
     size_t put = 0;
-    if (Status status = w.file->write(w.pending.data() + done, w.pending.size() - done, put);
+    if (Status status = w.file->write(w.pending.data() + done, w.pendingLength - done, put);
         !status.ok()) {
       return status;
     }
@@ -18,7 +24,7 @@ Status passPending(LineWriter& w) {
     if (put == 0) return nothingWritten();
     done += put;
   }
-  w.pending.clear();
+  w.pendingLength = 0;
   return {};
 }
 
@@ -27,23 +33,27 @@ Status passPending(LineWriter& w) {
 void startWriting(LineWriter& w, File& file, LineEnd lineEnd) {
   w.file = &file;
   w.lineEnd = lineEnd;
-  w.pending.clear();
-  w.pending.reserve(WriteChunkSize + 256);
+  w.pending.assign(PendingRoom, 0);
+  w.pendingLength = 0;
   w.written = 0;
+  w.untilChunkEnd = WriteChunkSize;
 }
 
-void writeText(LineWriter& w, std::string_view text, const Where& where) {
+void writeTextGenerally(LineWriter& w, std::string_view text, const Where& where) {
   if (w.file == nullptr) throwIoFailure(InOutError, notOpen(), where);
   if (text.empty()) return;
-  w.pending.insert(w.pending.end(), text.begin(), text.end());
-  const uint64_t before = w.written;
+  if (text.size() > w.pending.size() - w.pendingLength) {
+    w.pending.resize(w.pendingLength + text.size());
+  }
+  std::memcpy(w.pending.data() + w.pendingLength, text.data(), text.size());
+  w.pendingLength += text.size();
   w.written += text.size();
-  if (w.written / WriteChunkSize == before / WriteChunkSize) return;
+  if (text.size() < w.untilChunkEnd) {
+    w.untilChunkEnd -= text.size();
+    return;
+  }
+  w.untilChunkEnd = WriteChunkSize - w.written % WriteChunkSize;
   if (const Status status = passPending(w); !status.ok()) throwIoFailure(InOutError, status, where);
-}
-
-void writeLineEnd(LineWriter& w, const Where& where) {
-  writeText(w, w.lineEnd == LineEnd::Lf ? "\n" : "\r\n", where);
 }
 
 void flushWriter(LineWriter& w, const Where& where) {

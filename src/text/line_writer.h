@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,20 +25,45 @@ struct LineWriter {
   File* file = nullptr;
   /// What writeLineEnd writes.
   LineEnd lineEnd = LineEnd::CrLf;
-  /// What was written but not yet passed to the file.
+  /// What was written but not yet passed to the file: the first
+  /// `pendingLength` bytes; the rest is room for more.
   std::vector<char> pending;
-  /// Every byte written since the writer started.
+  size_t pendingLength = 0;
+  /// Every byte written since the writer started, and how many more reach
+  /// the next multiple of WriteChunkSize.
   uint64_t written = 0;
+  uint64_t untilChunkEnd = WriteChunkSize;
 };
 
 /// Starts writing into `file`, which is open and empty.
 void startWriting(LineWriter& writer, File& file, LineEnd lineEnd = LineEnd::CrLf);
 
-/// Appends the text's characters; an empty text appends nothing.
-void writeText(LineWriter& writer, std::string_view text, const Where& where = Where::current());
+/// writeText for every case: a text that reaches a chunk's end, one longer
+/// than the room left, a writer not started.
+void writeTextGenerally(LineWriter& writer, std::string_view text, const Where& where);
+
+/// Appends the text's characters; an empty text appends nothing. Inline:
+/// a control file is written a few words at a time, and most of them only
+/// join the pending text.
+inline void writeText(LineWriter& writer, std::string_view text,
+                      const Where& where = Where::current()) {
+  if (writer.file != nullptr && text.size() < writer.untilChunkEnd &&
+      text.size() <= writer.pending.size() - writer.pendingLength) {
+    if (!text.empty()) {
+      std::memcpy(writer.pending.data() + writer.pendingLength, text.data(), text.size());
+    }
+    writer.pendingLength += text.size();
+    writer.written += text.size();
+    writer.untilChunkEnd -= text.size();
+    return;
+  }
+  writeTextGenerally(writer, text, where);
+}
 
 /// Appends a line end.
-void writeLineEnd(LineWriter& writer, const Where& where = Where::current());
+inline void writeLineEnd(LineWriter& writer, const Where& where = Where::current()) {
+  writeText(writer, writer.lineEnd == LineEnd::Lf ? "\n" : "\r\n", where);
+}
 
 /// Passes what is pending to the file. The writer stays usable.
 void flushWriter(LineWriter& writer, const Where& where = Where::current());

@@ -79,6 +79,28 @@ TEST(LineWriter, WriteThatReachesAMultipleExactlyPassesEverything) {
   EXPECT_EQ(file.bytes.size(), WriteChunkSize);
 }
 
+// A piece longer than a chunk (a hand statement of a block, say) goes to
+// the file whole with what was pending, and the chunks after it still end
+// at multiples of 32,760 bytes written.
+TEST(LineWriter, APieceLongerThanAChunkGoesWholeAndTheChunksGoOn) {
+  RecordingFile file;
+  LineWriter w;
+  startWriting(w, file);
+  writeText(w, "ab");
+  const std::string longPiece(2 * WriteChunkSize + 7, 'L');
+  writeText(w, longPiece);
+  EXPECT_EQ(file.bytes, "ab" + longPiece);
+  const std::string piece(100, 'p');
+  uint64_t total = 2 + longPiece.size();
+  while ((total + piece.size()) / WriteChunkSize == total / WriteChunkSize) {
+    writeText(w, piece);
+    total += piece.size();
+  }
+  EXPECT_EQ(file.bytes.size(), 2 + longPiece.size());
+  writeText(w, piece);
+  EXPECT_EQ(file.bytes.size(), total + piece.size());
+}
+
 TEST(LineWriter, LineEndIsCrLfOrALoneLf) {
   for (const auto& [lineEnd, expected] : {std::pair{LineEnd::CrLf, "a\r\n\r\n"}, {LineEnd::Lf, "a\n\n"}}) {
     RecordingFile file;
