@@ -614,15 +614,15 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
       survey.laterPassesOfEarlyLines > 0 && areaSurvey.lastEchoSpecLine != 0;
   BoundedString line = configurationLine();
   readAgain(config);
-  while (!atEnd(config)) {
-    readLine(config, line);
-    a.lineNumber = config.lineNumber;
+  forEachLine(config, line.chars, LineCapacity, [&](std::string_view read, uint64_t lineNumber,
+                                                    bool cut) {
+    assign(line, read);
+    a.lineNumber = lineNumber;
     if (!areaSurvey.echoSpecLines &&
         sameIgnoringCapitals(firstWords(text(line), 1).word[0], AreaKeyword)) {
       pointToNative(a);
-      continue;
+      return;
     }
-    const bool cut = config.lineCut;
     if (a.lineNumber == 1 && startsWith(text(line), ByteOrderMark)) {
       report(a, FindingKind::ByteOrderMark,
              "the configuration begins with a byte-order mark (bytes EF BB BF), which hides the "
@@ -645,7 +645,7 @@ ConversionTotals findProblems(LineReader& config, std::string_view path, const G
       checkAccessClass(a, accessClass);
       checkAreaName(a);
     }
-  }
+  });
   return survey.totals;
 }
 

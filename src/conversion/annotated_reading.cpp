@@ -13,9 +13,6 @@ namespace tarvolin {
 
 namespace {
 
-// Lines taken from the reader's block at a time.
-constexpr size_t LinesAtOnce = 256;
-
 // Whether two group letters, each of one character or none, are the same:
 // asked of every area line of every pass, without a library compare.
 bool sameLetter(std::string_view a, std::string_view b) {
@@ -42,7 +39,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
   BoundedString line = configurationLine();
   bool otherGroup = false;
   beginDivision(naming, entry);
-  const auto take = [&](std::string_view read) {
+  const auto take = [&](std::string_view read, uint64_t /*lineNumber*/, bool /*cut*/) {
     std::string_view areaText;
     if (startsWith(read, EchoSpecKeyword)) {
       if (!sameLetter(echoSpecGroup(read), letter)) {
@@ -68,12 +65,7 @@ void runAreaPass(LineReader& config, LineWriter& control, AreaNaming& naming,
     takeFlags(state);
     writeAreaBlock(control, naming, entry, state);
   };
-  BlockLine lines[LinesAtOnce];
-  while (!atEnd(config)) {
-    const size_t n = takeBlockLines(config, LineCapacity, lines, LinesAtOnce);
-    for (size_t i = 0; i < n; ++i) take(lines[i].text);
-    if (n == 0) take(readLineView(config, line.chars, LineCapacity));
-  }
+  forEachLine(config, line.chars, LineCapacity, take);
   if (otherGroup) (void)takeEchoSpecLine(lastEchoSpec, state.area);
   writeDivisionEnd(control);
   // A slot with an empty letter gets no division line of its own.

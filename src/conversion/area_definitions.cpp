@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "conversion/host_syntax.h"
 #include "text/text_view.h"
@@ -23,9 +22,7 @@ std::string_view echoSpecGroup(std::string_view line) {
   size_t blank = 0;
   const size_t wordsEnd = std::endian::native == std::endian::little ? rest.size() : 0;
   for (; blank + 8 <= wordsEnd; blank += 8) {
-    uint64_t word;
-    std::memcpy(&word, rest.data() + blank, 8);
-    const uint64_t blanks = word ^ (uint64_t{' '} * Ones);
+    const uint64_t blanks = eightBytesAt(rest.data() + blank) ^ (uint64_t{' '} * Ones);
     // The high bit of each byte that was a blank, and of none before it.
     const uint64_t found = (blanks - Ones) & ~blanks & (0x80 * Ones);
     if (found != 0) {

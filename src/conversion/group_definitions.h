@@ -57,11 +57,12 @@ template <typename AlsoTake>
 GroupTable readGroups(LineReader& config, AlsoTake&& alsoTake) {
   GroupTable groups;
   BoundedString line = configurationLine();
-  while (!atEnd(config)) {
-    readLine(config, line);
-    takeGroupLine(groups, line);
-    alsoTake(std::as_const(line), config.lineNumber);
-  }
+  forEachLine(config, line.chars, static_cast<size_t>(line.capacity),
+              [&](std::string_view read, uint64_t lineNumber, bool /*cut*/) {
+                assign(line, read);
+                takeGroupLine(groups, line);
+                alsoTake(std::as_const(line), lineNumber);
+              });
   return groups;
 }
 

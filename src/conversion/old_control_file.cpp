@@ -3,7 +3,6 @@
 #include "conversion/old_control_file.h"
 
 #include <charconv>
-#include <cstring>
 #include <memory>
 
 #include "conversion/host_syntax.h"
@@ -34,12 +33,6 @@ constexpr size_t TextPieceSize = 65536;
 constexpr size_t MaxLineLength = 65536;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-uint64_t eightBytesAt(const char* data) {
-  uint64_t word = 0;
-  std::memcpy(&word, data, 8);
-  return word;
-}
 
 // The place of the first byte of `line` at or after `at` that is no blank or
 // tab. Eight spaces at a time first: the host's block lines are indented

@@ -45,12 +45,6 @@ void addWord(StreamHash& hash, uint64_t word, uint64_t multiplier) {
   hash.words += 1;
 }
 
-uint64_t wordAt(const char* data) {
-  uint64_t word;
-  std::memcpy(&word, data, 8);
-  return word;
-}
-
 uint64_t fourBytesAt(const char* data) {
   uint32_t word = 0;
   std::memcpy(&word, data, 4);
@@ -88,12 +82,12 @@ uint64_t shortTextHash(std::string_view text) {
   if (n > 16) {
     size_t left = n;
     for (; left > 16; data += 16, left -= 16) {
-      state = fold(take(wordAt(data)) ^ Odd2, take(wordAt(data + 8)) ^ state);
+      state = fold(take(eightBytesAt(data)) ^ Odd2, take(eightBytesAt(data + 8)) ^ state);
     }
     // The last 16 bytes, read back from the end of the text: some of them
     // were folded in before when n is no multiple of 16.
-    a = take(wordAt(data + left - 16));
-    b = take(wordAt(data + left - 8));
+    a = take(eightBytesAt(data + left - 16));
+    b = take(eightBytesAt(data + left - 8));
   } else if (n >= 4) {
     // Two (possibly overlapping) 4-byte reads from each end cover all of
     // the 4 to 16 bytes.
@@ -138,15 +132,15 @@ void addToHash(StreamHash& hash, const char* data, size_t n) {
   }
   // Up to the first chain's turn, then four words at a time, one to each.
   for (; n >= 8 && (hash.words & 3) != 0; data += 8, n -= 8) {
-    addWord(hash, wordAt(data), multiplier);
+    addWord(hash, eightBytesAt(data), multiplier);
   }
   uint64_t a = hash.lanes[0], b = hash.lanes[1], c = hash.lanes[2], d = hash.lanes[3];
   const size_t rounds = n / 32;
   for (size_t i = 0; i < rounds; ++i, data += 32) {
-    a = fold(a ^ wordAt(data), multiplier);
-    b = fold(b ^ wordAt(data + 8), multiplier);
-    c = fold(c ^ wordAt(data + 16), multiplier);
-    d = fold(d ^ wordAt(data + 24), multiplier);
+    a = fold(a ^ eightBytesAt(data), multiplier);
+    b = fold(b ^ eightBytesAt(data + 8), multiplier);
+    c = fold(c ^ eightBytesAt(data + 16), multiplier);
+    d = fold(d ^ eightBytesAt(data + 24), multiplier);
   }
   hash.lanes[0] = a;
   hash.lanes[1] = b;
@@ -154,7 +148,7 @@ void addToHash(StreamHash& hash, const char* data, size_t n) {
   hash.lanes[3] = d;
   hash.words += 4 * rounds;
   n -= 32 * rounds;
-  for (; n >= 8; data += 8, n -= 8) addWord(hash, wordAt(data), multiplier);
+  for (; n >= 8; data += 8, n -= 8) addWord(hash, eightBytesAt(data), multiplier);
   for (; n > 0; ++data, --n) {
     hash.pending |= uint64_t{static_cast<unsigned char>(*data)} << (8 * hash.pendingBytes);
     ++hash.pendingBytes;

@@ -385,46 +385,60 @@ std::string_view readLineView(LineReader& f, char* chars, size_t capacity, const
 size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max) {
   if (!isOpen(f) || f.endMark || max == 0 || f.position < f.blockStart) return 0;
   const char* block = f.block.data();
-  const size_t length = static_cast<size_t>(f.blockLength);
+  const size_t blockLength = static_cast<size_t>(f.blockLength);
   size_t start = static_cast<size_t>(f.position - f.blockStart);
-  if (start >= length) return 0;
-  // The stops of the 64 bytes from `chunk` on, as a mask with bit i for
-  // byte chunk + i. The block's storage is a whole number of pages, so 64
-  // bytes from a chunk start within it are there to read; stops past the
-  // block's length are not counted.
-  const auto stopsAt = [&](size_t chunk) {
-    uint64_t mask = findControls64(block + chunk);
-    if (length - chunk < 64) mask &= (uint64_t{1} << (length - chunk)) - 1;
-    return mask;
-  };
-  size_t chunk = start & ~size_t{63};
-  uint64_t stops = stopsAt(chunk) & (~uint64_t{0} << (start - chunk));
+  if (start >= blockLength) return 0;
+
+  // The places of the stops are gathered eight 64-byte words at a time,
+  // each word's first four written whether it has them or not, and then
+  // taken in order: a line costs no branch on where its end happened to
+  // fall. The block's storage is a whole number of pages, so 64 bytes from
+  // a word's start within it are there to read; stops past the block's
+  // length and in front of the next line do not count.
+  constexpr size_t Words = 8;
+  uint32_t stops[Words * 64 + 4];
+  size_t word = start & ~size_t{63};
   size_t taken = 0;
-  while (taken < max) {
-    while (stops == 0) {
-      chunk += 64;
-      if (chunk >= length) break;
-      stops = stopsAt(chunk);
+  bool more = true;
+  while (more && word < blockLength) {
+    size_t count = 0;
+    for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
+      uint64_t mask = findControls64(block + word);
+      if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
+      if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
+      // Counted as they are taken: a popcount instruction is not on every
+      // processor the program is built for.
+      for (int i = 0; i < 4; ++i, mask &= mask - 1) {
+        stops[count] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
+        count += mask != 0 ? 1 : 0;
+      }
+      for (; mask != 0; mask &= mask - 1) {
+        stops[count++] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
+      }
     }
-    if (stops == 0) break;
-    const size_t stop = chunk + static_cast<size_t>(std::countr_zero(stops));
-    if (block[stop] == CtrlZ) break;
-    size_t next = stop + 1;
-    if (block[stop] == CR && next < length && block[next] == LF) ++next;
-    // The byte after the line end decides the end mark.
-    if (next >= length) break;
-    const size_t lineLength = stop - start;
-    lines[taken++] = {{block + start, std::min(lineLength, capacity)}, lineLength > capacity};
-    start = next;
-    if (block[next] == CtrlZ) {
-      f.endMark = true;
-      break;
-    }
-    if (next - chunk < 64) {
-      stops &= ~uint64_t{0} << (next - chunk);
-    } else {
-      chunk = next & ~size_t{63};
-      stops = stopsAt(chunk) & (~uint64_t{0} << (next - chunk));
+    for (size_t i = 0; i < count; ++i) {
+      const size_t stop = stops[i];
+      // The LF of a CR LF line end, passed over with its CR.
+      if (stop < start) continue;
+      if (block[stop] == CtrlZ) {
+        more = false;
+        break;
+      }
+      size_t next = stop + 1;
+      if (block[stop] == CR && next < blockLength && block[next] == LF) ++next;
+      // The byte after the line end decides the end mark.
+      if (next >= blockLength) {
+        more = false;
+        break;
+      }
+      const size_t lineLength = stop - start;
+      lines[taken++] = {{block + start, std::min(lineLength, capacity)}, lineLength > capacity};
+      start = next;
+      if (block[next] == CtrlZ) f.endMark = true;
+      if (f.endMark || taken == max) {
+        more = false;
+        break;
+      }
     }
   }
   if (taken > 0) {

@@ -131,6 +131,25 @@ struct BlockLine {
 /// the next read.
 size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max);
 
+/// Hands every line left, in order, to `take(text, lineNumber, cut)`, as
+/// readLineView takes them one by one into `chars` (which holds `capacity`
+/// characters), most of them a batch at a time where they stand in the
+/// block. A text holds only until `take` returns.
+template <typename Take>
+void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take) {
+  constexpr size_t AtOnce = 256;
+  BlockLine lines[AtOnce];
+  while (!atEnd(f)) {
+    const size_t n = takeBlockLines(f, capacity, lines, AtOnce);
+    const uint64_t first = f.lineNumber + 1 - n;
+    for (size_t i = 0; i < n; ++i) take(lines[i].text, first + i, lines[i].cut);
+    if (n == 0) {
+      const std::string_view line = readLineView(f, chars, capacity);
+      take(line, f.lineNumber, f.lineCut);
+    }
+  }
+}
+
 /// Closes the file.
 void closeReader(LineReader& f, const Where& where = Where::current());
 

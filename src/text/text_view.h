@@ -4,11 +4,22 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace tarvolin {
+
+/// The eight bytes at `data` as one word, the first in the lowest bits on
+/// the processors the program is built for: for looking at text a word at
+/// a time.
+inline uint64_t eightBytesAt(const char* data) {
+  uint64_t word = 0;
+  std::memcpy(&word, data, 8);
+  return word;
+}
 
 /// `s` without its first `count` characters; unchanged for a count below 1,
 /// empty when the count reaches past the end.
