@@ -99,7 +99,9 @@ Status readEchoList(FileSystem& files, std::string_view path, EchoList& list) {
     }
     closeReader(reader);
   } catch (const IoFailure& failure) {
-    return failedWith(failure.kind, failure.code, "reading it failed", std::string(path));
+    return failedWith(failure.kind, failure.code,
+                      failure.reason.empty() ? std::string("reading it failed") : failure.reason,
+                      std::string(path));
   }
   return {};
 }

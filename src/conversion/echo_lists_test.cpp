@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "text/text_view.h"
 
@@ -104,6 +105,29 @@ TEST(EchoList, ListsThatCannotBeReadAreRefused) {
   EXPECT_TRUE(readEchoList(fs, "largest.na", list).ok());
   EXPECT_EQ(readEchoList(fs, "larger.na", list).kind, StatusKind::TooLarge);
   EXPECT_EQ(readEchoList(fs, "missing.na", list).kind, StatusKind::NotFound);
+}
+
+// A list larger than one block whose later read fails names the system's
+// reason, as one that cannot be opened does.
+TEST(EchoList, AFailedReadGivesTheSystemsReason) {
+  MemoryFileSystem memory;
+  memory.setFile("list.na", std::string(2 * ReadBlockSize, 'x'));
+  FaultInjectingFileSystem files(memory);
+  EchoList list;
+  ASSERT_TRUE(readEchoList(files, "list.na", list).ok());
+  const std::vector<FileCall> calls = files.calls();
+  uint64_t reads = 0;
+  uint64_t secondRead = 0;
+  for (size_t k = 0; k < calls.size() && secondRead == 0; ++k) {
+    if (calls[k].operation == "read" && ++reads == 2) secondRead = k + 1;
+  }
+  ASSERT_NE(secondRead, 0u);
+  files.clearCalls();
+  files.failCall(secondRead, 5);
+  const Status status = readEchoList(files, "list.na", list);
+  EXPECT_EQ(status.kind, StatusKind::IoError);
+  EXPECT_EQ(status.text, "a failure made by the test");
+  EXPECT_EQ(status.path, "list.na");
 }
 
 TEST(EchoList, ALongLineIsReadToItsCapacity) {
