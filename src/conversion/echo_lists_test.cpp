@@ -83,18 +83,22 @@ TEST(EchoList, FirstWellFormedLineOfATagGivesItsDescription) {
 
 TEST(EchoList, FindingTextsShowTheByteAndTheTag) {
   MemoryFileSystem fs;
-  fs.setFile("list.na", "ZX.SPECTRUM Sinc\x1b[2Jlair\nOTHER\n");
+  fs.setFile("list.na", "ZX.SPECTRUM Sinc\x1b[2Jlair\nOTHER\nHELD\nheld Described\n");
   EchoLists lists;
   lists.lists.resize(1);
   ASSERT_TRUE(readEchoList(fs, "list.na", lists.lists[0]).ok());
   std::vector<std::string> texts;
-  reportEchoListLines(lists, heldTags({"ZX.SPECTRUM"}),
-                      [&](const Finding& f) { texts.emplace_back(f.text); });
+  const HeldTag held = heldTags({"ZX.SPECTRUM", "HELD"});
+  indexEchoLists(lists, held);
+  reportEchoListLines(lists, held, [&](const Finding& f) { texts.emplace_back(f.text); });
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "line of tag 'ZX.SPECTRUM' holds the control byte '\\x1b': the line is not "
                        "read, and gives area 'ZX.SPECTRUM' no description",
                        "tag 'OTHER' has no description: the line is not read (no area of the "
-                       "configuration has this tag)"}));
+                       "configuration has this tag)",
+                       // A later line describes the area: the finding points to it.
+                       "tag 'HELD' has no description: the line is not read; line 4 describes "
+                       "area 'HELD'"}));
 }
 
 TEST(EchoList, ListsThatCannotBeReadAreRefused) {
