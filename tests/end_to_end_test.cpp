@@ -1277,10 +1277,10 @@ TEST(NativeRun, GroupPatternsAndEchoLists) {
                 area("L1", "LOCAL", "/m/local", "", "LOCAL", "*.MSG Pub Local") +
                 "MsgDivisionEnd\n\n");
   const std::string listFindings =
-      "network.na:4: warning: tag 'FIDOGATE' has no description: the line is not read, and "
-      "gives area 'FIDOGATE' no description [echo-list]\n"
+      "network.na:4: warning: tag 'FIDOGATE' has no description: the line is not read; line 1 "
+      "of local.na describes area 'FIDOGATE' [echo-list]\n"
       "network.na:5: warning: line of tag 'ZX.SPECTRUM' holds the control byte '\\x01': the line "
-      "is not read, and gives area 'ZX.SPECTRUM' no description [echo-list]\n"
+      "is not read; line 2 of local.na describes area 'ZX.SPECTRUM' [echo-list]\n"
       "network.na:6: note: tag 'RU.UNKNOWN' has no description: the line is not read (no area "
       "of the configuration has this tag) [echo-list-unused]\n";
   const std::string patternNote =

@@ -10,6 +10,7 @@
 #include "text/io_failure.h"
 #include "text/line_reader.h"
 #include "text/text_view.h"
+#include "text/visible_text.h"
 
 namespace tarvolin {
 
@@ -99,7 +100,9 @@ Status readEchoList(FileSystem& files, std::string_view path, EchoList& list) {
     }
     closeReader(reader);
   } catch (const IoFailure& failure) {
-    return failedWith(failure.kind, failure.code, "reading it failed", std::string(path));
+    return failedWith(failure.kind, failure.code,
+                      failure.reason.empty() ? std::string("reading it failed") : failure.reason,
+                      std::string(path));
   }
   return {};
 }
@@ -137,14 +140,26 @@ void reportEchoListLines(const EchoLists& lists, const HeldTag& held, const Find
       const ListLine l = parseListLine(line);
       if (l.kind == ListLineKind::Skipped || l.kind == ListLineKind::Entry) return;
       const FindingsAt here{sink, list.path, number};
-      if (held(l.tag)) {
-        reportAt(here, FindingKind::EchoList,
-                 joined({malformedText(l), ": the line is not read, and gives area ",
-                         quoted(l.tag), " no description"}));
-      } else {
+      if (!held(l.tag)) {
         reportAt(here, FindingKind::EchoListUnused,
                  joined({malformedText(l),
                          ": the line is not read (no area of the configuration has this tag)"}));
+        return;
+      }
+      // Another line of the lists, before this one or after it, may still
+      // describe the area: the finding then points to it.
+      const ListedDescription* other = listedDescription(lists, l.tag);
+      if (other == nullptr) {
+        reportAt(here, FindingKind::EchoList,
+                 joined({malformedText(l), ": the line is not read, and gives area ", quoted(l.tag),
+                         " no description"}));
+      } else {
+        const EchoList& otherList = lists.lists[other->list];
+        reportAt(here, FindingKind::EchoList,
+                 joined({malformedText(l), ": the line is not read; ",
+                         lineName(other->line, &otherList == &list ? std::string()
+                                                                   : visibleText(otherList.path)),
+                         " describes area ", quoted(l.tag)}));
       }
     });
   }

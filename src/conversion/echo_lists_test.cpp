@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "text/text_view.h"
 
@@ -82,18 +83,22 @@ TEST(EchoList, FirstWellFormedLineOfATagGivesItsDescription) {
 
 TEST(EchoList, FindingTextsShowTheByteAndTheTag) {
   MemoryFileSystem fs;
-  fs.setFile("list.na", "ZX.SPECTRUM Sinc\x1b[2Jlair\nOTHER\n");
+  fs.setFile("list.na", "ZX.SPECTRUM Sinc\x1b[2Jlair\nOTHER\nHELD\nheld Described\n");
   EchoLists lists;
   lists.lists.resize(1);
   ASSERT_TRUE(readEchoList(fs, "list.na", lists.lists[0]).ok());
   std::vector<std::string> texts;
-  reportEchoListLines(lists, heldTags({"ZX.SPECTRUM"}),
-                      [&](const Finding& f) { texts.emplace_back(f.text); });
+  const HeldTag held = heldTags({"ZX.SPECTRUM", "HELD"});
+  indexEchoLists(lists, held);
+  reportEchoListLines(lists, held, [&](const Finding& f) { texts.emplace_back(f.text); });
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "line of tag 'ZX.SPECTRUM' holds the control byte '\\x1b': the line is not "
                        "read, and gives area 'ZX.SPECTRUM' no description",
                        "tag 'OTHER' has no description: the line is not read (no area of the "
-                       "configuration has this tag)"}));
+                       "configuration has this tag)",
+                       // A later line describes the area: the finding points to it.
+                       "tag 'HELD' has no description: the line is not read; line 4 describes "
+                       "area 'HELD'"}));
 }
 
 TEST(EchoList, ListsThatCannotBeReadAreRefused) {
@@ -104,6 +109,29 @@ TEST(EchoList, ListsThatCannotBeReadAreRefused) {
   EXPECT_TRUE(readEchoList(fs, "largest.na", list).ok());
   EXPECT_EQ(readEchoList(fs, "larger.na", list).kind, StatusKind::TooLarge);
   EXPECT_EQ(readEchoList(fs, "missing.na", list).kind, StatusKind::NotFound);
+}
+
+// A list larger than one block whose later read fails names the system's
+// reason, as one that cannot be opened does.
+TEST(EchoList, AFailedReadGivesTheSystemsReason) {
+  MemoryFileSystem memory;
+  memory.setFile("list.na", std::string(2 * ReadBlockSize, 'x'));
+  FaultInjectingFileSystem files(memory);
+  EchoList list;
+  ASSERT_TRUE(readEchoList(files, "list.na", list).ok());
+  const std::vector<FileCall> calls = files.calls();
+  uint64_t reads = 0;
+  uint64_t secondRead = 0;
+  for (size_t k = 0; k < calls.size() && secondRead == 0; ++k) {
+    if (calls[k].operation == "read" && ++reads == 2) secondRead = k + 1;
+  }
+  ASSERT_NE(secondRead, 0u);
+  files.clearCalls();
+  files.failCall(secondRead, 5);
+  const Status status = readEchoList(files, "list.na", list);
+  EXPECT_EQ(status.kind, StatusKind::IoError);
+  EXPECT_EQ(status.text, "a failure made by the test");
+  EXPECT_EQ(status.path, "list.na");
 }
 
 TEST(EchoList, ALongLineIsReadToItsCapacity) {

@@ -26,7 +26,7 @@ Status changedSinceOpened() {
 
 void throwIoFailure(std::string_view message, const Status& status, const Where& where) {
   const StatusKind kind = status.ok() ? StatusKind::IoError : status.kind;
-  throw IoFailure{message, kind, status.code, placeOf(where)};
+  throw IoFailure{message, kind, status.code, placeOf(where), status.text};
 }
 
 }  // namespace tarvolin

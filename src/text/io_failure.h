@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "seams/file_system.h"
@@ -38,12 +39,14 @@ struct Where {
 uint32_t placeOf(const Where& where);
 
 /// A failed file operation: its fixed message, the kind and the system's
-/// code of its failure, and its place number.
+/// code of its failure, and its place number; and what the system said of
+/// it, for the few reports that name the system's reason beside the file.
 struct IoFailure {
   std::string_view message;
   StatusKind kind = StatusKind::IoError;
   SystemCode code = 0;
   uint32_t place = 0;
+  std::string reason;
 };
 
 /// Throws the IoFailure of an operation asked for at `where` that gave
