@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -131,22 +132,56 @@ struct BlockLine {
 /// the next read.
 size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max);
 
-/// Hands every line left, in order, to `take(text, lineNumber, cut)`, as
-/// readLineView takes them one by one into `chars` (which holds `capacity`
-/// characters), most of them a batch at a time where they stand in the
-/// block. A text holds only until `take` returns.
+/// Lines of a reader taken from its block at once by takeBlockLines, and
+/// the next of them to hand out. Empty at the start of a pass.
+struct LineBatch {
+  BlockLine lines[128];
+  uint64_t firstNumber = 0;
+  size_t count = 0;
+  size_t next = 0;
+};
+
+/// A line handed out of a batch: its text, its number and whether it was
+/// cut.
+struct BatchedLine {
+  std::string_view text;
+  uint64_t number = 0;
+  bool cut = false;
+};
+
+/// Whether no line is left to take through `batch`.
+inline bool atEnd(const LineReader& reader, const LineBatch& batch) {
+  return batch.next == batch.count && atEnd(reader);
+}
+
+/// The next line, as readLineView takes it into `chars` (which holds
+/// `capacity` characters): from `batch`, which is filled again from the
+/// block once it is used up, or, where the block's lines cannot be taken
+/// so, by readLineView itself. The text holds until the reader reads again.
+inline BatchedLine nextLine(LineReader& f, LineBatch& batch, char* chars, size_t capacity) {
+  if (batch.next == batch.count) {
+    batch.next = 0;
+    batch.count = takeBlockLines(f, capacity, batch.lines, std::size(batch.lines));
+    if (batch.count == 0) {
+      const std::string_view line = readLineView(f, chars, capacity);
+      return {line, f.lineNumber, f.lineCut};
+    }
+    batch.firstNumber = f.lineNumber + 1 - batch.count;
+  }
+  const BlockLine& line = batch.lines[batch.next];
+  const BatchedLine taken{line.text, batch.firstNumber + batch.next, line.cut};
+  batch.next += 1;
+  return taken;
+}
+
+/// Hands every line left, in order, to `take(text, lineNumber, cut)`,
+/// through a batch. A text holds only until `take` returns.
 template <typename Take>
 void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take) {
-  constexpr size_t AtOnce = 256;
-  BlockLine lines[AtOnce];
-  while (!atEnd(f)) {
-    const size_t n = takeBlockLines(f, capacity, lines, AtOnce);
-    const uint64_t first = f.lineNumber + 1 - n;
-    for (size_t i = 0; i < n; ++i) take(lines[i].text, first + i, lines[i].cut);
-    if (n == 0) {
-      const std::string_view line = readLineView(f, chars, capacity);
-      take(line, f.lineNumber, f.lineCut);
-    }
+  LineBatch batch;
+  while (!atEnd(f, batch)) {
+    const BatchedLine line = nextLine(f, batch, chars, capacity);
+    take(line.text, line.number, line.cut);
   }
 }
 
