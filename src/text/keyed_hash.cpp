@@ -1,14 +1,19 @@
-// The keyed hash: each word is folded into the state by a 64-by-64-bit
-// multiplication whose two halves are mixed, which moves several gigabytes
-// a second.
+// The keyed hash: a stream is taken 32 bytes at a time into four sums of
+// keyed products, which moves tens of gigabytes a second; a short text is
+// folded in by 64-by-64-bit multiplications whose two halves are mixed.
 #include "text/keyed_hash.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <random>
 
 #include "text/text_view.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvolin {
 
@@ -37,13 +42,113 @@ uint64_t drawKey() {
   }
 }
 
-// Adds one word to the chain whose turn it is; `multiplier` is
-// Odd1 ^ runKey().
-void addWord(StreamHash& hash, uint64_t word, uint64_t multiplier) {
-  uint64_t& lane = hash.lanes[hash.words & 3];
-  lane = fold(lane ^ word, multiplier);
-  hash.words += 1;
+// A stream is hashed 32 bytes, a stripe, at a time: each 8-byte word of
+// the stripe, mixed with a word of the stripe's key, gives the product of
+// its two halves, which joins one of four sums with the word beside it. A
+// run of 16 stripes has 16 keys, so that stripes swapped within it change
+// the sums; at the end of each run the sums are scrambled by a shift, a
+// key and a multiplication, so that runs swapped change them too. With
+// SSE2, two multiplications of 32 by 32 bits take a 16-byte vector at once.
+constexpr size_t StripeBytes = 32;
+constexpr size_t StripesPerRun = 16;
+constexpr uint64_t ScramblePrime = 0x9e3779b1u;
+
+// The keys of the stripes of a run, and of the scramble after it: words
+// drawn from the run's key by a splitmix sequence.
+struct StripeKeys {
+  uint64_t words[StripesPerRun + 1][4];
+};
+
+const StripeKeys& stripeKeys() {
+  static const StripeKeys keys = [] {
+    StripeKeys k{};
+    uint64_t state = runKey();
+    for (auto& stripe : k.words) {
+      for (uint64_t& word : stripe) {
+        state += 0x9e3779b97f4a7c15u;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        word = z ^ (z >> 31);
+      }
+    }
+    return k;
+  }();
+  return keys;
 }
+
+// Adds `count` whole stripes from `data` on.
+#if defined(__SSE2__)
+// Adds the stripe at `data` with the key `key` to the sums, two words to
+// each vector.
+inline void addStripe(__m128i& a, __m128i& b, const char* data, const uint64_t* key) {
+  const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16));
+  const __m128i x0 = _mm_xor_si128(d0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(key)));
+  const __m128i x1 =
+      _mm_xor_si128(d1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 2)));
+  // The low half of each word times its high half, and the word beside it.
+  a = _mm_add_epi64(a, _mm_add_epi64(_mm_mul_epu32(x0, _mm_srli_epi64(x0, 32)),
+                                     _mm_shuffle_epi32(d0, _MM_SHUFFLE(1, 0, 3, 2))));
+  b = _mm_add_epi64(b, _mm_add_epi64(_mm_mul_epu32(x1, _mm_srli_epi64(x1, 32)),
+                                     _mm_shuffle_epi32(d1, _MM_SHUFFLE(1, 0, 3, 2))));
+}
+
+// The sums of a run scrambled: a shift, the scramble key, a multiplication.
+inline __m128i scrambled(__m128i v, const uint64_t* key) {
+  v = _mm_xor_si128(v, _mm_srli_epi64(v, 47));
+  v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(key)));
+  const __m128i prime = _mm_set1_epi32(static_cast<int>(ScramblePrime));
+  const __m128i low = _mm_mul_epu32(v, prime);
+  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(v, 32), prime);
+  return _mm_add_epi64(low, _mm_slli_epi64(high, 32));
+}
+
+// Adds `count` whole stripes from `data` on, two words to a vector.
+void addStripes(StreamHash& hash, const char* data, size_t count) {
+  const StripeKeys& keys = stripeKeys();
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.lanes));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.lanes + 2));
+  // The rest of a run at a time, its keys in their order.
+  while (count > 0) {
+    const size_t inRun = hash.stripes % StripesPerRun;
+    const size_t take = std::min(count, StripesPerRun - inRun);
+    for (size_t i = 0; i < take; ++i) addStripe(a, b, data + i * StripeBytes, keys.words[inRun + i]);
+    hash.stripes += take;
+    data += take * StripeBytes;
+    count -= take;
+    if (inRun + take == StripesPerRun) {
+      a = scrambled(a, keys.words[StripesPerRun]);
+      b = scrambled(b, keys.words[StripesPerRun] + 2);
+    }
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hash.lanes), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hash.lanes + 2), b);
+}
+#else
+// Adds `count` whole stripes from `data` on, word by word: the same sums.
+void addStripes(StreamHash& hash, const char* data, size_t count) {
+  const StripeKeys& keys = stripeKeys();
+  for (size_t i = 0; i < count; ++i, data += StripeBytes) {
+    const size_t inRun = hash.stripes++ % StripesPerRun;
+    const uint64_t* key = keys.words[inRun];
+    uint64_t words[4];
+    for (size_t w = 0; w < 4; ++w) words[w] = eightBytesAt(data + 8 * w);
+    for (size_t w = 0; w < 4; ++w) {
+      const uint64_t x = words[w] ^ key[w];
+      hash.lanes[w] += (x & 0xffffffffu) * (x >> 32) + words[w ^ 1];
+    }
+    if (inRun == StripesPerRun - 1) {
+      for (size_t w = 0; w < 4; ++w) {
+        uint64_t v = hash.lanes[w];
+        v ^= v >> 47;
+        v ^= keys.words[StripesPerRun][w];
+        hash.lanes[w] = (v & 0xffffffffu) * ScramblePrime + (((v >> 32) * ScramblePrime) << 32);
+      }
+    }
+  }
+}
+#endif
 
 uint64_t fourBytesAt(const char* data) {
   uint32_t word = 0;
@@ -117,49 +222,37 @@ StreamHash startHash() {
 }
 
 void addToHash(StreamHash& hash, const char* data, size_t n) {
-  const uint64_t multiplier = Odd1 ^ runKey();
   hash.length += n;
-  // Complete a word begun by the bytes before.
-  while (n > 0 && hash.pendingBytes > 0) {
-    hash.pending |= uint64_t{static_cast<unsigned char>(*data)} << (8 * hash.pendingBytes);
-    ++data;
-    --n;
-    if (++hash.pendingBytes == 8) {
-      addWord(hash, hash.pending, multiplier);
-      hash.pending = 0;
-      hash.pendingBytes = 0;
-    }
+  // Complete a stripe begun by the bytes before.
+  if (hash.pendingBytes > 0) {
+    const size_t take = std::min<size_t>(n, StripeBytes - hash.pendingBytes);
+    std::memcpy(hash.pending + hash.pendingBytes, data, take);
+    hash.pendingBytes += static_cast<unsigned>(take);
+    data += take;
+    n -= take;
+    if (hash.pendingBytes < StripeBytes) return;
+    addStripes(hash, hash.pending, 1);
+    hash.pendingBytes = 0;
   }
-  // Up to the first chain's turn, then four words at a time, one to each.
-  for (; n >= 8 && (hash.words & 3) != 0; data += 8, n -= 8) {
-    addWord(hash, eightBytesAt(data), multiplier);
-  }
-  uint64_t a = hash.lanes[0], b = hash.lanes[1], c = hash.lanes[2], d = hash.lanes[3];
-  const size_t rounds = n / 32;
-  for (size_t i = 0; i < rounds; ++i, data += 32) {
-    a = fold(a ^ eightBytesAt(data), multiplier);
-    b = fold(b ^ eightBytesAt(data + 8), multiplier);
-    c = fold(c ^ eightBytesAt(data + 16), multiplier);
-    d = fold(d ^ eightBytesAt(data + 24), multiplier);
-  }
-  hash.lanes[0] = a;
-  hash.lanes[1] = b;
-  hash.lanes[2] = c;
-  hash.lanes[3] = d;
-  hash.words += 4 * rounds;
-  n -= 32 * rounds;
-  for (; n >= 8; data += 8, n -= 8) addWord(hash, eightBytesAt(data), multiplier);
-  for (; n > 0; ++data, --n) {
-    hash.pending |= uint64_t{static_cast<unsigned char>(*data)} << (8 * hash.pendingBytes);
-    ++hash.pendingBytes;
-  }
+  const size_t whole = n / StripeBytes;
+  addStripes(hash, data, whole);
+  data += whole * StripeBytes;
+  n -= whole * StripeBytes;
+  std::memcpy(hash.pending, data, n);
+  hash.pendingBytes = static_cast<unsigned>(n);
 }
 
 uint64_t hashValue(const StreamHash& hash) {
   const uint64_t multiplier = Odd1 ^ runKey();
   uint64_t value = hash.lanes[0];
   for (int i = 1; i < 4; ++i) value = fold(value ^ hash.lanes[i], multiplier);
-  return fold(value ^ hash.pending ^ Odd2, hash.length ^ multiplier);
+  // The bytes of an incomplete stripe, each word of them with its place.
+  char tail[StripeBytes] = {};
+  std::memcpy(tail, hash.pending, hash.pendingBytes);
+  for (size_t i = 0; i < StripeBytes; i += 8) {
+    value = fold(value ^ eightBytesAt(tail + i), multiplier ^ (i * Odd2));
+  }
+  return fold(value ^ Odd2, hash.length ^ multiplier);
 }
 
 uint64_t textHash(std::string_view text) {

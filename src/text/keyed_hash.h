@@ -1,4 +1,4 @@
-// A keyed hash of bytes, taken a 64-bit word at a time: for telling whether
+// A keyed hash of bytes, taken 32 bytes at a time: for telling whether
 // a file read again holds the bytes it held before, and for telling tags
 // apart. The key is drawn once per run from the system's random source, so
 // that nobody who writes a configuration can know which texts share a hash.
@@ -16,15 +16,14 @@ uint64_t runKey();
 /// The hash of a stream of bytes handed over in pieces: any split of the
 /// same bytes gives the same value.
 struct StreamHash {
-  /// Four chains, each folding every fourth word: their multiplications do
-  /// not wait on each other, so a long text is hashed about four times as
-  /// fast as by one chain.
+  /// Four sums, each taking one 8-byte word of every 32-byte stripe; the
+  /// sums of a 16-stripe run are scrambled before the next run.
   uint64_t lanes[4] = {};
-  /// The whole words added so far.
-  uint64_t words = 0;
+  /// The whole stripes added so far.
+  uint64_t stripes = 0;
   uint64_t length = 0;
-  /// Bytes of a word not yet complete, the first in the lowest bits.
-  uint64_t pending = 0;
+  /// Bytes of a stripe not yet complete.
+  char pending[32] = {};
   unsigned pendingBytes = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 namespace tarvolin {
@@ -17,22 +19,45 @@ uint64_t hashOf(const std::string& bytes, size_t cut1, size_t cut2) {
   return hashValue(hash);
 }
 
-TEST(KeyedHash, AnySplitOfTheSameBytesGivesTheSameValue) {
+// Bytes over several runs of 16 stripes of 32 bytes, and a piece of one.
+std::string someBytes() {
+  std::mt19937 random(3);
   std::string bytes;
-  for (int i = 0; i < 200; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+  for (int i = 0; i < 1200; ++i) bytes += static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+TEST(KeyedHash, AnySplitOfTheSameBytesGivesTheSameValue) {
+  const std::string bytes = someBytes();
   const uint64_t whole = hashOf(bytes, 0, 0);
-  for (size_t cut1 = 0; cut1 <= bytes.size(); cut1 += 3) {
-    for (size_t cut2 = cut1; cut2 <= bytes.size(); cut2 += 5) {
+  for (size_t cut1 = 0; cut1 <= bytes.size(); cut1 += 7) {
+    for (size_t cut2 = cut1; cut2 <= bytes.size(); cut2 += 11) {
       ASSERT_EQ(hashOf(bytes, cut1, cut2), whole) << cut1 << " " << cut2;
     }
   }
-  // One byte changed anywhere, or one more, changes it.
+}
+
+TEST(KeyedHash, EveryEditChangesTheValue) {
+  const std::string bytes = someBytes();
+  const uint64_t whole = hashOf(bytes, 0, 0);
+  // One bit changed anywhere, in the low or the high half of a word.
   for (size_t at = 0; at < bytes.size(); ++at) {
-    std::string changed = bytes;
-    changed[at] = static_cast<char>(changed[at] ^ 1);
-    EXPECT_NE(hashOf(changed, 0, 0), whole) << at;
+    for (const int bit : {0, 7}) {
+      std::string changed = bytes;
+      changed[at] = static_cast<char>(changed[at] ^ (1 << bit));
+      EXPECT_NE(hashOf(changed, 0, 0), whole) << at << " " << bit;
+    }
   }
+  // A byte more, or a zero byte more; two 32-byte stripes swapped within a
+  // run of 16, and two runs swapped.
   EXPECT_NE(hashOf(bytes + '\0', 0, 0), whole);
+  EXPECT_NE(hashOf(bytes.substr(0, bytes.size() - 1), 0, 0), whole);
+  std::string stripes = bytes;
+  std::swap_ranges(stripes.begin(), stripes.begin() + 32, stripes.begin() + 64);
+  EXPECT_NE(hashOf(stripes, 0, 0), whole);
+  std::string runs = bytes;
+  std::swap_ranges(runs.begin(), runs.begin() + 512, runs.begin() + 512);
+  EXPECT_NE(hashOf(runs, 0, 0), whole);
 }
 
 }  // namespace
