@@ -2,7 +2,8 @@
 // first byte chooses the capacity of the values (1 to 255) and how many
 // bytes each read of the file may move, so that lines fall across block
 // ends everywhere; the rest is the file. Both readers must give the same
-// values and the same answers to atEnd, and agree on which lines were cut.
+// values and the same answers to atEnd, and agree on which lines were cut,
+// whether the lines are read one by one or a batch at a time.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -54,6 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(text(value) == std::string_view(expected, n));
     check(reader.lineCut == ref.cut);
   }
+  // Read again, the lines taken a batch at a time from the blocks: the
+  // same values, numbers and cuts.
+  readAgain(reader);
+  ReferenceReader again{bytes, length};
+  uint64_t number = 0;
+  char chars[MaxCapacity];
+  forEachLine(reader, chars, static_cast<size_t>(capacity),
+              [&](std::string_view line, uint64_t lineNumber, bool cut) {
+                check(!referenceAtEnd(again));
+                char expected[MaxCapacity];
+                const size_t n = referenceReadLine(again, static_cast<size_t>(capacity), expected);
+                check(line == std::string_view(expected, n));
+                check(cut == again.cut);
+                check(lineNumber == ++number);
+              });
+  check(referenceAtEnd(again));
   closeReader(reader);
   return 0;
 }
