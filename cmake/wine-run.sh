@@ -24,6 +24,13 @@ if [ ! -e "$wineDir/wine64-preloader" ]; then
   exit 1
 fi
 
+# Wine gives file names to the disk in the character set of the Unix locale:
+# without a UTF-8 one (a minimal system sets none), names outside ASCII,
+# which the tests use, cannot be made.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8* | *UTF8* | *utf-8*) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No .NET runtime or HTML engine: creating the prefix would offer to
 # download them.

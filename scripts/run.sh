@@ -14,6 +14,9 @@ program=$repo/build/release/tarvolin
 
 missing=$("$repo/scripts/setup.sh" --missing)
 if [ -n "$missing" ]; then
+  # A user who cannot install is told what is missing and how to install it,
+  # before anything is said of installing, and no log is made.
+  "$repo/scripts/setup.sh" --can-install
   echo "Installing $missing with apt-get, then building tarvolin (output in $log)"
 elif [ ! -x "$program" ]; then
   echo "Building tarvolin (output in $log)"

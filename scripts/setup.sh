@@ -6,6 +6,9 @@
 #
 #   scripts/setup.sh [--log FILE] [PACKAGE...]   install what is missing
 #   scripts/setup.sh --missing [PACKAGE...]      only print what is missing
+#   scripts/setup.sh --can-install [PACKAGE...]  fail, naming what is missing
+#                                                and how to install it, when
+#                                                this user cannot install it
 #
 # It prints one line with the packages it installs; apt-get's own output goes
 # to the log, build/setup.log unless --log names another, and is shown only
@@ -15,8 +18,10 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 
 log=$repo/build/setup.log
 only_list=false
+only_check=false
 case ${1-} in
   --missing) only_list=true && shift ;;
+  --can-install) only_check=true && shift ;;
   --log) log=$2 && shift 2 ;;
 esac
 
@@ -44,6 +49,7 @@ MESSAGE
   fi
   as_root=(sudo)
 fi
+$only_check && exit 0
 
 echo "Installing ${missing[*]} and what they need with apt-get (log: ${log#"$repo"/})"
 mkdir -p "$(dirname "$log")"

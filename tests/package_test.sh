@@ -41,10 +41,16 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependency on the C lib
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg=(dpkg --root="$root" --log=/dev/null --force-not-root --force-depends)
+# dpkg looks for ldconfig and start-stop-daemon on the PATH, which has no
+# sbin directory for an ordinary user.
+dpkg=(env PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$root" --log=/dev/null --force-not-root
+  --force-depends)
 # The dependencies are not in the scratch root; dpkg says so and goes on.
 "${dpkg[@]}" -i "$deb" >"$scratch/dpkg.log" 2>&1 || fail "dpkg -i failed:"$'\n'"$(cat "$scratch/dpkg.log")"
-zcat "$root/usr/share/man/man1/tarvolin.1.gz" | grep -q '^\.TH TARVOLIN 1' || fail "manual page not in section 1"
+# Read whole before it is searched: grep -q stops at the first match, and
+# zcat, writing on, would die of the closed pipe.
+manual=$(zcat "$root/usr/share/man/man1/tarvolin.1.gz")
+grep -q '^\.TH TARVOLIN 1' <<<"$manual" || fail "manual page not in section 1"
 cmp -s "$root/usr/share/doc/tarvolin/README.md" README.md || fail "README differs"
 
 # The installed program converts the installed example configuration into
