@@ -49,7 +49,7 @@ dpkg=(env PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$root" --log=/dev/null --for
 "${dpkg[@]}" -i "$deb" >"$scratch/dpkg.log" 2>&1 || fail "dpkg -i failed:"$'\n'"$(cat "$scratch/dpkg.log")"
 # Read whole before it is searched: grep -q stops at the first match, and
 # zcat, writing on, would die of the closed pipe.
-manual=$(zcat "$root/usr/share/man/man1/tarvolin.1.gz")
+manual=$(zcat "$root/usr/share/man/man1/tarvolin.1.gz") || fail "manual page missing or unreadable"
 grep -q '^\.TH TARVOLIN 1' <<<"$manual" || fail "manual page not in section 1"
 cmp -s "$root/usr/share/doc/tarvolin/README.md" README.md || fail "README differs"
 

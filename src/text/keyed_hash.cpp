@@ -77,7 +77,6 @@ const StripeKeys& stripeKeys() {
   return keys;
 }
 
-// Adds `count` whole stripes from `data` on.
 #if defined(__SSE2__)
 // Adds the stripe at `data` with the key `key` to the sums, two words to
 // each vector.

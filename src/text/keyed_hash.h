@@ -1,7 +1,8 @@
-// A keyed hash of bytes, taken 32 bytes at a time: for telling whether
-// a file read again holds the bytes it held before, and for telling tags
-// apart. The key is drawn once per run from the system's random source, so
-// that nobody who writes a configuration can know which texts share a hash.
+// Keyed hashes of bytes: of a stream, 32 bytes at a time, for telling
+// whether a file read again holds the bytes it held before; of a short
+// text, 16 bytes at a time, for telling tags apart. The key is drawn once
+// per run from the system's random source, so that nobody who writes a
+// configuration can know which texts share a hash.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,9 @@ uint64_t runKey();
 /// The hash of a stream of bytes handed over in pieces: any split of the
 /// same bytes gives the same value.
 struct StreamHash {
-  /// Four sums, each taking one 8-byte word of every 32-byte stripe; the
-  /// sums of a 16-stripe run are scrambled before the next run.
+  /// Four sums, one for each 8-byte word of a 32-byte stripe: each takes
+  /// the keyed product of its word's halves and the word beside it. The
+  /// sums are scrambled after every run of 16 stripes.
   uint64_t lanes[4] = {};
   /// The whole stripes added so far.
   uint64_t stripes = 0;

@@ -150,20 +150,23 @@ struct BatchedLine {
 };
 
 /// Whether no line is left to take through `batch`.
-inline bool atEnd(const LineReader& reader, const LineBatch& batch) {
-  return batch.next == batch.count && atEnd(reader);
+inline bool atEnd(const LineReader& reader, const LineBatch& batch,
+                  const Where& where = Where::current()) {
+  return batch.next == batch.count && atEnd(reader, where);
 }
 
 /// The next line, as readLineView takes it into `chars` (which holds
 /// `capacity` characters): from `batch`, which is filled again from the
 /// block once it is used up, or, where the block's lines cannot be taken
 /// so, by readLineView itself. The text holds until the reader reads again.
-inline BatchedLine nextLine(LineReader& f, LineBatch& batch, char* chars, size_t capacity) {
+/// A failure is placed at the caller's line, as readLineView places it.
+inline BatchedLine nextLine(LineReader& f, LineBatch& batch, char* chars, size_t capacity,
+                            const Where& where = Where::current()) {
   if (batch.next == batch.count) {
     batch.next = 0;
     batch.count = takeBlockLines(f, capacity, batch.lines, std::size(batch.lines));
     if (batch.count == 0) {
-      const std::string_view line = readLineView(f, chars, capacity);
+      const std::string_view line = readLineView(f, chars, capacity, where);
       return {line, f.lineNumber, f.lineCut};
     }
     batch.firstNumber = f.lineNumber + 1 - batch.count;
@@ -175,12 +178,14 @@ inline BatchedLine nextLine(LineReader& f, LineBatch& batch, char* chars, size_t
 }
 
 /// Hands every line left, in order, to `take(text, lineNumber, cut)`,
-/// through a batch. A text holds only until `take` returns.
+/// through a batch. A text holds only until `take` returns. A failure is
+/// placed at the caller's line, so that it tells which pass failed.
 template <typename Take>
-void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take) {
+void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take,
+                 const Where& where = Where::current()) {
   LineBatch batch;
-  while (!atEnd(f, batch)) {
-    const BatchedLine line = nextLine(f, batch, chars, capacity);
+  while (!atEnd(f, batch, where)) {
+    const BatchedLine line = nextLine(f, batch, chars, capacity, where);
     take(line.text, line.number, line.cut);
   }
 }

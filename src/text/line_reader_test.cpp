@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_faults.h"
 #include "platform/files_memory.h"
 #include "support/reference_reader.h"
 
@@ -312,6 +313,34 @@ TEST(LineReader, FailurePlaceNamesTheCallingLine) {
   try { closeReader(f); } catch (const IoFailure& e) { second = e.place; }
   EXPECT_NE(first, second);
   EXPECT_EQ(first & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 3));
+}
+
+// Lines taken through forEachLine: a read that fails is placed at the line
+// that called it, so that two passes tell apart.
+TEST(LineReader, FailureOfABatchedPassNamesTheCallingLine) {
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  files.setLogging(false);
+  memory.setFile("in", std::string(2 * ReadBlockSize, 'x') + "\n");
+  char chars[95];
+  const auto failingPlace = [&](auto readPass) {
+    LineReader f;
+    EXPECT_TRUE(openForReading(f, files, "in").ok());
+    // The opening read the first block; the next read fails.
+    files.failCall(files.callCount() + 1, 5);
+    uint32_t place = 0;
+    try {
+      readPass(f);
+    } catch (const IoFailure& e) {
+      place = e.place;
+    }
+    return place;
+  };
+  const auto ignore = [](std::string_view, uint64_t, bool) {};
+  const uint32_t first = failingPlace([&](LineReader& f) { forEachLine(f, chars, 95, ignore); });
+  const uint32_t second = failingPlace([&](LineReader& f) { forEachLine(f, chars, 95, ignore); });
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second & 0xFFFFu, static_cast<uint32_t>(__LINE__ - 2));
 }
 
 // Lines of lengths around the group and capacity sizes, with every kind of
