@@ -23,6 +23,11 @@ struct RepeatedTags {
   /// once a tag touches them: a few tags cost a few pages, and no time is
   /// spent clearing the rest.
   std::unique_ptr<uint64_t[], void (*)(void*)> filter{nullptr, std::free};
+  /// The hashes of the latest tags noted, whose bits are set only when as
+  /// many more have come, or when the first read ends: the filter's memory
+  /// is fetched while they wait, so that noting a tag seldom waits for it.
+  uint64_t waiting[8] = {};
+  size_t waitingCount = 0;
   /// The hashes of the candidates, each with the place of its first area
   /// in the second read (0 until it is met there).
   std::unordered_map<uint64_t, uint64_t> candidates;
