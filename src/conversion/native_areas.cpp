@@ -181,6 +181,13 @@ bool firstPlaceOf(const TagTable& t, uint64_t hash, NativePlace& place) {
   return true;
 }
 
+// Asks for the memory of the slot of `hash` ahead of noteFirst, which the
+// work on the area's values then hides: the table of a large configuration
+// is far larger than the caches.
+void prefetchSlot(const TagTable& t, uint64_t hash) {
+  if (!t.slots.empty()) __builtin_prefetch(&t.slots[static_cast<size_t>(hash) & (t.slots.size() - 1)]);
+}
+
 // Notes `place` as the first statement of the tag of `hash` unless one is
 // noted already; gives the place of the first statement.
 NativePlace noteFirst(TagTable& t, uint64_t hash, const NativePlace& place) {
@@ -349,6 +356,8 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
                          : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
     return;
   }
+  const uint64_t tagKey = tagHash(s.tag);
+  if (p.first) prefetchSlot(r.tags, tagKey);
   NativeArea& a = pass.area;
   a.local = s.kind == StatementKind::LocalArea;
   a.squishBase = s.squishBase;
@@ -386,7 +395,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   takeDescription(p, s, own);
 
   if (p.first) {
-    const NativePlace first = noteFirst(r.tags, tagHash(s.tag), place);
+    const NativePlace first = noteFirst(r.tags, tagKey, place);
     a.kept = first == place && !a.passThrough;
     if (first == place && a.passThrough) {
       if (r.passThroughAreas == 0) r.firstPassThrough = place;
@@ -405,8 +414,13 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     // A pass for one group meets only the areas that the mail tool keeps.
     a.kept = true;
   } else {
-    NativePlace first;
-    const bool known = firstPlaceOf(r.tags, tagHash(s.tag), first);
+    // An area that the first pass found kept is the first of its tag; only
+    // for the others is the first looked up, in a table far larger than the
+    // caches.
+    const uint64_t statement = pass.areaStatements - 1;
+    const bool keptBefore = statement < r.keptGroups.size() && r.keptGroups[statement] != 0;
+    NativePlace first = place;
+    const bool known = keptBefore || firstPlaceOf(r.tags, tagKey, first);
     a.kept = known && first == place && !a.passThrough;
     if (known && !(first == place)) {
       report(
