@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "conversion/finding_text.h"
 #include "conversion/group_definitions.h"
@@ -15,6 +17,10 @@
 #include "conversion/tag_registry.h"
 #include "text/text_view.h"
 #include "text/visible_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvolin {
 
@@ -38,12 +44,95 @@ StatementKind kindOf(std::string_view word) {
   return k == std::end(StatementKeywords) ? StatementKind::None : k->kind;
 }
 
+// The separators of a statement's line, and its option signs ('-' and
+// '/'): bit i % 64 of word i / 64 for its character i, found sixteen
+// characters at a time. The passes cut every area statement, whose words
+// after the path are mostly node addresses, which the map passes over to
+// the next option. A line longer than the reading takes has its map on the
+// heap.
+struct Separators {
+  // cppcheck-suppress uninitMemberVar ; findSeparators clears the words a line uses
+  Separators() = default;
+  // `bits` and `signs` may point into the map itself.
+  Separators(const Separators&) = delete;
+  Separators& operator=(const Separators&) = delete;
+
+  static constexpr size_t HeldWords = (NativeLineCapacity + 63) / 64;
+  uint64_t held[2 * HeldWords];
+  std::vector<uint64_t> longer;
+  uint64_t* bits = held;
+  uint64_t* signs = held + HeldWords;
+  size_t size = 0;
+};
+
+void findSeparators(std::string_view line, Separators& map) {
+  map.size = line.size();
+  const size_t words = (line.size() + 63) / 64;
+  if (words > Separators::HeldWords) {
+    map.longer.assign(2 * words, 0);
+    map.bits = map.longer.data();
+    map.signs = map.bits + words;
+  }
+  std::fill_n(map.bits, words, 0);
+  std::fill_n(map.signs, words, 0);
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i backspace = _mm_set1_epi8('\b');
+  const __m128i dash = _mm_set1_epi8('-');
+  const __m128i slash = _mm_set1_epi8('/');
+  for (; i + 16 <= line.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const __m128i separator = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)), _mm_cmpeq_epi8(v, backspace));
+    const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(v, dash), _mm_cmpeq_epi8(v, slash));
+    map.bits[i / 64] |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separator)))
+                        << (i % 64);
+    map.signs[i / 64] |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sign)))
+                         << (i % 64);
+  }
+#endif
+  for (; i < line.size(); ++i) {
+    if (isSeparator(line[i])) map.bits[i / 64] |= uint64_t{1} << (i % 64);
+    if (line[i] == '-' || line[i] == '/') map.signs[i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
+// The place of the first word at or after `at` that begins with an option
+// sign, after a separator; the line's size when there is none.
+size_t nextOptionFrom(const Separators& map, size_t at) {
+  while (at < map.size) {
+    const size_t w = at / 64;
+    const uint64_t separatorBefore = w == 0 ? 0 : map.bits[w - 1] >> 63;
+    const uint64_t starts = map.signs[w] & ((map.bits[w] << 1) | separatorBefore);
+    const uint64_t ahead = starts & (~uint64_t{0} << (at % 64));
+    if (ahead != 0) return w * 64 + static_cast<size_t>(std::countr_zero(ahead));
+    at = (w + 1) * 64;
+  }
+  return map.size;
+}
+
+// The place of the first character at or after `at` that is a separator
+// (`separator` true) or that is none (false); the line's size when there
+// is no such character.
+size_t firstFrom(const Separators& map, size_t at, bool separator) {
+  while (at < map.size) {
+    const uint64_t word = separator ? map.bits[at / 64] : ~map.bits[at / 64];
+    const uint64_t ahead = word & (~uint64_t{0} << (at % 64));
+    if (ahead != 0) {
+      return std::min(map.size, at / 64 * 64 + static_cast<size_t>(std::countr_zero(ahead)));
+    }
+    at = (at / 64 + 1) * 64;
+  }
+  return map.size;
+}
+
 // The word of `line` that begins at or after `at`, past any separators;
 // `at` moves to the character after it. Empty at the end of the line.
-std::string_view nextWord(std::string_view line, size_t& at) {
-  while (at < line.size() && isSeparator(line[at])) ++at;
-  const size_t start = at;
-  while (at < line.size() && !isSeparator(line[at])) ++at;
+std::string_view nextWord(std::string_view line, const Separators& map, size_t& at) {
+  const size_t start = firstFrom(map, at, false);
+  at = firstFrom(map, start, true);
   return line.substr(start, at - start);
 }
 
@@ -113,10 +202,12 @@ bool startsQuotedDescription(std::string_view line, size_t at) {
          lowerCase(line[at + 2]) == 'n' && line[at + 3] == '"';
 }
 
-// The words after the path: options and node addresses, in any order.
-void takeOptions(std::string_view line, size_t at, Statement& s) {
+// The words after the path: options and node addresses, in any order. `at`
+// stands at a separator or at the line's end; only the words that begin
+// with an option sign are looked at.
+void takeOptions(std::string_view line, const Separators& map, size_t at, Statement& s) {
   for (;;) {
-    while (at < line.size() && isSeparator(line[at])) ++at;
+    at = nextOptionFrom(map, at);
     if (at == line.size()) return;
     if (startsQuotedDescription(line, at)) {
       // The text between the quotes is one value, blanks and all.
@@ -133,11 +224,11 @@ void takeOptions(std::string_view line, size_t at, Statement& s) {
       s.description = line.substr(open, closing - open);
       at = closing + 1;
       // Characters right after the closing quote belong to the same word.
-      while (at < line.size() && !isSeparator(line[at])) ++at;
+      at = firstFrom(map, at, true);
       continue;
     }
-    const std::string_view word = nextWord(line, at);
-    if ((word[0] == '-' || word[0] == '/') && word.size() >= 2) takeOption(word, s);
+    const std::string_view word = nextWord(line, map, at);
+    if (word.size() >= 2) takeOption(word, s);
   }
 }
 
@@ -356,8 +447,8 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
                          : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
     return;
   }
-  const uint64_t tagKey = tagHash(s.tag);
-  if (p.first) prefetchSlot(r.tags, tagKey);
+  const uint64_t hashOfTag = tagHash(s.tag);
+  if (p.first) prefetchSlot(r.tags, hashOfTag);
   NativeArea& a = pass.area;
   a.local = s.kind == StatementKind::LocalArea;
   a.squishBase = s.squishBase;
@@ -395,7 +486,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   takeDescription(p, s, own);
 
   if (p.first) {
-    const NativePlace first = noteFirst(r.tags, tagKey, place);
+    const NativePlace first = noteFirst(r.tags, hashOfTag, place);
     a.kept = first == place && !a.passThrough;
     if (first == place && a.passThrough) {
       if (r.passThroughAreas == 0) r.firstPassThrough = place;
@@ -420,7 +511,7 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     const uint64_t statement = pass.areaStatements - 1;
     const bool keptBefore = statement < r.keptGroups.size() && r.keptGroups[statement] != 0;
     NativePlace first = place;
-    const bool known = keptBefore || firstPlaceOf(r.tags, tagKey, first);
+    const bool known = keptBefore || firstPlaceOf(r.tags, hashOfTag, first);
     a.kept = known && first == place && !a.passThrough;
     if (known && !(first == place)) {
       report(
@@ -665,13 +756,15 @@ bool readPass(Pass& p) {
 Statement parseStatement(std::string_view line) {
   Statement s;
   line = line.substr(0, line.find(';'));
+  Separators map;
+  findSeparators(line, map);
   size_t at = 0;
-  s.kind = kindOf(nextWord(line, at));
+  s.kind = kindOf(nextWord(line, map, at));
   if (s.kind == StatementKind::None) return s;
-  s.tag = nextWord(line, at);
+  s.tag = nextWord(line, map, at);
   if (s.kind == StatementKind::Include || s.kind == StatementKind::Address) return s;
-  s.path = nextWord(line, at);
-  takeOptions(line, at, s);
+  s.path = nextWord(line, map, at);
+  takeOptions(line, map, at, s);
   return s;
 }
 

@@ -96,6 +96,24 @@ TEST(NativeStatement, WordsAndOptionsTable) {
   }
 }
 
+// Options where the line's separators fall at the ends of 64-character
+// runs, and past the longest line the reading takes.
+TEST(NativeStatement, OptionsStandAnywhereInALongLine) {
+  std::string across = "EchoArea A p" + std::string(52, ' ') + "-$gQ x-0 ";
+  across += std::string(127 - across.size(), 'x') + "\t-0";
+  std::string longer = "EchoArea A p" + std::string(5000, ' ') + "-$gR x-0 -p1:2/3";
+  const struct {
+    std::string line;
+    std::string expected;
+  } cases[] = {
+      {across, "echo [A] [p] pass g=Q"},
+      {longer, "echo [A] [p] g=R p=1:2/3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(summary(parseStatement(c.line)), c.expected) << c.line.size();
+  }
+}
+
 TEST(NativeStatement, IncludedNamesAreTakenFromTheIncludingFilesDirectory) {
   EXPECT_EQ(resolveInclude("squish.cfg", "net.cfg"), "net.cfg");
   EXPECT_EQ(resolveInclude("cfg/squish.cfg", "net.cfg"), "cfg/net.cfg");
