@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/control_marks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -54,7 +56,6 @@ const char* findLineStop(const char* p, size_t n) {
 Status readNextBlock(LineReader& f) {
   f.blockStart += f.blockLength;
   f.blockLength = 0;
-  f.scanStart = UINT64_MAX;
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
   if (want == 0) return {};
   size_t n = 0;
@@ -63,6 +64,8 @@ Status readNextBlock(LineReader& f) {
   }
   f.blockLength = n;
   addToHash(f.readHash, f.block.data(), n);
+  // The block's storage is a whole number of 64-byte words.
+  controlMarking()(f.block.data(), (n + 63) / 64, f.marks.data());
   if (n == 0) f.dataEnd = f.blockStart;
   return {};
 }
@@ -117,53 +120,21 @@ bool skipRestOfLine(LineReader& f, const Where& where) {
   return skipped;
 }
 
-// The CR, LF and Ctrl-Z bytes among the 64 at `p`, as a mask with bit i for
-// byte i. Compared exactly: the tabs of a configuration's aligned columns
-// are no candidates to look at again.
-uint64_t findControls64(const char* p) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(CR);
-  const __m128i lf = _mm_set1_epi8(LF);
-  const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
-  uint64_t mask = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_cmpeq_epi8(v, ctrlZ));
-    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) {
-    if (p[i] == CR || p[i] == LF || p[i] == CtrlZ) mask |= uint64_t{1} << i;
-  }
-  return mask;
-#endif
-}
-
-// The file offset of the first CR, LF or Ctrl-Z from the position on,
-// looked for in steps of 64 bytes from where the latest search left off.
-// UINT64_MAX when the search would reach the end of the block.
-uint64_t findNextStop(LineReader& f) {
-  const uint64_t blockEnd = f.blockStart + f.blockLength;
-  uint64_t start = f.scanStart;
-  uint64_t mask = f.scanMask;
-  if (start > f.position || f.position - start >= 64) {
-    start = f.position;
-    if (start + 64 > blockEnd) return UINT64_MAX;
-    mask = findControls64(f.block.data() + (start - f.blockStart));
-  }
+// The file offset of the first CR, LF or Ctrl-Z from the position on
+// within the block, by the block's marks; UINT64_MAX when there is none.
+uint64_t findNextStop(const LineReader& f) {
+  if (f.position < f.blockStart || f.position - f.blockStart >= f.blockLength) return UINT64_MAX;
+  const auto blockLength = static_cast<size_t>(f.blockLength);
+  const auto offset = static_cast<size_t>(f.position - f.blockStart);
+  size_t word = offset / 64;
   // Bytes in front of the position belong to lines already read.
-  uint64_t stops = mask & (~uint64_t{0} << (f.position - start));
+  uint64_t stops = f.marks[word] & (~uint64_t{0} << (offset % 64));
   while (stops == 0) {
-    start += 64;
-    if (start + 64 > blockEnd) return UINT64_MAX;
-    mask = stops = findControls64(f.block.data() + (start - f.blockStart));
+    if (++word * 64 >= blockLength) return UINT64_MAX;
+    stops = f.marks[word];
   }
-  f.scanStart = start;
-  f.scanMask = mask;
-  return start + static_cast<uint64_t>(std::countr_zero(stops));
+  const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(stops));
+  return at < blockLength ? f.blockStart + at : UINT64_MAX;
 }
 
 // Reads the next line when the line, its line end and the byte after it all
@@ -267,14 +238,16 @@ Status startAtFirstLine(LineReader& f) {
   // next start when its size suits that one too.
   const size_t blockSize =
       static_cast<size_t>(std::min<uint64_t>(ReadBlockSize, (f.opened.size / 4096 + 1) * 4096));
-  if (f.block.size() != blockSize) f.block.assign(blockSize, 0);
+  if (f.block.size() != blockSize) {
+    f.block.assign(blockSize, 0);
+    f.marks.assign(blockSize / 64, 0);
+  }
   f.blockStart = 0;
   f.blockLength = 0;
   f.position = 0;
   f.dataEnd = f.opened.size;
   f.endMark = false;
   f.lineCut = false;
-  f.scanStart = UINT64_MAX;
   f.lineNumber = 0;
   f.readHash = startHash();
   return readNextBlock(f);
@@ -389,12 +362,11 @@ size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t m
   size_t start = static_cast<size_t>(f.position - f.blockStart);
   if (start >= blockLength) return 0;
 
-  // The places of the stops are gathered eight 64-byte words at a time,
-  // each word's first four written whether it has them or not, and then
-  // taken in order: a line costs no branch on where its end happened to
-  // fall. The block's storage is a whole number of pages, so 64 bytes from
-  // a word's start within it are there to read; stops past the block's
-  // length and in front of the next line do not count.
+  // The places of the stops are gathered from the marks of eight 64-byte
+  // words at a time, each word's first four written whether it has them or
+  // not, and then taken in order: a line costs no branch on where its end
+  // happened to fall. Stops past the block's length and in front of the
+  // next line do not count.
   constexpr size_t Words = 8;
   uint32_t stops[Words * 64 + 4];
   size_t word = start & ~size_t{63};
@@ -403,7 +375,7 @@ size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t m
   while (more && word < blockLength) {
     size_t count = 0;
     for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
-      uint64_t mask = findControls64(block + word);
+      uint64_t mask = f.marks[word / 64];
       if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
       if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
       // Counted as they are taken: a popcount instruction is not on every
@@ -445,7 +417,6 @@ size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t m
     f.position = f.blockStart + start;
     f.lineNumber += taken;
     f.lineCut = lines[taken - 1].cut;
-    f.scanStart = UINT64_MAX;
   }
   return taken;
 }

@@ -45,12 +45,10 @@ struct LineReader {
   /// characters stood before its line end (or Ctrl-Z, or the data end) than
   /// the value holds.
   bool lineCut = false;
-  /// The 64 bytes of the block from file offset `scanStart` on have been
-  /// looked at: bit i of `scanMask` is set when byte scanStart + i is a CR,
-  /// an LF or a Ctrl-Z. Lets the next line go on from there without looking
-  /// at the same bytes again. Forgotten whenever a block is read.
-  uint64_t scanStart = UINT64_MAX;
-  uint64_t scanMask = 0;
+  /// The CR, LF and Ctrl-Z bytes of the block, marked as each block is
+  /// read: bit i of marks[w] for byte 64 * w + i (markings of the bytes past
+  /// the block's length mean nothing).
+  std::vector<uint64_t> marks;
   /// Lines taken since the latest start at the first line; the first line
   /// is number 1.
   uint64_t lineNumber = 0;

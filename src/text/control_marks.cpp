@@ -1,0 +1,94 @@
+// Marking the CR, LF and Ctrl-Z bytes of a block: plainly, sixteen bytes at
+// a time with SSE2, which every x86-64 processor has, or thirty-two at a
+// time with AVX2 where the processor has it, as it says when asked.
+#include "text/control_marks.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TARVOLIN_AVX2 1
+#endif
+
+namespace tarvolin {
+
+namespace {
+
+constexpr char CR = 13;
+constexpr char LF = 10;
+constexpr char CtrlZ = 26;
+
+void markPlainly(const char* bytes, size_t words, uint64_t* marks) {
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t mark = 0;
+    for (int i = 0; i < 64; ++i) {
+      const char c = bytes[64 * w + static_cast<size_t>(i)];
+      if (c == CR || c == LF || c == CtrlZ) mark |= uint64_t{1} << i;
+    }
+    marks[w] = mark;
+  }
+}
+
+#if defined(__SSE2__)
+void markWithSse2(const char* bytes, size_t words, uint64_t* marks) {
+  const __m128i cr = _mm_set1_epi8(CR);
+  const __m128i lf = _mm_set1_epi8(LF);
+  const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t mark = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_cmpeq_epi8(v, ctrlZ));
+      mark |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+    }
+    marks[w] = mark;
+  }
+}
+#endif
+
+#if defined(TARVOLIN_AVX2)
+[[gnu::target("avx2")]] void markWithAvx2(const char* bytes, size_t words, uint64_t* marks) {
+  const __m256i cr = _mm256_set1_epi8(CR);
+  const __m256i lf = _mm256_set1_epi8(LF);
+  const __m256i ctrlZ = _mm256_set1_epi8(CtrlZ);
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t mark = 0;
+    for (size_t i = 0; i < 2; ++i) {
+      const __m256i v =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * w + 32 * i));
+      const __m256i hit = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+          _mm256_cmpeq_epi8(v, ctrlZ));
+      mark |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hit))) << (32 * i);
+    }
+    marks[w] = mark;
+  }
+}
+
+bool hasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+
+}  // namespace
+
+std::vector<ControlMarking> controlMarkings() {
+  std::vector<ControlMarking> markings = {{"plain", markPlainly}};
+#if defined(__SSE2__)
+  markings.push_back({"SSE2", markWithSse2});
+#endif
+#if defined(TARVOLIN_AVX2)
+  if (hasAvx2()) markings.push_back({"AVX2", markWithAvx2});
+#endif
+  return markings;
+}
+
+MarkControls controlMarking() {
+  static const MarkControls quickest = controlMarkings().back().mark;
+  return quickest;
+}
+
+}  // namespace tarvolin
