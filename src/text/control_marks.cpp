@@ -3,12 +3,13 @@
 // time with AVX2 where the processor has it, as it says when asked.
 #include "text/control_marks.h"
 
+#include "text/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TARVOLIN_AVX2)
 #include <immintrin.h>
-#define TARVOLIN_AVX2 1
 #endif
 
 namespace tarvolin {
@@ -66,11 +67,6 @@ void markWithSse2(const char* bytes, size_t words, uint64_t* marks) {
     marks[w] = mark;
   }
 }
-
-bool hasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
 #endif
 
 }  // namespace
@@ -81,7 +77,7 @@ std::vector<ControlMarking> controlMarkings() {
   markings.push_back({"SSE2", markWithSse2});
 #endif
 #if defined(TARVOLIN_AVX2)
-  if (hasAvx2()) markings.push_back({"AVX2", markWithAvx2});
+  if (processorHasAvx2()) markings.push_back({"AVX2", markWithAvx2});
 #endif
   return markings;
 }

@@ -11,8 +11,13 @@
 
 #include "text/text_view.h"
 
+#include "text/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(TARVOLIN_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace tarvolin {
@@ -48,7 +53,8 @@ uint64_t drawKey() {
 // run of 16 stripes has 16 keys, so that stripes swapped within it change
 // the sums; at the end of each run the sums are scrambled by a shift, a
 // key and a multiplication, so that runs swapped change them too. With
-// SSE2, two multiplications of 32 by 32 bits take a 16-byte vector at once.
+// SSE2, two multiplications of 32 by 32 bits take a 16-byte vector at once,
+// with AVX2 four of them a whole stripe.
 constexpr size_t StripeBytes = 32;
 constexpr size_t StripesPerRun = 16;
 constexpr uint64_t ScramblePrime = 0x9e3779b1u;
@@ -75,6 +81,29 @@ const StripeKeys& stripeKeys() {
     return k;
   }();
   return keys;
+}
+
+// Adds `count` whole stripes from `data` on, word by word.
+void addStripesPlainly(StreamHash& hash, const char* data, size_t count) {
+  const StripeKeys& keys = stripeKeys();
+  for (size_t i = 0; i < count; ++i, data += StripeBytes) {
+    const size_t inRun = hash.stripes++ % StripesPerRun;
+    const uint64_t* key = keys.words[inRun];
+    uint64_t words[4];
+    for (size_t w = 0; w < 4; ++w) words[w] = eightBytesAt(data + 8 * w);
+    for (size_t w = 0; w < 4; ++w) {
+      const uint64_t x = words[w] ^ key[w];
+      hash.lanes[w] += (x & 0xffffffffu) * (x >> 32) + words[w ^ 1];
+    }
+    if (inRun == StripesPerRun - 1) {
+      for (size_t w = 0; w < 4; ++w) {
+        uint64_t v = hash.lanes[w];
+        v ^= v >> 47;
+        v ^= keys.words[StripesPerRun][w];
+        hash.lanes[w] = (v & 0xffffffffu) * ScramblePrime + (((v >> 32) * ScramblePrime) << 32);
+      }
+    }
+  }
 }
 
 #if defined(__SSE2__)
@@ -104,7 +133,7 @@ inline __m128i scrambled(__m128i v, const uint64_t* key) {
 }
 
 // Adds `count` whole stripes from `data` on, two words to a vector.
-void addStripes(StreamHash& hash, const char* data, size_t count) {
+void addStripesWithSse2(StreamHash& hash, const char* data, size_t count) {
   const StripeKeys& keys = stripeKeys();
   __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.lanes));
   __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.lanes + 2));
@@ -124,30 +153,53 @@ void addStripes(StreamHash& hash, const char* data, size_t count) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(hash.lanes), a);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(hash.lanes + 2), b);
 }
-#else
-// Adds `count` whole stripes from `data` on, word by word: the same sums.
-void addStripes(StreamHash& hash, const char* data, size_t count) {
+#endif
+
+#if defined(TARVOLIN_AVX2)
+// Adds `count` whole stripes from `data` on, a stripe to a vector; the
+// steps of addStripe and scrambled, written out, since a function of the
+// default kind cannot be taken into one that uses AVX2.
+[[gnu::target("avx2")]] void addStripesWithAvx2(StreamHash& hash, const char* data,
+                                                size_t count) {
   const StripeKeys& keys = stripeKeys();
-  for (size_t i = 0; i < count; ++i, data += StripeBytes) {
-    const size_t inRun = hash.stripes++ % StripesPerRun;
-    const uint64_t* key = keys.words[inRun];
-    uint64_t words[4];
-    for (size_t w = 0; w < 4; ++w) words[w] = eightBytesAt(data + 8 * w);
-    for (size_t w = 0; w < 4; ++w) {
-      const uint64_t x = words[w] ^ key[w];
-      hash.lanes[w] += (x & 0xffffffffu) * (x >> 32) + words[w ^ 1];
+  __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hash.lanes));
+  const __m256i prime = _mm256_set1_epi32(static_cast<int>(ScramblePrime));
+  while (count > 0) {
+    const size_t inRun = hash.stripes % StripesPerRun;
+    const size_t take = std::min(count, StripesPerRun - inRun);
+    for (size_t i = 0; i < take; ++i) {
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i * StripeBytes));
+      const __m256i x = _mm256_xor_si256(
+          d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys.words[inRun + i])));
+      sums = _mm256_add_epi64(sums,
+                              _mm256_add_epi64(_mm256_mul_epu32(x, _mm256_srli_epi64(x, 32)),
+                                               _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
     }
-    if (inRun == StripesPerRun - 1) {
-      for (size_t w = 0; w < 4; ++w) {
-        uint64_t v = hash.lanes[w];
-        v ^= v >> 47;
-        v ^= keys.words[StripesPerRun][w];
-        hash.lanes[w] = (v & 0xffffffffu) * ScramblePrime + (((v >> 32) * ScramblePrime) << 32);
-      }
+    hash.stripes += take;
+    data += take * StripeBytes;
+    count -= take;
+    if (inRun + take == StripesPerRun) {
+      __m256i v = _mm256_xor_si256(sums, _mm256_srli_epi64(sums, 47));
+      v = _mm256_xor_si256(
+          v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys.words[StripesPerRun])));
+      const __m256i low = _mm256_mul_epu32(v, prime);
+      const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(v, 32), prime);
+      sums = _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
     }
   }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(hash.lanes), sums);
 }
 #endif
+
+// The quickest way of adding stripes that this processor runs.
+AddStripes quickestStripes() {
+  static const AddStripes quickest = stripeAddings().back().add;
+  return quickest;
+}
+
+void addStripes(StreamHash& hash, const char* data, size_t count) {
+  quickestStripes()(hash, data, count);
+}
 
 uint64_t fourBytesAt(const char* data) {
   uint32_t word = 0;
@@ -208,6 +260,17 @@ uint64_t shortTextHash(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<StripeAdding> stripeAddings() {
+  std::vector<StripeAdding> addings = {{"plain", addStripesPlainly}};
+#if defined(__SSE2__)
+  addings.push_back({"SSE2", addStripesWithSse2});
+#endif
+#if defined(TARVOLIN_AVX2)
+  if (processorHasAvx2()) addings.push_back({"AVX2", addStripesWithAvx2});
+#endif
+  return addings;
+}
 
 uint64_t runKey() {
   static const uint64_t key = drawKey();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tarvolin {
 
@@ -28,6 +29,19 @@ struct StreamHash {
   char pending[32] = {};
   unsigned pendingBytes = 0;
 };
+
+/// Takes `count` whole stripes at `data` into the sums of `hash`.
+using AddStripes = void (*)(StreamHash& hash, const char* data, size_t count);
+
+/// A way of adding stripes, and its name.
+struct StripeAdding {
+  std::string_view name;
+  AddStripes add;
+};
+
+/// Every way of adding stripes that this processor runs, the plainest
+/// first, all giving the same sums; the hash takes the quickest.
+std::vector<StripeAdding> stripeAddings();
 
 /// A hash of no bytes yet, with the run's key.
 StreamHash startHash();
