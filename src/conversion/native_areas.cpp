@@ -319,6 +319,10 @@ struct PassState {
   AreaSpec pending;
   bool hasPending = false;
   NativePlace pendingPlace;
+  /// Where the line being read began, and where the pending ";EchoSpec"
+  /// line did.
+  NativeSource::LineStart lineStart;
+  NativeSource::LineStart pendingStart;
   /// EchoArea and LocalArea statements read so far.
   uint64_t areaStatements = 0;
   /// The line being read, and an annotation line's first characters.
@@ -391,6 +395,7 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
   parseAreaLineExceptPath(p.s.annotation, p.s.pending, areaText);
   p.s.hasPending = true;
   p.s.pendingPlace = place;
+  p.s.pendingStart = p.s.lineStart;
   const std::string_view letter = text(p.s.pending.group);
   if (letter.size() != 1 || !isLetter(letter[0])) {
     report(p, place, FindingKind::GroupLetter,
@@ -493,6 +498,11 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+    if (a.kept && group >= 'A' && group <= 'Z') {
+      const auto letter = static_cast<size_t>(group - 'A');
+      if (own) r.sources[a.echoSpecPlace.source].linesOfGroup[letter].push_back(pass.pendingStart);
+      r.sources[place.source].linesOfGroup[letter].push_back(pass.lineStart);
+    }
     if (a.kept && pattern >= 0) r.patternsUsed[static_cast<size_t>(pattern)] = true;
     if (a.kept && a.primaryAddress) {
       PassState::Carried& c = pass.primaries[packAddress(*a.primaryAddress)];
@@ -637,8 +647,31 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
 
 // Starts reading the file of `source` at its first line.
 void beginSource(Pass& p, uint32_t source) {
-  p.r.sources[source].reading = NativeSource::Reading::Now;
-  readAgain(*p.r.sources[source].reader);
+  NativeSource& s = p.r.sources[source];
+  s.reading = NativeSource::Reading::Now;
+  s.nextInclude = 0;
+  s.nextOfGroup = 0;
+  readAgain(*s.reader);
+}
+
+// For a pass for one group: moves the reader of `s` on to the next line
+// that the pass reads, its next Include line or line of the group, and
+// tells whether there is one; else to where the first pass ended.
+bool moveToNextLineOfGroup(const Pass& p, NativeSource& s) {
+  const std::vector<NativeSource::LineStart>& ofGroup =
+      s.linesOfGroup[static_cast<size_t>(p.onlyGroup - 'A')];
+  const bool include = s.nextInclude < s.includeLines.size();
+  const bool area = s.nextOfGroup < ofGroup.size();
+  if (!include && !area) {
+    moveTo(*s.reader, s.end);
+    return false;
+  }
+  const bool includeFirst =
+      include && (!area || s.includeLines[s.nextInclude].position < ofGroup[s.nextOfGroup].position);
+  const NativeSource::LineStart next =
+      includeFirst ? s.includeLines[s.nextInclude++] : ofGroup[s.nextOfGroup++];
+  moveTo(*s.reader, {0, next.position, next.lineNumber, false});
+  return true;
 }
 
 // Reads the configuration from its first line, each included file in place
@@ -655,11 +688,15 @@ bool walkSources(Pass& p) {
     // The reader is kept on the heap: it stays where it is when an included
     // file is added to the sources.
     LineReader& f = *p.r.sources[source].reader;
-    if (atEnd(f)) {
+    // A pass for one group reads only the lines that the first pass noted
+    // for it.
+    if (p.onlyGroup != 0 ? !moveToNextLineOfGroup(p, p.r.sources[source]) : atEnd(f)) {
+      if (p.first) p.r.sources[source].end = placeOf(f);
       p.r.sources[source].reading = NativeSource::Reading::Done;
       depth -= 1;
       continue;
     }
+    p.s.lineStart = {static_cast<uint32_t>(f.position), static_cast<uint32_t>(f.lineNumber)};
     const std::string_view line = readLineView(f, p.s.line.data(), NativeLineCapacity);
     const NativePlace place{source, f.lineNumber};
     if (f.lineCut) {
@@ -673,16 +710,9 @@ bool walkSources(Pass& p) {
     }
     const StatementKind kind = statementKindOf(line);
     if (kind == StatementKind::None) continue;
-    if (isAreaStatement(kind)) {
-      // A pass for one group takes only the areas of that group that the
-      // mail tool keeps, by what the first pass noted of each statement.
-      const uint64_t k = p.s.areaStatements++;
-      if (p.onlyGroup != 0 &&
-          (k >= p.r.keptGroups.size() || p.r.keptGroups[k] != static_cast<uint8_t>(p.onlyGroup))) {
-        p.s.hasPending = false;
-        continue;
-      }
-    }
+    // A pass for one group meets only the statements of the areas of that
+    // group that the mail tool keeps; the other passes count them all.
+    if (isAreaStatement(kind) && p.onlyGroup == 0) p.s.areaStatements += 1;
     const Statement s = parseStatement(line);
     switch (s.kind) {
       case StatementKind::None:
@@ -704,6 +734,7 @@ bool walkSources(Pass& p) {
         }
         break;
       case StatementKind::Include: {
+        if (p.first) p.r.sources[source].includeLines.push_back(p.s.lineStart);
         uint32_t index = 0;
         const IncludeStep step = takeInclude(p, s, place, depth, index);
         if (step == IncludeStep::Failed) return false;

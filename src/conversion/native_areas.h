@@ -170,6 +170,26 @@ struct NativeSource {
   NativePlace includedAt;
   /// Where the present pass stands with this file.
   enum class Reading { NotYet, Now, Done } reading = Reading::NotYet;
+
+  /// Noted by the first pass for the passes for one group, which read only
+  /// these lines of the file, in its order, and pass over the rest: its
+  /// Include lines; for each group letter, the statements of the areas of
+  /// that group that the mail tool keeps, each after the ";EchoSpec" line of
+  /// its own, if any; and where the first pass ended in the file.
+  /// A line's place in its file, and the lines in front of it: both below
+  /// 2^32, as no file larger than MaxFileSize is read.
+  struct LineStart {
+    uint32_t position = 0;
+    uint32_t lineNumber = 0;
+  };
+  static_assert(MaxFileSize <= UINT32_MAX);
+  std::vector<LineStart> includeLines;
+  std::vector<LineStart> linesOfGroup[26];
+  ReadingPlace end;
+  /// The next of the include lines and of the group's lines that the
+  /// present pass reads.
+  size_t nextInclude = 0;
+  size_t nextOfGroup = 0;
 };
 
 /// All that the native reading asks of the world: opens the included file

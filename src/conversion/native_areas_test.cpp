@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -358,6 +360,58 @@ TEST(NativeReading, PathsInFindingsAreEscaped) {
   for (const std::string& text : texts) {
     EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     EXPECT_NE(text.find("sub\\x1b[2J.cfg"), std::string::npos) << text;
+  }
+}
+
+// A pass for one group reads only the lines that the first pass noted for
+// it: it meets the same areas of that group, with the same values and
+// places, as a pass that reads every line, through included files, an
+// ";EchoSpec" line before an Include line, a NetArea statement between an
+// ";EchoSpec" line and its area, lines longer than are read, line ends of
+// every kind and a Ctrl-Z; and it reads each file as far as the first pass
+// did, so that the passes after it find the files unchanged.
+TEST(NativeReading, APassForOneGroupMeetsTheAreasOfAPassOverEveryLine) {
+  const std::string longLine = "EchoArea LONG " + std::string(5000, 'x') + " -$gA";
+  const std::vector<Files> configurations = {
+      {{"in.cfg", ";EchoSpec X B \"x\" -p\r\nInclude a.cfg\r\nEchoArea Y /y -$gB\r\n"},
+       {"a.cfg", "EchoArea X /x -$\r\nLocalArea Z /z -$gB\r\n"}},
+      {{"in.cfg", "EchoArea A1 /1 -$gA\rEchoArea B1 /1 -$gB\r;EchoSpec A2 A \"two\"\rNetArea N /n\r"
+                  "EchoArea A2 /2\r\x1a\nEchoArea A3 /3 -$gA\r"}},
+      {{"in.cfg", "EchoArea A1 /1 -$gA\nInclude a.cfg\nInclude a.cfg\nEchoArea A1 /again\n" +
+                      longLine + "\nEchoArea B2 /x -$gB -0\nEchoArea B3 /y -$gB\nEchoArea C1 /c -$gC"},
+       {"a.cfg", "EchoArea A9 /9 -$gA\nInclude in.cfg\n\n;EchoSpec B9 C \"nine\"\nEchoArea B9 /9 -$gB"}},
+      {{"in.cfg", "EchoArea A1 /1 -$gA\x1a more\nEchoArea A2 /2 -$gA\nEchoArea B2 /2 -$gB\n\x1a\n"
+                  "EchoArea A3 /3 -$gA\n"}},
+  };
+  for (const Files& files : configurations) {
+    MemoryFileSystem fs;
+    for (const auto& [name, bytes] : files) fs.setFile(name, bytes);
+    LineReader config;
+    ASSERT_TRUE(openForReading(config, fs, "in.cfg").ok());
+    const std::unique_ptr<NativeReader> reader =
+        makeNativeReader(config, "in.cfg", includeOpener(fs));
+    ASSERT_TRUE(readFirstPass(*reader, {}));
+    const auto placed = [](const NativeArea& a) {
+      return summary(a) + " @" + std::to_string(a.place.source) + ":" +
+             std::to_string(a.place.line) + " echospec @" + std::to_string(a.echoSpecPlace.line);
+    };
+    std::map<std::string, std::vector<std::string>> everyLine;
+    NativeVisitor all;
+    all.area = [&](const NativeArea& a) {
+      if (a.kept) everyLine[std::string(text(a.area.group))].push_back(placed(a));
+    };
+    readFindingsPass(*reader, all, [](const Finding&) {});
+    ASSERT_FALSE(everyLine.empty()) << files[0].second;
+    for (char group = 'A'; group <= 'D'; ++group) {
+      std::vector<std::string> met;
+      NativeVisitor one;
+      one.area = [&](const NativeArea& a) { met.push_back(placed(a)); };
+      readDivisionPass(*reader, one, group);
+      EXPECT_EQ(met, everyLine[std::string(1, group)]) << group << " in " << files[0].second;
+      EXPECT_TRUE(atEnd(config)) << group << " in " << files[0].second;
+    }
+    EXPECT_NO_THROW(readFindingsPass(*reader, {}, [](const Finding&) {}));
+    closeNativeFiles(*reader);
   }
 }
 

@@ -421,6 +421,27 @@ size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t m
   return taken;
 }
 
+void moveTo(LineReader& f, const ReadingPlace& place, const Where& where) {
+  if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
+  if (place.position < f.position) throwIoFailure(InOutError, changedSinceOpened(), where);
+  // The block that holds the place's line, and the blocks up to the bytes
+  // read there; a file that ends sooner has changed, which the check after
+  // the pass finds.
+  while (f.blockStart + f.blockLength <= place.position ||
+         f.blockStart + f.blockLength < place.read) {
+    const uint64_t before = f.blockStart + f.blockLength;
+    if (before >= f.dataEnd) break;
+    if (const Status status = readNextBlock(f); !status.ok()) {
+      throwIoFailure(InOutError, status, where);
+    }
+    if (f.blockLength == 0) break;
+  }
+  f.position = std::max(place.position, f.blockStart);
+  f.lineNumber = place.lineNumber;
+  f.endMark = place.endMark;
+  f.lineCut = false;
+}
+
 void closeReader(LineReader& f, const Where& where) {
   if (!isOpen(f)) throwIoFailure(InOutError, notOpen(), where);
   const std::unique_ptr<File> file = std::move(f.file);

@@ -188,6 +188,28 @@ void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take,
   }
 }
 
+/// Where a pass stands in a file: the bytes it has read of it, the position
+/// of its next line, the lines taken, and whether the text has ended.
+struct ReadingPlace {
+  uint64_t read = 0;
+  uint64_t position = 0;
+  uint64_t lineNumber = 0;
+  bool endMark = false;
+};
+
+/// The place of the reader now.
+inline ReadingPlace placeOf(const LineReader& f) {
+  return {f.blockStart + f.blockLength, f.position, f.lineNumber, f.endMark};
+}
+
+/// Moves the reader on to a place that an earlier pass over the same file
+/// stood at, passing over the lines in between unlooked at, and reading the
+/// blocks up to it, and up to the bytes that pass had read: for a pass that
+/// knows from an earlier one which lines it wants, and that ends where it
+/// ended, so that the passes read the same bytes. A place in front of the
+/// position throws, as a changed file does; reading fails as readLine does.
+void moveTo(LineReader& f, const ReadingPlace& place, const Where& where = Where::current());
+
 /// Closes the file.
 void closeReader(LineReader& f, const Where& where = Where::current());
 

@@ -445,6 +445,46 @@ TEST(LineReader, LinesTakenABlockAtATimeAgreeWithTheRules) {
   closeReader(f);
 }
 
+// A pass that moves on to the places of an earlier one takes the same
+// lines there, across blocks, ends where it ended having read the same
+// bytes, and cannot move back.
+TEST(LineReader, MovingToThePlacesOfAnEarlierPassTakesTheSameLines) {
+  std::mt19937 random(9);
+  const std::string bytes = randomLines(random, 3 * ReadBlockSize + 500, 0);
+  MemoryFileSystem memory;
+  memory.setFile("in", bytes);
+  LineReader f;
+  ASSERT_TRUE(openForReading(f, memory, "in").ok());
+  std::vector<char> chars(255);
+  // The first pass: every 97th line and its place, and where it ended.
+  std::vector<std::pair<ReadingPlace, std::string>> wanted;
+  for (uint64_t n = 0; !atEnd(f); ++n) {
+    const ReadingPlace before = placeOf(f);
+    const std::string_view line = readLineView(f, chars.data(), chars.size());
+    if (n % 97 == 0) wanted.emplace_back(ReadingPlace{0, before.position, before.lineNumber}, line);
+  }
+  const ReadingPlace end = placeOf(f);
+  checkUnchanged(f);
+  readAgain(f);
+  for (const auto& [place, line] : wanted) {
+    moveTo(f, place);
+    ASSERT_EQ(readLineView(f, chars.data(), chars.size()), line) << place.position;
+    ASSERT_EQ(f.lineNumber, place.lineNumber + 1);
+  }
+  moveTo(f, end);
+  EXPECT_TRUE(atEnd(f));
+  EXPECT_NO_THROW(checkUnchanged(f));
+  readAgain(f);
+  moveTo(f, wanted[3].first);
+  try {
+    moveTo(f, wanted[2].first);
+    ADD_FAILURE() << "moved back";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.kind, StatusKind::Changed);
+  }
+  closeReader(f);
+}
+
 // Lines longer than a bounded value holds, read into a buffer of the
 // caller's: the same rules with a larger capacity, across block ends, with
 // the short lines between them copied as readLine copies them.
