@@ -242,8 +242,8 @@ struct NativeReader {
   /// One byte for each EchoArea and LocalArea statement, in reading order:
   /// the group letter of an area that the mail tool keeps on this system
   /// (the first statement of its tag, with a path, not pass-through), else
-  /// 0. Noted by the first pass, so that a pass for one group cuts only the
-  /// lines of its own areas.
+  /// 0. Noted by the first pass: the totals count them, and the findings
+  /// pass looks up the first statement of a tag only for an area not kept.
   std::vector<uint8_t> keptGroups;
   /// Set when the first pass stops at an Include line.
   IncludeFailure failure;
