@@ -16,10 +16,6 @@ namespace tarvolin {
 
 namespace {
 
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
-
 void markPlainly(const char* bytes, size_t words, uint64_t* marks) {
   for (size_t w = 0; w < words; ++w) {
     uint64_t mark = 0;

@@ -10,6 +10,11 @@
 
 namespace tarvolin {
 
+/// The bytes that end lines, CR LF, CR or LF, and the one that ends the text.
+inline constexpr char CR = 13;
+inline constexpr char LF = 10;
+inline constexpr char CtrlZ = 26;
+
 /// Sets bit i of `marks[w]` when byte 64 * w + i of the `words` 64-byte
 /// words at `bytes` is a CR, an LF or a Ctrl-Z, and clears it otherwise.
 using MarkControls = void (*)(const char* bytes, size_t words, uint64_t* marks);

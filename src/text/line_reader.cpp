@@ -25,10 +25,6 @@ struct LineDestination {
   size_t storage;
 };
 
-constexpr char CR = 13;
-constexpr char LF = 10;
-constexpr char CtrlZ = 26;
-
 // The first CR, LF or Ctrl-Z among the `n` bytes at `p`, or nullptr.
 const char* findLineStop(const char* p, size_t n) {
   const char* end = p + n;
@@ -356,69 +352,12 @@ std::string_view readLineView(LineReader& f, char* chars, size_t capacity, const
 }
 
 size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max) {
-  if (!isOpen(f) || f.endMark || max == 0 || f.position < f.blockStart) return 0;
-  const char* block = f.block.data();
-  const size_t blockLength = static_cast<size_t>(f.blockLength);
-  size_t start = static_cast<size_t>(f.position - f.blockStart);
-  if (start >= blockLength) return 0;
-
-  // The places of the stops are gathered from the marks of eight 64-byte
-  // words at a time, each word's first four written whether it has them or
-  // not, and then taken in order: a line costs no branch on where its end
-  // happened to fall. Stops past the block's length and in front of the
-  // next line do not count.
-  constexpr size_t Words = 8;
-  uint32_t stops[Words * 64 + 4];
-  size_t word = start & ~size_t{63};
   size_t taken = 0;
-  bool more = true;
-  while (more && word < blockLength) {
-    size_t count = 0;
-    for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
-      uint64_t mask = f.marks[word / 64];
-      if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
-      if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
-      // Counted as they are taken: a popcount instruction is not on every
-      // processor the program is built for.
-      for (int i = 0; i < 4; ++i, mask &= mask - 1) {
-        stops[count] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
-        count += mask != 0 ? 1 : 0;
-      }
-      for (; mask != 0; mask &= mask - 1) {
-        stops[count++] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
-      }
-    }
-    for (size_t i = 0; i < count; ++i) {
-      const size_t stop = stops[i];
-      // The LF of a CR LF line end, passed over with its CR.
-      if (stop < start) continue;
-      if (block[stop] == CtrlZ) {
-        more = false;
-        break;
-      }
-      size_t next = stop + 1;
-      if (block[stop] == CR && next < blockLength && block[next] == LF) ++next;
-      // The byte after the line end decides the end mark.
-      if (next >= blockLength) {
-        more = false;
-        break;
-      }
-      const size_t lineLength = stop - start;
-      lines[taken++] = {{block + start, std::min(lineLength, capacity)}, lineLength > capacity};
-      start = next;
-      if (block[next] == CtrlZ) f.endMark = true;
-      if (f.endMark || taken == max) {
-        more = false;
-        break;
-      }
-    }
-  }
-  if (taken > 0) {
-    f.position = f.blockStart + start;
-    f.lineNumber += taken;
-    f.lineCut = lines[taken - 1].cut;
-  }
-  return taken;
+  if (max == 0) return 0;
+  return takeBlockLinesWith(f, capacity, [&](std::string_view line, uint64_t /*number*/, bool cut) {
+    lines[taken++] = {line, cut};
+    return taken < max;
+  });
 }
 
 void moveTo(LineReader& f, const ReadingPlace& place, const Where& where) {

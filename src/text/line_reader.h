@@ -3,6 +3,7 @@
 // large blocks, and line ends are found with a vector scan.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "text/bounded_string.h"
+#include "text/control_marks.h"
 #include "seams/file_system.h"
 #include "text/io_failure.h"
 #include "text/keyed_hash.h"
@@ -120,71 +122,90 @@ struct BlockLine {
   bool cut = false;
 };
 
-/// Takes up to `max` lines into `lines` at once, each as readLineView would
-/// take it, for as long as the next line lies whole in the block with its
-/// line end and the byte after it, and holds no Ctrl-Z: the passes that
-/// look at every line of a large configuration take most of them so, a
-/// block at a time. Gives how many it took: 0 when the next line is no such
-/// line, which readLineView then takes. Afterwards `lineNumber`, `lineCut`
-/// and the end mark are those of the last line taken. The views hold until
-/// the next read.
-size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max);
-
-/// Lines of a reader taken from its block at once by takeBlockLines, and
-/// the next of them to hand out. Empty at the start of a pass.
-struct LineBatch {
-  BlockLine lines[128];
-  uint64_t firstNumber = 0;
-  size_t count = 0;
-  size_t next = 0;
-};
-
-/// A line handed out of a batch: its text, its number and whether it was
-/// cut.
-struct BatchedLine {
-  std::string_view text;
-  uint64_t number = 0;
-  bool cut = false;
-};
-
-/// Whether no line is left to take through `batch`.
-inline bool atEnd(const LineReader& reader, const LineBatch& batch,
-                  const Where& where = Where::current()) {
-  return batch.next == batch.count && atEnd(reader, where);
-}
-
-/// The next line, as readLineView takes it into `chars` (which holds
-/// `capacity` characters): from `batch`, which is filled again from the
-/// block once it is used up, or, where the block's lines cannot be taken
-/// so, by readLineView itself. The text holds until the reader reads again.
-/// A failure is placed at the caller's line, as readLineView places it.
-inline BatchedLine nextLine(LineReader& f, LineBatch& batch, char* chars, size_t capacity,
-                            const Where& where = Where::current()) {
-  if (batch.next == batch.count) {
-    batch.next = 0;
-    batch.count = takeBlockLines(f, capacity, batch.lines, std::size(batch.lines));
-    if (batch.count == 0) {
-      const std::string_view line = readLineView(f, chars, capacity, where);
-      return {line, f.lineNumber, f.lineCut};
+/// Hands `take(text, lineNumber, cut)` the next lines, each as readLineView
+/// would take it, for as long as the next line lies whole in the block with
+/// its line end and the byte after it, and holds no Ctrl-Z, and `take`
+/// returns true: the passes that look at every line of a large
+/// configuration take most of them so. Gives how many it took: 0 when the
+/// next line is no such line, which readLineView then takes. The reader
+/// stands after each line as `take` is handed it, with its number, cut and
+/// end mark; the text holds until the next read.
+///
+/// The places of the line ends are gathered from the block's marks eight
+/// 64-byte words at a time, each word's first four written whether it has
+/// them or not, and then taken in order: a line costs no branch on where
+/// its end happened to fall. Marks past the block's length and in front of
+/// the next line do not count.
+template <typename Take>
+size_t takeBlockLinesWith(LineReader& f, size_t capacity, Take&& take) {
+  if (!isOpen(f) || f.endMark || f.position < f.blockStart) return 0;
+  const char* block = f.block.data();
+  const auto blockLength = static_cast<size_t>(f.blockLength);
+  auto start = static_cast<size_t>(f.position - f.blockStart);
+  if (start >= blockLength) return 0;
+  constexpr size_t Words = 8;
+  uint32_t stops[Words * 64 + 4];
+  size_t word = start & ~size_t{63};
+  size_t taken = 0;
+  while (word < blockLength) {
+    size_t count = 0;
+    for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
+      uint64_t mask = f.marks[word / 64];
+      if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
+      if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
+      // Counted as they are taken: a popcount instruction is not on every
+      // processor the program is built for.
+      for (int i = 0; i < 4; ++i, mask &= mask - 1) {
+        stops[count] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
+        count += mask != 0 ? 1 : 0;
+      }
+      for (; mask != 0; mask &= mask - 1) {
+        stops[count++] = static_cast<uint32_t>(word + static_cast<size_t>(std::countr_zero(mask)));
+      }
     }
-    batch.firstNumber = f.lineNumber + 1 - batch.count;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t stop = stops[i];
+      // The LF of a CR LF line end, passed over with its CR.
+      if (stop < start) continue;
+      if (block[stop] == CtrlZ) return taken;
+      size_t next = stop + 1;
+      if (block[stop] == CR && next < blockLength && block[next] == LF) ++next;
+      // The byte after the line end decides the end mark.
+      if (next >= blockLength) return taken;
+      const size_t lineLength = stop - start;
+      const bool cut = lineLength > capacity;
+      const std::string_view line(block + start, cut ? capacity : lineLength);
+      start = next;
+      f.position = f.blockStart + next;
+      f.lineNumber += 1;
+      f.lineCut = cut;
+      f.endMark = block[next] == CtrlZ;
+      taken += 1;
+      if (!take(line, f.lineNumber, cut) || f.endMark) return taken;
+    }
   }
-  const BlockLine& line = batch.lines[batch.next];
-  const BatchedLine taken{line.text, batch.firstNumber + batch.next, line.cut};
-  batch.next += 1;
   return taken;
 }
 
-/// Hands every line left, in order, to `take(text, lineNumber, cut)`,
-/// through a batch. A text holds only until `take` returns. A failure is
-/// placed at the caller's line, so that it tells which pass failed.
+/// takeBlockLines into `lines`, at most `max` of them.
+size_t takeBlockLines(LineReader& f, size_t capacity, BlockLine* lines, size_t max);
+
+/// Hands every line left, in order, to `take(text, lineNumber, cut)`, a
+/// block's lines at a time where they can be. A text holds only until
+/// `take` returns. A failure is placed at the caller's line, so that it
+/// tells which pass failed.
 template <typename Take>
 void forEachLine(LineReader& f, char* chars, size_t capacity, Take&& take,
                  const Where& where = Where::current()) {
-  LineBatch batch;
-  while (!atEnd(f, batch, where)) {
-    const BatchedLine line = nextLine(f, batch, chars, capacity, where);
-    take(line.text, line.number, line.cut);
+  const auto goOn = [&take](std::string_view text, uint64_t number, bool cut) {
+    take(text, number, cut);
+    return true;
+  };
+  while (!atEnd(f, where)) {
+    if (takeBlockLinesWith(f, capacity, goOn) == 0) {
+      const std::string_view line = readLineView(f, chars, capacity, where);
+      take(line, f.lineNumber, f.lineCut);
+    }
   }
 }
 
