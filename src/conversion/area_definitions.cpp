@@ -8,6 +8,10 @@
 #include "conversion/host_syntax.h"
 #include "text/text_view.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarvolin {
 
 // ";EchoSpec", one skipped character, the tag up to and with its ending
@@ -15,9 +19,18 @@ namespace tarvolin {
 // double quote, and after one more skipped character the flags.
 std::string_view echoSpecGroup(std::string_view line) {
   std::string_view rest = dropFront(line, beforeValues(EchoSpecKeyword));
-  // The blank after the tag, looked for eight bytes at a time while eight
-  // are left: a tag is a few characters, too few for a library search to
-  // pay, and every pass asks this of every ;EchoSpec line.
+  // The blank after the tag, looked for sixteen bytes at once where the
+  // line has them, else eight at a time while eight are left: a tag is a
+  // few characters, too few for a library search to pay, and every pass
+  // asks this of every ;EchoSpec line.
+#if defined(__SSE2__)
+  if (rest.size() >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()));
+    const auto blanks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    if (blanks != 0) return front(dropFront(rest, std::countr_zero(blanks) + 1), 1);
+  }
+#endif
   constexpr uint64_t Ones = 0x0101010101010101u;
   size_t blank = 0;
   const size_t wordsEnd = std::endian::native == std::endian::little ? rest.size() : 0;
