@@ -2,6 +2,7 @@
 // included, and the decoding of flag letters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "conversion/configuration_line.h"
 #include "conversion/control_file_output.h"
 #include "conversion/group_definitions.h"
+#include "conversion/host_syntax.h"
 
 namespace tarvolin {
 namespace {
@@ -113,6 +115,33 @@ TEST(AreaDefinitions, GroupLetterAloneIsTheLetterOfTheWholeCut) {
     for (const std::string_view after : {" G \"Desc\" -n", " G", " ", "", "G \"x\""}) {
       const std::string line = ";EchoSpec " + std::string(tagLength, 'T') + std::string(after);
       EXPECT_EQ(echoSpecGroup(line), echoSpecParts(line).group) << line;
+    }
+  }
+}
+
+// The host's words, as the findings cut area lines into them: words of
+// every length around eight-byte steps, between blanks, tabs and runs of
+// them, as a plain cut finds them.
+TEST(HostWords, FirstWordsAreThoseOfAPlainCut) {
+  for (size_t first = 0; first <= 18; ++first) {
+    for (const std::string_view gap : {" ", "\t", "  ", " \t "}) {
+      const std::string s = std::string(first, 'a') + std::string(gap) + "b\tc" + std::string(gap) +
+                            std::string(first, 'd') + " e";
+      std::vector<std::string> plain;
+      std::string word;
+      for (const char c : s + " ") {
+        if (c == ' ' || c == '\t') {
+          if (!word.empty()) plain.push_back(word);
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
+      const Words words = firstWords(s, 3);
+      ASSERT_EQ(words.count, std::min<int>(4, static_cast<int>(plain.size()))) << s;
+      for (int i = 0; i < std::min(words.count, 3); ++i) {
+        EXPECT_EQ(words.word[i], plain[static_cast<size_t>(i)]) << s;
+      }
     }
   }
 }

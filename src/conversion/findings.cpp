@@ -2,7 +2,14 @@
 // file.
 #include "conversion/findings.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "conversion/finding_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvolin {
 
@@ -79,6 +86,24 @@ void checkHostCut(const FindingsAt& place, std::string_view value, std::string_v
     isSign[byte / 64] |= uint64_t{1} << (byte % 64);
   }
   size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen characters at a time while sixteen are left, for up to four
+  // signs: every area's tag, description and path is looked at.
+  if (!signs.empty() && signs.size() <= 4) {
+    __m128i sign[4];
+    for (size_t i = 0; i < 4; ++i) sign[i] = _mm_set1_epi8(signs[std::min(i, signs.size() - 1)]);
+    for (; at + 16 <= value.size(); at += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + at));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sign[0]), _mm_cmpeq_epi8(v, sign[1])),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, sign[2]), _mm_cmpeq_epi8(v, sign[3])));
+      if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)); found != 0) {
+        at += static_cast<size_t>(std::countr_zero(found));
+        break;
+      }
+    }
+  }
+#endif
   for (; at < value.size(); ++at) {
     const auto byte = static_cast<unsigned char>(value[at]);
     if ((isSign[byte / 64] >> (byte % 64) & 1) != 0) break;

@@ -12,6 +12,7 @@
 
 #include "conversion/area_definitions.h"
 #include "conversion/configuration_syntax.h"
+#include "conversion/finding_text.h"
 #include "conversion/group_definitions.h"
 #include "platform/files_memory.h"
 #include "support/finding_line.h"
@@ -129,6 +130,31 @@ TEST(Findings, TheTenThousandthAreaOfADivisionRepeatsAName) {
   const Found expected = {"20001 repeated-name"};
   EXPECT_EQ(findingsOf(lines, ""), expected);
   EXPECT_EQ(findingsOf(lines, "--native"), expected);
+}
+
+// A sign at which the host cuts a value is found wherever it stands, in
+// long values and short ones, as the first of the signs.
+TEST(Findings, ACutSignIsFoundAnywhereInAValue) {
+  std::vector<std::string> texts;
+  const FindingSink sink = [&](const Finding& f) { texts.emplace_back(f.text); };
+  for (const size_t length : {size_t{5}, size_t{16}, size_t{40}}) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const char sign : {'%', ';', '\0'}) {
+        std::string value(length, 'v');
+        value[at] = sign;
+        if (at + 3 < length) value[at + 3] = '%';
+        texts.clear();
+        checkHostCut(FindingsAt{sink, "in.cfg", 1}, value, "path");
+        ASSERT_EQ(texts.size(), 1u) << length << " " << at;
+        EXPECT_EQ(texts[0], "path holds " + tarvolin::quoted(std::string(1, sign)) +
+                                ": the host cuts it there and keeps " +
+                                tarvolin::quoted(std::string(at, 'v')));
+      }
+    }
+    texts.clear();
+    checkHostCut(FindingsAt{sink, "in.cfg", 1}, std::string(length, 'v'), "path");
+    EXPECT_TRUE(texts.empty());
+  }
 }
 
 }  // namespace

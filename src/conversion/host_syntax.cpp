@@ -2,6 +2,7 @@
 #include "conversion/host_syntax.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -70,6 +71,31 @@ bool isDotOrAddress(std::string_view w) {
          isDigits(node);
 }
 
+namespace {
+
+// The place of the first blank or tab at or after `at` in `s`, or its end:
+// eight bytes at a time while eight are left, as the findings pass cuts
+// every area line into its words.
+size_t wordEndFrom(std::string_view s, size_t at) {
+  constexpr uint64_t Ones = 0x0101010101010101u;
+  constexpr uint64_t EightBlanks = Ones * ' ';
+  constexpr uint64_t EightTabs = Ones * '\t';
+  const size_t wordsEnd = std::endian::native == std::endian::little ? s.size() : 0;
+  for (; at + 8 <= wordsEnd; at += 8) {
+    const uint64_t chunk = eightBytesAt(s.data() + at);
+    const uint64_t blanks = chunk ^ EightBlanks;
+    const uint64_t tabs = chunk ^ EightTabs;
+    // The high bit of each byte that was a blank or a tab, and of none in
+    // front of the first.
+    const uint64_t found = (((blanks - Ones) & ~blanks) | ((tabs - Ones) & ~tabs)) & (0x80 * Ones);
+    if (found != 0) return at + static_cast<size_t>(std::countr_zero(found)) / 8;
+  }
+  while (at < s.size() && !isWordSeparator(s[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
 Words firstWords(std::string_view s, int count) {
   Words w;
   size_t at = 0;
@@ -77,7 +103,7 @@ Words firstWords(std::string_view s, int count) {
     while (at < s.size() && isWordSeparator(s[at])) ++at;
     if (at == s.size()) break;
     const size_t start = at;
-    while (at < s.size() && !isWordSeparator(s[at])) ++at;
+    at = wordEndFrom(s, at);
     if (w.count < count) w.word[w.count] = s.substr(start, at - start);
     ++w.count;
   }
