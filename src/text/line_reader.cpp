@@ -60,8 +60,7 @@ Status readNextBlock(LineReader& f) {
   }
   f.blockLength = n;
   addToHash(f.readHash, f.block.data(), n);
-  // The block's storage is a whole number of 64-byte words.
-  controlMarking()(f.block.data(), (n + 63) / 64, f.marks.data());
+  std::fill(f.marked.begin(), f.marked.end(), 0);
   if (n == 0) f.dataEnd = f.blockStart;
   return {};
 }
@@ -116,18 +115,30 @@ bool skipRestOfLine(LineReader& f, const Where& where) {
   return skipped;
 }
 
+}  // namespace
+
+void markRunOf(LineReader& f, size_t word) {
+  // The block's storage is a whole number of runs of 64-byte words.
+  const size_t wordRun = word / MarkedAtOnce;
+  controlMarking()(f.block.data() + 64 * MarkedAtOnce * wordRun, MarkedAtOnce,
+                   f.marks.data() + MarkedAtOnce * wordRun);
+  f.marked[wordRun / 64] |= uint64_t{1} << (wordRun % 64);
+}
+
+namespace {
+
 // The file offset of the first CR, LF or Ctrl-Z from the position on
 // within the block, by the block's marks; UINT64_MAX when there is none.
-uint64_t findNextStop(const LineReader& f) {
+uint64_t findNextStop(LineReader& f) {
   if (f.position < f.blockStart || f.position - f.blockStart >= f.blockLength) return UINT64_MAX;
   const auto blockLength = static_cast<size_t>(f.blockLength);
   const auto offset = static_cast<size_t>(f.position - f.blockStart);
   size_t word = offset / 64;
   // Bytes in front of the position belong to lines already read.
-  uint64_t stops = f.marks[word] & (~uint64_t{0} << (offset % 64));
+  uint64_t stops = marksOf(f, word) & (~uint64_t{0} << (offset % 64));
   while (stops == 0) {
     if (++word * 64 >= blockLength) return UINT64_MAX;
-    stops = f.marks[word];
+    stops = marksOf(f, word);
   }
   const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(stops));
   return at < blockLength ? f.blockStart + at : UINT64_MAX;
@@ -237,6 +248,7 @@ Status startAtFirstLine(LineReader& f) {
   if (f.block.size() != blockSize) {
     f.block.assign(blockSize, 0);
     f.marks.assign(blockSize / 64, 0);
+    f.marked.assign((blockSize / 64 / MarkedAtOnce + 63) / 64, 0);
   }
   f.blockStart = 0;
   f.blockLength = 0;

@@ -47,10 +47,13 @@ struct LineReader {
   /// characters stood before its line end (or Ctrl-Z, or the data end) than
   /// the value holds.
   bool lineCut = false;
-  /// The CR, LF and Ctrl-Z bytes of the block, marked as each block is
-  /// read: bit i of marks[w] for byte 64 * w + i (markings of the bytes past
-  /// the block's length mean nothing).
+  /// The CR, LF and Ctrl-Z bytes of the block: bit i of marks[w] for byte
+  /// 64 * w + i (markings of the bytes past the block's length mean
+  /// nothing). Marked MarkedAtOnce words at a time as lines need them, so
+  /// that a pass that moves on to a few lines of each block marks little
+  /// more than those; bit c of `marked` is set once those of run c are.
   std::vector<uint64_t> marks;
+  std::vector<uint64_t> marked;
   /// Lines taken since the latest start at the first line; the first line
   /// is number 1.
   uint64_t lineNumber = 0;
@@ -115,6 +118,19 @@ size_t readLineInto(LineReader& f, char* chars, size_t capacity,
 std::string_view readLineView(LineReader& f, char* chars, size_t capacity,
                               const Where& where = Where::current());
 
+/// Words of the block marked at once, when a line needs them.
+inline constexpr size_t MarkedAtOnce = 8;
+
+/// Marks the run of MarkedAtOnce words of the block that holds word `word`.
+void markRunOf(LineReader& f, size_t word);
+
+/// The marks of word `word` of the block, marked first if need be.
+inline uint64_t marksOf(LineReader& f, size_t word) {
+  const size_t wordRun = word / MarkedAtOnce;
+  if ((f.marked[wordRun / 64] >> (wordRun % 64) & 1) == 0) markRunOf(f, word);
+  return f.marks[word];
+}
+
 /// A line as it stands in the reader's block: its first characters, at most
 /// the capacity asked for, and whether the line held more.
 struct BlockLine {
@@ -150,7 +166,7 @@ size_t takeBlockLinesWith(LineReader& f, size_t capacity, Take&& take) {
   while (word < blockLength) {
     size_t count = 0;
     for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
-      uint64_t mask = f.marks[word / 64];
+      uint64_t mask = marksOf(f, word / 64);
       if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
       if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
       // Counted as they are taken: a popcount instruction is not on every
