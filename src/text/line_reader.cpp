@@ -120,8 +120,8 @@ bool skipRestOfLine(LineReader& f, const Where& where) {
 void markRunOf(LineReader& f, size_t word) {
   // The block's storage is a whole number of runs of 64-byte words.
   const size_t wordRun = word / MarkedAtOnce;
-  controlMarking()(f.block.data() + 64 * MarkedAtOnce * wordRun, MarkedAtOnce,
-                   f.marks.data() + MarkedAtOnce * wordRun);
+  f.mark(f.block.data() + 64 * MarkedAtOnce * wordRun, MarkedAtOnce,
+         f.marks.data() + MarkedAtOnce * wordRun);
   f.marked[wordRun / 64] |= uint64_t{1} << (wordRun % 64);
 }
 
@@ -250,6 +250,7 @@ Status startAtFirstLine(LineReader& f) {
     f.marks.assign(blockSize / 64, 0);
     f.marked.assign((blockSize / 64 / MarkedAtOnce + 63) / 64, 0);
   }
+  f.mark = controlMarking();
   f.blockStart = 0;
   f.blockLength = 0;
   f.position = 0;

@@ -3,6 +3,7 @@
 // large blocks, and line ends are found with a vector scan.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <iterator>
@@ -54,6 +55,8 @@ struct LineReader {
   /// more than those; bit c of `marked` is set once those of run c are.
   std::vector<uint64_t> marks;
   std::vector<uint64_t> marked;
+  /// The way of marking of this processor (controlMarking).
+  MarkControls mark = nullptr;
   /// Lines taken since the latest start at the first line; the first line
   /// is number 1.
   uint64_t lineNumber = 0;
@@ -119,7 +122,7 @@ std::string_view readLineView(LineReader& f, char* chars, size_t capacity,
                               const Where& where = Where::current());
 
 /// Words of the block marked at once, when a line needs them.
-inline constexpr size_t MarkedAtOnce = 8;
+inline constexpr size_t MarkedAtOnce = 16;
 
 /// Marks the run of MarkedAtOnce words of the block that holds word `word`.
 void markRunOf(LineReader& f, size_t word);
@@ -163,10 +166,14 @@ size_t takeBlockLinesWith(LineReader& f, size_t capacity, Take&& take) {
   uint32_t stops[Words * 64 + 4];
   size_t word = start & ~size_t{63};
   size_t taken = 0;
+  static_assert(MarkedAtOnce % Words == 0);
   while (word < blockLength) {
     size_t count = 0;
+    // The eight words lie in at most two runs of marks.
+    (void)marksOf(f, word / 64);
+    (void)marksOf(f, std::min(word / 64 + Words - 1, (blockLength - 1) / 64));
     for (size_t w = 0; w < Words && word < blockLength; ++w, word += 64) {
-      uint64_t mask = marksOf(f, word / 64);
+      uint64_t mask = f.marks[word / 64];
       if (blockLength - word < 64) mask &= (uint64_t{1} << (blockLength - word)) - 1;
       if (start > word) mask &= start - word >= 64 ? 0 : ~uint64_t{0} << (start - word);
       // Counted as they are taken: a popcount instruction is not on every
