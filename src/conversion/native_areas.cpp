@@ -649,6 +649,11 @@ IncludeStep takeInclude(Pass& p, const Statement& s, const NativePlace& place, i
 void beginSource(Pass& p, uint32_t source) {
   NativeSource& s = p.r.sources[source];
   s.reading = NativeSource::Reading::Now;
+  // A first pass notes the file's lines anew, were it ever made again.
+  if (p.first) {
+    s.includeLines.clear();
+    for (auto& lines : s.linesOfGroup) lines.clear();
+  }
   s.nextInclude = 0;
   s.nextOfGroup = 0;
   readAgain(*s.reader);

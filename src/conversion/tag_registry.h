@@ -18,8 +18,9 @@
 namespace tarvolin {
 
 struct RepeatedTags {
-  /// The filter's bits, FilterWords of them; none until the first tag is
-  /// noted. Taken from the system as zeroed pages, which take memory only
+  /// The filter's bits, in blocks of a cache line (a block more than are
+  /// used, so that they can start where cache lines do); none until the
+  /// first tag is noted. Taken from the system as zeroed pages, which take memory only
   /// once a tag touches them: a few tags cost a few pages, and no time is
   /// spent clearing the rest.
   std::unique_ptr<uint64_t[], void (*)(void*)> filter{nullptr, std::free};
@@ -41,7 +42,8 @@ uint64_t tagHash(std::string_view tag);
 /// The first read: notes `tag`.
 void noteTag(RepeatedTags& tags, std::string_view tag);
 
-/// After the first read: the filter is let go; the candidates stay.
+/// After the first read, before any second one: the bits of the tags still
+/// waiting are set, then the filter is let go; the candidates stay.
 void finishFirstRead(RepeatedTags& tags);
 
 /// Before a second read: no candidate has been met in it yet.

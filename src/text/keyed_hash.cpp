@@ -156,9 +156,9 @@ void addStripesWithSse2(StreamHash& hash, const char* data, size_t count) {
 #endif
 
 #if defined(TARVOLIN_AVX2)
-// Adds `count` whole stripes from `data` on, a stripe to a vector; the
-// steps of addStripe and scrambled, written out, since a function of the
-// default kind cannot be taken into one that uses AVX2.
+// Adds `count` whole stripes from `data` on, a stripe to a vector: the
+// steps of addStripe and scrambled on vectors twice as wide, written out
+// here so that all of the AVX2 code stays inside this one function.
 [[gnu::target("avx2")]] void addStripesWithAvx2(StreamHash& hash, const char* data,
                                                 size_t count) {
   const StripeKeys& keys = stripeKeys();
