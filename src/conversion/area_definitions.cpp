@@ -7,10 +7,7 @@
 
 #include "conversion/host_syntax.h"
 #include "text/text_view.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/vector_instructions.h"
 
 namespace tarvolin {
 

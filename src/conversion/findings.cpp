@@ -6,10 +6,7 @@
 #include <bit>
 
 #include "conversion/finding_text.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/vector_instructions.h"
 
 namespace tarvolin {
 

@@ -16,11 +16,8 @@
 #include "conversion/host_syntax.h"
 #include "conversion/tag_registry.h"
 #include "text/text_view.h"
+#include "text/vector_instructions.h"
 #include "text/visible_text.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tarvolin {
 

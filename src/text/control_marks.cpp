@@ -3,14 +3,7 @@
 // time with AVX2 where the processor has it, as it says when asked.
 #include "text/control_marks.h"
 
-#include "text/processor.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(TARVOLIN_AVX2)
-#include <immintrin.h>
-#endif
+#include "text/vector_instructions.h"
 
 namespace tarvolin {
 
@@ -67,19 +60,12 @@ void markWithSse2(const char* bytes, size_t words, uint64_t* marks) {
 
 }  // namespace
 
-std::vector<ControlMarking> controlMarkings() {
-  std::vector<ControlMarking> markings = {{"plain", markPlainly}};
-#if defined(__SSE2__)
-  markings.push_back({"SSE2", markWithSse2});
-#endif
-#if defined(TARVOLIN_AVX2)
-  if (processorHasAvx2()) markings.push_back({"AVX2", markWithAvx2});
-#endif
-  return markings;
+std::vector<ProcessorWay<MarkControls>> controlMarkings() {
+  return waysRun<MarkControls>(markPlainly, TARVOLIN_IF_SSE2(markWithSse2), TARVOLIN_IF_AVX2(markWithAvx2));
 }
 
 MarkControls controlMarking() {
-  static const MarkControls quickest = controlMarkings().back().mark;
+  static const MarkControls quickest = controlMarkings().back().run;
   return quickest;
 }
 

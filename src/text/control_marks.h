@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
+
+#include "text/processor.h"
 
 namespace tarvolin {
 
@@ -19,17 +20,12 @@ inline constexpr char CtrlZ = 26;
 /// words at `bytes` is a CR, an LF or a Ctrl-Z, and clears it otherwise.
 using MarkControls = void (*)(const char* bytes, size_t words, uint64_t* marks);
 
-/// A way of marking, and its name.
-struct ControlMarking {
-  std::string_view name;
-  MarkControls mark;
-};
 
 /// The quickest way of marking that this processor runs, chosen once.
 MarkControls controlMarking();
 
 /// Every way of marking that this processor runs, the plainest first: so
 /// that tests can hold them to the same marks.
-std::vector<ControlMarking> controlMarkings();
+std::vector<ProcessorWay<MarkControls>> controlMarkings();
 
 }  // namespace tarvolin

@@ -22,7 +22,7 @@ TEST(ControlMarks, EveryWayGivesThePlainMarks) {
   word[11] = '\x0b';
   word[12] = '\x1b';
   uint64_t mark = 0;
-  controlMarkings().front().mark(word.data(), 1, &mark);
+  controlMarkings().front().run(word.data(), 1, &mark);
   EXPECT_EQ(mark, (uint64_t{1} << 0) | (uint64_t{1} << 5) | (uint64_t{1} << 63));
 
   std::mt19937 random(3);
@@ -30,13 +30,13 @@ TEST(ControlMarks, EveryWayGivesThePlainMarks) {
   constexpr size_t Words = 300;
   std::string bytes(64 * Words, ' ');
   for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-  const std::vector<ControlMarking> markings = controlMarkings();
+  const std::vector<ProcessorWay<MarkControls>> markings = controlMarkings();
   std::vector<uint64_t> expected(Words);
-  markings.front().mark(bytes.data(), Words, expected.data());
-  for (const ControlMarking& marking : markings) {
+  markings.front().run(bytes.data(), Words, expected.data());
+  for (const ProcessorWay<MarkControls>& marking : markings) {
     for (const size_t words : {Words, size_t{7}, size_t{0}}) {
       std::vector<uint64_t> marks(Words + 1, 0x5a5a5a5a5a5a5a5au);
-      marking.mark(bytes.data(), words, marks.data());
+      marking.run(bytes.data(), words, marks.data());
       for (size_t w = 0; w < words; ++w) ASSERT_EQ(marks[w], expected[w]) << marking.name << " " << w;
       EXPECT_EQ(marks[words], 0x5a5a5a5a5a5a5a5au) << marking.name;
     }

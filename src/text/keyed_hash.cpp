@@ -10,15 +10,7 @@
 #include <random>
 
 #include "text/text_view.h"
-
-#include "text/processor.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(TARVOLIN_AVX2)
-#include <immintrin.h>
-#endif
+#include "text/vector_instructions.h"
 
 namespace tarvolin {
 
@@ -193,7 +185,7 @@ void addStripesWithSse2(StreamHash& hash, const char* data, size_t count) {
 
 // The quickest way of adding stripes that this processor runs.
 AddStripes quickestStripes() {
-  static const AddStripes quickest = stripeAddings().back().add;
+  static const AddStripes quickest = stripeAddings().back().run;
   return quickest;
 }
 
@@ -261,15 +253,8 @@ uint64_t shortTextHash(std::string_view text) {
 
 }  // namespace
 
-std::vector<StripeAdding> stripeAddings() {
-  std::vector<StripeAdding> addings = {{"plain", addStripesPlainly}};
-#if defined(__SSE2__)
-  addings.push_back({"SSE2", addStripesWithSse2});
-#endif
-#if defined(TARVOLIN_AVX2)
-  if (processorHasAvx2()) addings.push_back({"AVX2", addStripesWithAvx2});
-#endif
-  return addings;
+std::vector<ProcessorWay<AddStripes>> stripeAddings() {
+  return waysRun<AddStripes>(addStripesPlainly, TARVOLIN_IF_SSE2(addStripesWithSse2), TARVOLIN_IF_AVX2(addStripesWithAvx2));
 }
 
 uint64_t runKey() {

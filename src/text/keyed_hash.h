@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/processor.h"
+
 namespace tarvolin {
 
 /// The run's key.
@@ -33,15 +35,9 @@ struct StreamHash {
 /// Takes `count` whole stripes at `data` into the sums of `hash`.
 using AddStripes = void (*)(StreamHash& hash, const char* data, size_t count);
 
-/// A way of adding stripes, and its name.
-struct StripeAdding {
-  std::string_view name;
-  AddStripes add;
-};
-
 /// Every way of adding stripes that this processor runs, the plainest
 /// first, all giving the same sums; the hash takes the quickest.
-std::vector<StripeAdding> stripeAddings();
+std::vector<ProcessorWay<AddStripes>> stripeAddings();
 
 /// A hash of no bytes yet, with the run's key.
 StreamHash startHash();

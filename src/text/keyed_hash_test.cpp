@@ -42,16 +42,16 @@ TEST(KeyedHash, AnySplitOfTheSameBytesGivesTheSameValue) {
 TEST(KeyedHash, EveryWayOfAddingStripesGivesTheSameSums) {
   const std::string bytes = someBytes();
   const size_t stripes = bytes.size() / 32;
-  const std::vector<StripeAdding> addings = stripeAddings();
+  const std::vector<ProcessorWay<AddStripes>> addings = stripeAddings();
   ASSERT_EQ(addings.front().name, "plain");
   for (const size_t first : {size_t{0}, size_t{1}, size_t{15}, size_t{17}}) {
     StreamHash expected = startHash();
-    addings.front().add(expected, bytes.data(), first);
-    addings.front().add(expected, bytes.data() + 32 * first, stripes - first);
-    for (const StripeAdding& adding : addings) {
+    addings.front().run(expected, bytes.data(), first);
+    addings.front().run(expected, bytes.data() + 32 * first, stripes - first);
+    for (const ProcessorWay<AddStripes>& adding : addings) {
       StreamHash hash = startHash();
-      adding.add(hash, bytes.data(), first);
-      adding.add(hash, bytes.data() + 32 * first, stripes - first);
+      adding.run(hash, bytes.data(), first);
+      adding.run(hash, bytes.data() + 32 * first, stripes - first);
       EXPECT_TRUE(std::equal(std::begin(hash.lanes), std::end(hash.lanes), expected.lanes))
           << adding.name << " " << first;
       EXPECT_EQ(hash.stripes, stripes) << adding.name;

@@ -7,10 +7,7 @@
 #include <cstring>
 
 #include "text/control_marks.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/vector_instructions.h"
 
 namespace tarvolin {
 
