@@ -495,8 +495,8 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
-    if (a.kept && group >= 'A' && group <= 'Z') {
-      const auto letter = static_cast<size_t>(group - 'A');
+    if (a.kept && isLetter(group)) {
+      const auto letter = static_cast<size_t>(upperCase(group) - 'A');
       if (own) r.sources[a.echoSpecPlace.source].linesOfGroup[letter].push_back(pass.pendingStart);
       r.sources[place.source].linesOfGroup[letter].push_back(pass.lineStart);
     }

@@ -162,6 +162,9 @@ struct TagTable {
 
 /// One file of the configuration: the configuration itself, whose reader
 /// the run owns, or an included file, opened once and kept open for the run.
+/// The group letters, A to Z: one division each at most.
+inline constexpr int GroupLetterCount = 26;
+
 struct NativeSource {
   std::string path;
   LineReader* reader = nullptr;
@@ -184,7 +187,7 @@ struct NativeSource {
   };
   static_assert(MaxFileSize <= UINT32_MAX);
   std::vector<LineStart> includeLines;
-  std::vector<LineStart> linesOfGroup[26];
+  std::vector<LineStart> linesOfGroup[GroupLetterCount];
   ReadingPlace end;
   /// The next of the include lines and of the group's lines that the
   /// present pass reads.

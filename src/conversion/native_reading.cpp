@@ -19,9 +19,6 @@ namespace tarvolin {
 namespace {
 
 
-/// The group letters, A to Z: one division each at most.
-inline constexpr int GroupLetterCount = 26;
-
 /// The division of one group letter.
 struct NativeDivision {
   /// The letter's first ";Group" line, or the text that a division without
