@@ -73,8 +73,7 @@ void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text
   place.sink(Finding{place.file, place.line, kind, text});
 }
 
-void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
-                  std::string_view signs) {
+size_t hostCutAt(std::string_view value, std::string_view signs) {
   // A set of the signs, a bit for each byte, looked up once per character:
   // find_first_of would search the signs anew for every character.
   uint64_t isSign[4] = {};
@@ -105,6 +104,12 @@ void checkHostCut(const FindingsAt& place, std::string_view value, std::string_v
     const auto byte = static_cast<unsigned char>(value[at]);
     if ((isSign[byte / 64] >> (byte % 64) & 1) != 0) break;
   }
+  return at;
+}
+
+void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,
+                  std::string_view signs) {
+  const size_t at = hostCutAt(value, signs);
   if (at == value.size()) return;
   reportAt(place, FindingKind::CutSign,
          std::string(what) + " holds " + quoted(value.substr(at, 1)) +

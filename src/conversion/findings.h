@@ -46,6 +46,10 @@ struct FindingsAt {
 /// Hands one finding about the line of `place` to its sink.
 void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text);
 
+/// Where the first sign of `signs` stands in `value`, at which the host ends
+/// the value; the value's length when none does.
+size_t hostCutAt(std::string_view value, std::string_view signs = CutSigns);
+
 /// A sign of `signs` in `value`, the value called `what` as the control
 /// file gets it: the host ends the value there.
 void checkHostCut(const FindingsAt& place, std::string_view value, std::string_view what,

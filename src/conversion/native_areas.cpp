@@ -367,13 +367,14 @@ std::string cutText(std::string_view what, const BoundedString& field) {
                  " bytes: the control file gets ", quoted(text(field))});
 }
 
-// Cuts `value` into `field`, with a finding when it does not fit.
-void takeValue(const Pass& p, const NativePlace& place, BoundedString& field,
+// Cuts `value` into `field`, with a finding when it does not fit; tells
+// whether it did not.
+bool takeValue(const Pass& p, const NativePlace& place, BoundedString& field,
                std::string_view value, std::string_view what) {
   assign(field, value);
-  if (value.size() > static_cast<size_t>(field.capacity) && p.sink != nullptr) {
-    report(p, place, FindingKind::Cut, cutText(what, field));
-  }
+  const bool cut = value.size() > static_cast<size_t>(field.capacity);
+  if (cut && p.sink != nullptr) report(p, place, FindingKind::Cut, cutText(what, field));
+  return cut;
 }
 
 // A ";Group" or ";EchoSpec" line, read in its first characters only.
@@ -403,27 +404,28 @@ void takeAnnotation(Pass& p, std::string_view line, const NativePlace& place) {
 
 // The description and flags of the area of `s`: those of its own
 // ";EchoSpec" line, else the description of -$n, else that of the first echo
-// list line of its tag, else its tag.
-void takeDescription(Pass& p, const Statement& s, bool own) {
+// list line of its tag, else its tag. Tells whether the description of -$n
+// is cut.
+bool takeDescription(Pass& p, const Statement& s, bool own) {
   NativeArea& a = p.s.area;
   a.listed = nullptr;
   if (own) {
     assign(a.area.description, text(p.s.pending.description));
     assign(a.area.flags, text(p.s.pending.flags));
-    return;
+    return false;
   }
   assign(a.area.flags, "");
   if (s.hasDescription && !s.description.empty()) {
-    takeValue(p, a.place, a.area.description, s.description, "description");
-    return;
+    return takeValue(p, a.place, a.area.description, s.description, "description");
   }
   const EchoLists& lists = p.r.options.echoLists;
   a.listed = listedDescription(lists, s.tag);
   if (a.listed == nullptr) {
     assign(a.area.description, s.tag);
-    return;
+    return false;
   }
   assign(a.area.description, descriptionText(lists, *a.listed));
+  return false;
 }
 
 // A description from an echo list that is cut is told of at the list's
@@ -436,6 +438,13 @@ void checkListedDescription(const Pass& p, const NativeArea& a) {
            FindingKind::Cut, cutText("description", a.area.description));
 }
 
+// Notes whether area statement `statement` (from 0) is quiet. Any statement
+// before it that was not noted is not.
+void noteQuiet(NativeReader& r, uint64_t statement, bool quiet) {
+  if (r.quietAreas.size() < statement) r.quietAreas.resize(statement, false);
+  if (r.quietAreas.size() == statement) r.quietAreas.push_back(quiet);
+}
+
 // An EchoArea or LocalArea statement.
 void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   NativeReader& r = p.r;
@@ -443,7 +452,10 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   const bool own = pass.hasPending;
   pass.hasPending = false;
   if (s.tag.empty() || s.path.empty()) {
-    if (p.first) r.keptGroups.push_back(0);
+    if (p.first) {
+      r.keptGroups.push_back(0);
+      noteQuiet(r, pass.areaStatements - 1, false);
+    }
     report(p, place, FindingKind::EmptyPath,
            s.tag.empty() ? "area statement has no tag and no path: it is left out"
                          : joined({"area ", quoted(s.tag), " has no path: it is left out"}));
@@ -458,9 +470,11 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   a.primaryAddress = s.primaryAddress;
   a.ownEchoSpec = own;
   a.place = place;
+  a.statement = pass.areaStatements - 1;
   a.echoSpecPlace = own ? pass.pendingPlace : place;
-  takeValue(p, place, a.area.tag, s.tag, "tag");
-  takeValue(p, place, a.area.path, s.path, "path");
+  // Whether the statement has a finding of its own.
+  bool told = takeValue(p, place, a.area.tag, s.tag, "tag");
+  told = takeValue(p, place, a.area.path, s.path, "path") || told;
 
   // The group: the letter of its own ";EchoSpec" line, else that of -$g,
   // else that of the first pattern its tag matches, else the default.
@@ -485,16 +499,25 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     report(p, place, FindingKind::UnclosedQuote,
            "the description after -$n has no closing '\"': it runs to the end of the line");
   }
-  takeDescription(p, s, own);
+  told = told || !s.badGroup.empty() || s.unclosedQuote;
+  told = takeDescription(p, s, own) || told;
 
   if (p.first) {
     const NativePlace first = noteFirst(r.tags, hashOfTag, place);
     a.kept = first == place && !a.passThrough;
+    // What the findings pass tells of the statement below from what this
+    // pass notes: a repeated tag, the first pass-through area, and a -p
+    // that gives a kept area no address.
+    told = told || !(first == place) || (a.kept && !s.badPrimary.empty());
     if (first == place && a.passThrough) {
-      if (r.passThroughAreas == 0) r.firstPassThrough = place;
+      if (r.passThroughAreas == 0) {
+        r.firstPassThrough = place;
+        told = true;
+      }
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
+    noteQuiet(r, a.statement, !told && r.options.echoLists.lists.empty());
     if (a.kept && isLetter(group)) {
       const auto letter = static_cast<size_t>(upperCase(group) - 'A');
       if (own) r.sources[a.echoSpecPlace.source].linesOfGroup[letter].push_back(pass.pendingStart);
@@ -714,7 +737,17 @@ bool walkSources(Pass& p) {
     if (kind == StatementKind::None) continue;
     // A pass for one group meets only the statements of the areas of that
     // group that the mail tool keeps; the other passes count them all.
-    if (isAreaStatement(kind) && p.onlyGroup == 0) p.s.areaStatements += 1;
+    if (isAreaStatement(kind) && p.onlyGroup == 0) {
+      p.s.areaStatements += 1;
+      // The findings pass passes over a statement of which it would tell
+      // nothing, as the first pass found: only its own ";EchoSpec" line,
+      // which waits for it, is done with.
+      const uint64_t statement = p.s.areaStatements - 1;
+      if (p.sink != nullptr && statement < p.r.quietAreas.size() && p.r.quietAreas[statement]) {
+        p.s.hasPending = false;
+        continue;
+      }
+    }
     const Statement s = parseStatement(line);
     switch (s.kind) {
       case StatementKind::None:
@@ -771,6 +804,7 @@ void chooseMainAddress(NativeReader& r, const PassState& pass) {
                               static_cast<uint16_t>(mostAddress)};
   r.mainFromAreas = true;
   r.mainAddressPlace = most->first;
+  tellOfArea(r, most->firstStatement - 1);
   r.mainAddressAreas = most->areas;
 }
 

@@ -133,6 +133,9 @@ struct NativeArea {
   /// statement of its tag, and not pass-through.
   bool kept = false;
   NativePlace place;
+  /// Its number among the EchoArea and LocalArea statements of the pass,
+  /// from 0; noted by a pass that meets them all.
+  uint64_t statement = 0;
   /// The area's own ";EchoSpec" line, which gives its description and
   /// flags; the statement's place for an area without one.
   NativePlace echoSpecPlace;
@@ -248,6 +251,13 @@ struct NativeReader {
   /// 0. Noted by the first pass: the totals count them, and the findings
   /// pass looks up the first statement of a tag only for an area not kept.
   std::vector<uint8_t> keptGroups;
+  /// One bit for each of those statements: set by the first pass for a
+  /// statement of which the findings pass would tell nothing, and cleared
+  /// again (tellOfArea) for one that a finding of the whole reading may
+  /// stand at. The findings pass passes over a quiet statement without
+  /// cutting it. None is quiet when echo lists are read, whose descriptions
+  /// the first pass does not know yet.
+  std::vector<bool> quietAreas;
   /// Set when the first pass stops at an Include line.
   IncludeFailure failure;
   /// The system's main address: that of the first Address statement, else
@@ -265,6 +275,12 @@ struct NativeReader {
   uint64_t mainAddressAreas = 0;
   uint64_t areasWithPrimary = 0;
 };
+
+/// Clears the quiet bit of area statement `statement`: a finding that the
+/// first pass cannot tell of yet may stand at it.
+inline void tellOfArea(NativeReader& reader, uint64_t statement) {
+  if (statement < reader.quietAreas.size()) reader.quietAreas[statement] = false;
+}
 
 /// A native reader of the open `config`, given as `path`, whose included
 /// files `openInclude` opens.
@@ -297,8 +313,9 @@ bool readFirstPass(NativeReader& reader, const NativeVisitor& visit);
 /// area statements without cutting them.
 void readDivisionPass(NativeReader& reader, const NativeVisitor& visit, char group);
 
-/// A pass with findings: every area statement, and each finding of the
-/// reading to `sink` in the order of the lines.
+/// A pass with findings: every area statement but the quiet ones (see
+/// NativeReader::quietAreas), and each finding of the reading to `sink` in
+/// the order of the lines.
 void readFindingsPass(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink);
 
 /// Whether, after the first pass, the configuration holds a statement of

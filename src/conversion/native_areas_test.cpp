@@ -142,8 +142,18 @@ std::string summary(const NativeArea& a) {
          (a.squishBase ? " squish" : "") + (a.ownEchoSpec ? " own" : "");
 }
 
+// A pass with findings that hands over every area statement, quiet or not.
+void readEveryArea(NativeReader& reader, const NativeVisitor& visit, const FindingSink& sink) {
+  const std::vector<bool> quiet = reader.quietAreas;
+  reader.quietAreas.assign(quiet.size(), false);
+  readFindingsPass(reader, visit, sink);
+  reader.quietAreas = quiet;
+}
+
 // The first pass, then a pass with findings, as a run makes them; the first
-// file is the configuration.
+// file is the configuration. The areas are those of a pass over every area
+// statement, which must meet the same findings as the run's pass, which
+// passes over the quiet ones.
 Reading readNative(const Files& files, NativeOptions options = {}) {
   MemoryFileSystem fs;
   for (const auto& [name, bytes] : files) fs.setFile(name, bytes);
@@ -157,11 +167,16 @@ Reading readNative(const Files& files, NativeOptions options = {}) {
   visit.area = [&](const NativeArea& a) {
     if (a.kept) r.areas.push_back(summary(a));
   };
-  const FindingSink sink = [&](const Finding& f) {
-    r.findings.push_back(std::string(f.file) + ":" + std::to_string(f.line) + " " +
+  const auto into = [](std::vector<std::string>& findings) {
+    return [&findings](const Finding& f) {
+      findings.push_back(std::string(f.file) + ":" + std::to_string(f.line) + " " +
                          std::string(nameOf(f.kind)));
+    };
   };
-  readFindingsPass(*reader, visit, sink);
+  std::vector<std::string> atEveryArea;
+  readEveryArea(*reader, visit, into(atEveryArea));
+  readFindingsPass(*reader, {}, into(r.findings));
+  EXPECT_EQ(r.findings, atEveryArea);
   closeNativeFiles(*reader);
   return r;
 }
@@ -400,7 +415,7 @@ TEST(NativeReading, APassForOneGroupMeetsTheAreasOfAPassOverEveryLine) {
     all.area = [&](const NativeArea& a) {
       if (a.kept) everyLine[std::string(text(a.area.group))].push_back(placed(a));
     };
-    readFindingsPass(*reader, all, [](const Finding&) {});
+    readEveryArea(*reader, all, [](const Finding&) {});
     ASSERT_FALSE(everyLine.empty()) << files[0].second;
     for (char group = 'A'; group <= 'D'; ++group) {
       std::vector<std::string> met;

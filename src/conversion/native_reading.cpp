@@ -29,6 +29,14 @@ struct NativeDivision {
   /// Whether an area is written in it, and where the first one stands.
   bool used = false;
   NativePlace firstArea;
+  /// Noted by the first pass for the findings at its areas: how many are
+  /// written in it, the statement of the first that repeats a name (none
+  /// when none does), and the first -p address of its areas and whether
+  /// one of its areas has another.
+  uint64_t areas = 0;
+  uint64_t repeatedNameStatement = UINT64_MAX;
+  std::optional<NodeAddress> firstPrimary;
+  bool otherPrimary = false;
 };
 
 /// A native run: its reader, and its divisions once they are found.
@@ -147,6 +155,14 @@ void checkGroupLine(const NativeRun& run, const FindingSink& sink, const Bounded
   checkHostCut(here, access.substr(0, AccessClassCapacity), "access class");
 }
 
+// Whether the host cuts a value of `area` at a sign, which checkArea tells.
+bool cutByHost(const NativeArea& area) {
+  const auto cut = [](const BoundedString& value) {
+    return hostCutAt(text(value)) < text(value).size();
+  };
+  return cut(area.area.tag) || cut(area.area.path) || cut(area.area.description);
+}
+
 void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& area) {
   if (!area.kept) return;
   const FindingsAt here = findingsAt(run, sink, area.place);
@@ -190,13 +206,34 @@ bool discoverNativeDivisions(NativeRun& run) {
     d.groupLine = place;
     run.definedOrder[run.definedCount++] = letter;
   };
+  // The areas at which a finding of the findings pass may stand, which it
+  // must not pass over: told of as they are met (a sign the host cuts a
+  // value at), or as they may be once the whole configuration is read (the
+  // first area of a division without a ;Group line, its first areas with
+  // a -p address of their own, the first that repeats a name).
   visit.area = [&](const NativeArea& area) {
+    if (!area.kept) return;
+    NativeReader& reader = *run.reader;
+    const auto tellOf = [&] { tellOfArea(reader, area.statement); };
+    if (cutByHost(area)) tellOf();
     const int letter = letterIndex(text(area.area.group));
-    if (letter < 0 || !area.kept) return;
+    if (letter < 0) return;
     NativeDivision& d = run.divisions[letter];
+    if (++d.areas == firstRepeatedName(1)) {
+      d.repeatedNameStatement = area.statement;
+      tellOf();
+    }
+    if (area.primaryAddress && !d.firstPrimary) {
+      d.firstPrimary = area.primaryAddress;
+      tellOf();
+    } else if (area.primaryAddress && !d.otherPrimary && area.primaryAddress != d.firstPrimary) {
+      d.otherPrimary = true;
+      tellOf();
+    }
     if (d.used) return;
     d.used = true;
     d.firstArea = area.place;
+    tellOf();
   };
   if (!readFirstPass(*run.reader, visit)) return false;
   orderDivisions(run);
@@ -286,17 +323,16 @@ void findNativeProblems(NativeRun& run, const FindingSink& sink) {
   visit.group = [&](const BoundedString& line, const NativePlace& place) {
     checkGroupLine(run, sink, line, place);
   };
-  // The areas written so far in each division, by letter.
-  uint64_t written[GroupLetterCount] = {};
   bool warnedOfAddress[GroupLetterCount] = {};
   visit.area = [&](const NativeArea& area) {
     checkArea(run, sink, area);
     const int letter = letterIndex(text(area.area.group));
     if (!area.kept || letter < 0) return;
     checkAddress(run, sink, area, warnedOfAddress);
-    if (++written[letter] != firstRepeatedName(1)) return;
+    const NativeDivision& d = run.divisions[letter];
+    if (area.statement != d.repeatedNameStatement) return;
     reportAt(findingsAt(run, sink, area.place), FindingKind::RepeatedName,
-             repeatedNameText(run.divisions[letter].entry, written[letter]));
+             repeatedNameText(d.entry, firstRepeatedName(1)));
   };
   readFindingsPass(*run.reader, visit, sink);
   const NativeReader& reader = *run.reader;
