@@ -15,8 +15,12 @@ namespace tarvolin {
 namespace {
 
 // One line of the control file. A failure is placed at the caller's line.
-void writeLine(LineWriter& control, std::string_view first, std::string_view second = {},
-               std::string_view third = {}, const Where& where = Where::current()) {
+// Inline at every line of a block: most of its pieces are words of the host
+// of a known length, whose copies then need no call of the library.
+[[gnu::always_inline]] inline void writeLine(LineWriter& control, std::string_view first,
+                                             std::string_view second = {},
+                                             std::string_view third = {},
+                                             const Where& where = Where::current()) {
   writeText(control, first, where);
   writeText(control, second, where);
   writeText(control, third, where);

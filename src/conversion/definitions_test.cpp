@@ -146,6 +146,21 @@ TEST(HostWords, FirstWordsAreThoseOfAPlainCut) {
   }
 }
 
+// An origin says nothing when it has no word, or exactly the words "." and
+// ".", whatever separates them.
+TEST(HostWords, AnOriginSaysNothingWithNoWordsOrTwoDotsAlone) {
+  const struct {
+    std::string_view origin;
+    bool nothing;
+  } cases[] = {
+      {"", true},           {"  \t ", true},       {". .", true},
+      {"\t.\t\t. ", true},  {".", false},           {". . The board", false},
+      {". . .", false},     {".. .", false},        {". .x", false},
+      {"2:5020/1 .", false}, {". 2:5020/1", false}, {"x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(originSaysNothing(c.origin), c.nothing) << c.origin;
+}
+
 TEST(AreaDefinitions, LinesThatAreNeitherKindChangeNothing) {
   AreaSpec Area;
   BoundedString line = line95(";EchoSpec T A \"D\" -n");

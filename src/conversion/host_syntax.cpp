@@ -111,8 +111,16 @@ Words firstWords(std::string_view s, int count) {
 }
 
 bool originSaysNothing(std::string_view origin) {
-  const Words words = firstWords(origin, 2);
-  return words.count == 0 || (words.count == 2 && words.word[0] == "." && words.word[1] == ".");
+  // Word by word, as far as the first that is no ".": every area block
+  // asks this of its division's origin, which mostly has text.
+  int dots = 0;
+  for (size_t at = 0;; ++at) {
+    while (at < origin.size() && isWordSeparator(origin[at])) ++at;
+    if (at == origin.size()) return dots != 1;
+    if (dots == 2 || origin[at] != '.') return false;
+    if (at + 1 < origin.size() && !isWordSeparator(origin[at + 1])) return false;
+    ++dots;
+  }
 }
 
 bool originHasNoText(std::string_view origin) {
