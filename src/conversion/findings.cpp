@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "conversion/finding_text.h"
 #include "text/vector_instructions.h"
@@ -74,6 +75,46 @@ void reportAt(const FindingsAt& place, FindingKind kind, const std::string& text
 }
 
 size_t hostCutAt(std::string_view value, std::string_view signs) {
+#if defined(__SSE2__)
+  // Sixteen characters at a time, for up to four signs: every area's tag,
+  // description and path is looked at, most of them shorter than sixteen.
+  if (!signs.empty() && signs.size() <= 4) {
+    __m128i sign[4];
+    for (size_t i = 0; i < 4; ++i) sign[i] = _mm_set1_epi8(signs[std::min(i, signs.size() - 1)]);
+    const auto signsIn = [&sign](const char* sixteen) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sign[0]), _mm_cmpeq_epi8(v, sign[1])),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, sign[2]), _mm_cmpeq_epi8(v, sign[3])));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    size_t at = 0;
+    for (; at + 16 <= value.size(); at += 16) {
+      if (const unsigned found = signsIn(value.data() + at); found != 0) {
+        return at + static_cast<size_t>(std::countr_zero(found));
+      }
+    }
+    if (at == value.size()) return at;
+    // The last sixteen characters of a longer value, those before `at`
+    // looked at already; or the characters of a shorter one, copied in front
+    // of a filler that is no sign (of five bytes, four signs leave one).
+    if (at > 0) {
+      const size_t from = value.size() - 16;
+      const unsigned found = signsIn(value.data() + from) >> (at - from);
+      return found != 0 ? at + static_cast<size_t>(std::countr_zero(found)) : value.size();
+    }
+    char filler = 1;
+    const auto isSign = [&signs](char c) {
+      return std::any_of(signs.begin(), signs.end(), [c](char s) { return s == c; });
+    };
+    while (isSign(filler)) ++filler;
+    char last[16];
+    std::memset(last, filler, sizeof last);
+    std::memcpy(last, value.data(), value.size());
+    const unsigned found = signsIn(last);
+    return found != 0 ? static_cast<size_t>(std::countr_zero(found)) : value.size();
+  }
+#endif
   // A set of the signs, a bit for each byte, looked up once per character:
   // find_first_of would search the signs anew for every character.
   uint64_t isSign[4] = {};
@@ -82,24 +123,6 @@ size_t hostCutAt(std::string_view value, std::string_view signs) {
     isSign[byte / 64] |= uint64_t{1} << (byte % 64);
   }
   size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen characters at a time while sixteen are left, for up to four
-  // signs: every area's tag, description and path is looked at.
-  if (!signs.empty() && signs.size() <= 4) {
-    __m128i sign[4];
-    for (size_t i = 0; i < 4; ++i) sign[i] = _mm_set1_epi8(signs[std::min(i, signs.size() - 1)]);
-    for (; at + 16 <= value.size(); at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + at));
-      const __m128i hit =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sign[0]), _mm_cmpeq_epi8(v, sign[1])),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, sign[2]), _mm_cmpeq_epi8(v, sign[3])));
-      if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)); found != 0) {
-        at += static_cast<size_t>(std::countr_zero(found));
-        break;
-      }
-    }
-  }
-#endif
   for (; at < value.size(); ++at) {
     const auto byte = static_cast<unsigned char>(value[at]);
     if ((isSign[byte / 64] >> (byte % 64) & 1) != 0) break;

@@ -137,7 +137,8 @@ TEST(Findings, TheTenThousandthAreaOfADivisionRepeatsAName) {
 TEST(Findings, ACutSignIsFoundAnywhereInAValue) {
   std::vector<std::string> texts;
   const FindingSink sink = [&](const Finding& f) { texts.emplace_back(f.text); };
-  for (const size_t length : {size_t{5}, size_t{16}, size_t{40}}) {
+  for (const size_t length :
+       {size_t{5}, size_t{15}, size_t{16}, size_t{17}, size_t{31}, size_t{40}}) {
     for (size_t at = 0; at < length; ++at) {
       for (const char sign : {'%', ';', '\0'}) {
         std::string value(length, 'v');
