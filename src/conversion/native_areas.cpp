@@ -502,22 +502,20 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
   told = told || !s.badGroup.empty() || s.unclosedQuote;
   told = takeDescription(p, s, own) || told;
 
+  // The first statement of the area's tag: noted by the first pass, and
+  // looked up by the findings pass only for an area that the first pass did
+  // not find kept, which is the first of its tag: the table is far larger
+  // than the caches.
+  NativePlace first = place;
+  bool known = true;
   if (p.first) {
-    const NativePlace first = noteFirst(r.tags, hashOfTag, place);
+    first = noteFirst(r.tags, hashOfTag, place);
     a.kept = first == place && !a.passThrough;
-    // What the findings pass tells of the statement below from what this
-    // pass notes: a repeated tag, the first pass-through area, and a -p
-    // that gives a kept area no address.
-    told = told || !(first == place) || (a.kept && !s.badPrimary.empty());
     if (first == place && a.passThrough) {
-      if (r.passThroughAreas == 0) {
-        r.firstPassThrough = place;
-        told = true;
-      }
+      if (r.passThroughAreas == 0) r.firstPassThrough = place;
       r.passThroughAreas += 1;
     }
     r.keptGroups.push_back(a.kept ? static_cast<uint8_t>(group) : 0);
-    noteQuiet(r, a.statement, !told && r.options.echoLists.lists.empty());
     if (a.kept && isLetter(group)) {
       const auto letter = static_cast<size_t>(upperCase(group) - 'A');
       if (own) r.sources[a.echoSpecPlace.source].linesOfGroup[letter].push_back(pass.pendingStart);
@@ -535,30 +533,39 @@ void takeArea(Pass& p, const Statement& s, const NativePlace& place) {
     // A pass for one group meets only the areas that the mail tool keeps.
     a.kept = true;
   } else {
-    // An area that the first pass found kept is the first of its tag; only
-    // for the others is the first looked up, in a table far larger than the
-    // caches.
     const uint64_t statement = pass.areaStatements - 1;
     const bool keptBefore = statement < r.keptGroups.size() && r.keptGroups[statement] != 0;
-    NativePlace first = place;
-    const bool known = keptBefore || firstPlaceOf(r.tags, hashOfTag, first);
+    known = keptBefore || firstPlaceOf(r.tags, hashOfTag, first);
     a.kept = known && first == place && !a.passThrough;
+  }
+  // The findings that the first statement of the tag decides: told by the
+  // findings pass, and noted by the first pass for its quiet bit.
+  if (p.onlyGroup == 0) {
     if (known && !(first == place)) {
-      report(
-          p, place, FindingKind::RepeatedTag,
-          joined({"tag ", quoted(s.tag), " stands on ", placeName(r, first, place), RepeatedTag}));
+      told = true;
+      if (p.sink != nullptr) {
+        report(p, place, FindingKind::RepeatedTag,
+               joined({"tag ", quoted(s.tag), " stands on ", placeName(r, first, place),
+                       RepeatedTag}));
+      }
     } else if (known && a.passThrough && place == r.firstPassThrough) {
+      told = true;
       const uint64_t n = r.passThroughAreas;
-      report(p, place, FindingKind::PassThrough,
-             n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps none "
-                                  "of its mail on this system")
-                    : joined({std::to_string(n), " pass-through areas (-0), this one and ",
-                              std::to_string(n - 1), PassThroughAreas}));
+      if (p.sink != nullptr) {
+        report(p, place, FindingKind::PassThrough,
+               n == 1 ? std::string("pass-through area (-0) is left out: the mail tool keeps "
+                                    "none of its mail on this system")
+                      : joined({std::to_string(n), " pass-through areas (-0), this one and ",
+                                std::to_string(n - 1), PassThroughAreas}));
+      }
     }
     if (a.kept && !s.badPrimary.empty()) {
-      report(p, place, FindingKind::AreaAddress,
-             joined({quoted(s.badPrimary), NoAddress}));
+      told = true;
+      if (p.sink != nullptr) {
+        report(p, place, FindingKind::AreaAddress, joined({quoted(s.badPrimary), NoAddress}));
+      }
     }
+    if (p.first) noteQuiet(r, a.statement, !told && r.options.echoLists.lists.empty());
   }
   checkListedDescription(p, a);
   if (p.visit.area) p.visit.area(a);

@@ -2,6 +2,7 @@
 // statements, the area passes that write them, and the findings that the
 // host's side adds to those of the statements.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -155,26 +156,39 @@ void checkGroupLine(const NativeRun& run, const FindingSink& sink, const Bounded
   checkHostCut(here, access.substr(0, AccessClassCapacity), "access class");
 }
 
+// The values of a kept area that the host may cut at a sign, by name, as
+// checkArea looks at them; the description is told of where it was given.
+struct SignedValue {
+  std::string_view value;
+  std::string_view what;
+  bool isDescription = false;
+};
+std::array<SignedValue, 3> signedValues(const NativeArea& area) {
+  return {{{text(area.area.tag), "tag"},
+           {text(area.area.path), "path"},
+           {text(area.area.description), "description", true}}};
+}
+
 // Whether the host cuts a value of `area` at a sign, which checkArea tells.
 bool cutByHost(const NativeArea& area) {
-  const auto cut = [](const BoundedString& value) {
-    return hostCutAt(text(value)) < text(value).size();
-  };
-  return cut(area.area.tag) || cut(area.area.path) || cut(area.area.description);
+  const std::array<SignedValue, 3> values = signedValues(area);
+  return std::any_of(values.begin(), values.end(), [](const SignedValue& v) {
+    return hostCutAt(v.value) < v.value.size();
+  });
 }
 
 void checkArea(const NativeRun& run, const FindingSink& sink, const NativeArea& area) {
   if (!area.kept) return;
   const FindingsAt here = findingsAt(run, sink, area.place);
-  checkHostCut(here, text(area.area.tag), "tag");
-  checkHostCut(here, text(area.area.path), "path");
   // The description is told of where it was given: its own ";EchoSpec"
   // line, its statement, or its echo list line.
   const EchoList* list =
       area.listed != nullptr ? &run.reader->options.echoLists.lists[area.listed->list] : nullptr;
-  checkHostCut(list != nullptr ? FindingsAt{sink, list->path, area.listed->line}
-                               : findingsAt(run, sink, area.echoSpecPlace),
-               text(area.area.description), "description");
+  const FindingsAt description = list != nullptr ? FindingsAt{sink, list->path, area.listed->line}
+                                                 : findingsAt(run, sink, area.echoSpecPlace);
+  for (const SignedValue& v : signedValues(area)) {
+    checkHostCut(v.isDescription ? description : here, v.value, v.what);
+  }
   const int letter = letterIndex(text(area.area.group));
   if (letter < 0) return;
   const NativeDivision& d = run.divisions[letter];
