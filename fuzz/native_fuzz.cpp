@@ -33,6 +33,7 @@ namespace {
 
 using tarvolin::ExitFailure;
 using tarvolin::ExitSuccess;
+using tarvolin::ExitUsage;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -230,6 +231,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int checkStatus = runInProcess(fs.seam, checkConsole, {"--check", "--native", Names[0]});
   check(fs.memory.fileContents(OutputName) == out);
 
+  if (status == ExitUsage) {
+    // An Include of the control file itself is refused before anything is
+    // written: the old control file stays.
+    check(startsWith(console.substr(console.rfind("\r\n", console.size() - 3) + 2),
+                     OutputName + " is included by the configuration ("));
+    check(console.ends_with("); it would be lost. Aborting...\r\n"));
+    check(out == previous && errors.empty());
+    return 0;
+  }
   if (status == ExitFailure) {
     // Only an Include, or nothing to write, can stop a native run: the old
     // control file stays.
