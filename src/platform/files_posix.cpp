@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/files_posix_signals.h"
+#include "platform/read_ahead_posix.h"
 
 namespace tarvolin {
 namespace {
@@ -130,22 +131,47 @@ int64_t nanoseconds(const timespec& time) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(Descriptor fd, const struct stat& st)
+  // `forReading`: the file was opened to be read, from its first byte.
+  PosixFile(Descriptor fd, const struct stat& st, bool forReading = false)
       : fd_(std::move(fd)),
         device_(st.st_dev),
         inode_(st.st_ino),
         owner_{static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid)},
-        regular_(S_ISREG(st.st_mode)) {}
+        regular_(S_ISREG(st.st_mode)),
+        readAt_(regular_ && forReading) {}
 
+  // A regular file opened for reading is read at the offset that this
+  // object keeps, so that a block read ahead and never taken changes
+  // nothing.
   Status read(char* buffer, size_t n, size_t& got) override {
     got = 0;
     if (!fd_.isOpen()) return systemFailure(EBADF);
     ssize_t r;
     do {
-      r = ::read(fd_.get(), buffer, std::min(n, MaxTransfer));
+      r = readAt_ ? pread(fd_.get(), buffer, std::min(n, MaxTransfer), static_cast<off_t>(offset_))
+                  : ::read(fd_.get(), buffer, std::min(n, MaxTransfer));
     } while (r < 0 && errno == EINTR);
     if (r < 0) return lastFailure();
     got = static_cast<size_t>(r);
+    offset_ += got;
+    return {};
+  }
+
+  // After a block that filled `block`, the block that follows it is read
+  // ahead; a file that fits in one block, or its last block, is read as it
+  // comes.
+  Status readBlock(std::vector<char>& block, size_t n, size_t& got) override {
+    got = 0;
+    if (!readAt_ || !fd_.isOpen()) return read(block.data(), n, got);
+    int error = 0;
+    if (!ahead_.take(offset_, n, block, got, error)) {
+      if (Status status = read(block.data(), n, got); !status.ok()) return status;
+    } else if (error != 0) {
+      return systemFailure(error);
+    } else {
+      offset_ += got;
+    }
+    if (got == n && n == block.size()) ahead_.start(fd_.get(), offset_, block.size());
     return {};
   }
 
@@ -166,7 +192,9 @@ class PosixFile final : public File {
 
   Status rewind() override {
     if (!fd_.isOpen()) return systemFailure(EBADF);
+    ahead_.drop();
     if (lseek(fd_.get(), 0, SEEK_SET) != 0) return lastFailure();
+    offset_ = 0;
     return {};
   }
 
@@ -196,6 +224,7 @@ class PosixFile final : public File {
 
   Status close() override {
     if (!fd_.isOpen()) return systemFailure(EBADF);
+    ahead_.drop();
     // After EINTR the descriptor is gone on the systems the program runs
     // on; closing it again could close another file.
     if (::close(fd_.release()) != 0 && errno != EINTR) return lastFailure();
@@ -220,6 +249,12 @@ class PosixFile final : public File {
   ino_t inode_;
   FileOwner owner_;
   bool regular_;
+  // A regular file opened for reading is read at offset_, where the next
+  // read starts.
+  bool readAt_;
+  uint64_t offset_ = 0;
+  // Let go before the descriptor is closed.
+  ReadAhead ahead_;
 };
 
 // The control file's place: the directory that holds it, open, and its
@@ -896,7 +931,7 @@ class PosixFileSystem final : public FileSystem {
     if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
       return notRegularFile(name);
     }
-    file = std::make_unique<PosixFile>(std::move(fd), st);
+    file = std::make_unique<PosixFile>(std::move(fd), st, true);
     return {};
   }
 

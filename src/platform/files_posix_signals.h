@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <cstddef>
@@ -17,17 +18,18 @@ inline constexpr size_t PathMax = PATH_MAX;
 inline constexpr size_t PathMax = 4096;
 #endif
 
-/// Holds back every signal for its lifetime, so that a temporary file and
-/// the handler's record of it change together. The program has one thread,
-/// whose mask this is.
+/// Holds back every signal on the calling thread for its lifetime, so that
+/// a temporary file and the handler's record of it change together. The
+/// only other thread, which reads ahead, holds back every signal for good
+/// (platform/read_ahead_posix.h): a signal is handled on this one.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t all;
     sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &saved_);
+    pthread_sigmask(SIG_BLOCK, &all, &saved_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 

@@ -1,7 +1,7 @@
 // The POSIX file system: the temporary file and its modes, links and the
 // sticky-directory rule, owner, group and ACL, the configuration check at
 // the commit, devices and FIFOs, and the process set-up for signals and
-// closed standard descriptors.
+// closed standard descriptors, and the blocks read ahead.
 #include "platform/files_posix.h"
 
 #include <fcntl.h>
@@ -855,6 +855,112 @@ TEST(PosixFileSystem, TellsSameFiles) {
   };
   for (const auto& p : pairs) EXPECT_EQ(fs->sameFile(p.a, p.b), p.same) << p.a << " " << p.b;
 }
+
+// A file of `blocks` blocks of `size` bytes and a short one after them,
+// every byte telling its place.
+std::string numberedBytes(size_t blocks, size_t size) {
+  std::string text(blocks * size + size / 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+  return text;
+}
+
+// Blocks read ahead are the blocks that reading would give, at their places,
+// whatever call comes between: a read of another size, a rewind, the end of
+// the file; and a close lets go of the block being read.
+TEST(PosixFileSystem, BlocksReadAheadAreTheBlocksOfTheFile) {
+  constexpr size_t Block = 4096;
+  ScratchDir dir;
+  const std::string text = numberedBytes(5, Block);
+  writeFile(dir / "file", text);
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+
+  enum Step { WholeBlock, HalfBlock, SmallRead, Rewind };
+  const Step steps[] = {WholeBlock, WholeBlock, SmallRead,  WholeBlock, HalfBlock,  WholeBlock,
+                        Rewind,     WholeBlock, WholeBlock, WholeBlock, WholeBlock, WholeBlock,
+                        WholeBlock, WholeBlock, Rewind,     SmallRead,  WholeBlock, WholeBlock};
+  std::vector<char> block(Block);
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    size_t got = 0;
+    size_t n = steps[i] == HalfBlock ? Block / 2 : steps[i] == SmallRead ? 10 : Block;
+    if (steps[i] == Rewind) {
+      ASSERT_TRUE(file->rewind().ok());
+      at = 0;
+      continue;
+    }
+    if (steps[i] == SmallRead) {
+      char small[10];
+      ASSERT_TRUE(file->read(small, n, got).ok());
+      EXPECT_EQ(std::string(small, got), text.substr(at, n)) << "step " << i;
+    } else {
+      ASSERT_TRUE(file->readBlock(block, n, got).ok());
+      ASSERT_EQ(block.size(), Block);
+      EXPECT_EQ(std::string(block.data(), got), text.substr(at, n)) << "step " << i;
+    }
+    at += got;
+  }
+  ASSERT_TRUE(file->close().ok());
+  size_t got = 1;
+  EXPECT_FALSE(file->readBlock(block, Block, got).ok());
+  EXPECT_EQ(got, 0u);
+}
+
+// A child process goes on reading a file of its parent's while the parent's
+// thread was reading ahead: the child has no such thread, and is given the
+// file's next blocks all the same, from a thread of its own.
+TEST(PosixFileSystem, AForkedChildReadsOnWithoutItsParentsThread) {
+  constexpr size_t Block = 4096;
+  ScratchDir dir;
+  const std::string text = numberedBytes(6, Block);
+  writeFile(dir / "file", text);
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+  std::vector<char> block(Block);
+  size_t got = 0;
+  ASSERT_TRUE(file->readBlock(block, Block, got).ok());
+  const ChildResult child = inChild([&] {
+    std::string rest;
+    std::vector<char> childBlock(Block);
+    size_t n = 0;
+    do {
+      if (!file->readBlock(childBlock, Block, n).ok()) return 2;
+      rest.append(childBlock.data(), n);
+    } while (n > 0);
+    return rest == text.substr(Block) ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+}
+
+#ifdef __linux__
+// Every thread but the program's own holds back the signals that end the
+// process, so that their handler runs on the program's thread only.
+TEST(PosixFileSystem, TheThreadThatReadsAheadHoldsBackEverySignal) {
+  ScratchDir dir;
+  writeFile(dir / "file", numberedBytes(3, 4096));
+  const auto fs = makePosixFileSystem();
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+  std::vector<char> block(4096);
+  size_t got = 0;
+  ASSERT_TRUE(file->readBlock(block, block.size(), got).ok());
+  size_t others = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    const std::string status = readFile(task.path() / "status");
+    const size_t at = status.find("SigBlk:");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned long long held = std::stoull(status.substr(at + 7), nullptr, 16);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM}) {
+      EXPECT_TRUE(held >> (signal - 1) & 1) << task.path() << " takes signal " << signal;
+    }
+    ++others;
+  }
+  EXPECT_EQ(others, 1u);
+}
+#endif
 
 TEST(ProcessSetUp, FatalSignalRemovesTheTemporaryFileAndEndsTheProcess) {
   std::vector<int> signals = {SIGHUP, SIGQUIT, SIGINT, SIGTERM, SIGUSR1, SIGALRM};

@@ -61,6 +61,13 @@ class File {
   /// Reads up to `n` bytes into `buffer`; `got` is set to the number read,
   /// 0 at the end of the file.
   virtual Status read(char* buffer, size_t n, size_t& got) = 0;
+  /// Reads up to `n` bytes, at most its size, into the start of `block`, as
+  /// read does; the platform may instead exchange `block`'s storage for a
+  /// buffer of the same size into which it read those bytes ahead. What
+  /// stands in `block` after the bytes read is not kept.
+  virtual Status readBlock(std::vector<char>& block, size_t n, size_t& got) {
+    return read(block.data(), n, got);
+  }
   /// Writes the first `put` of the `n` bytes at `buffer`. On success `put`
   /// is at least 1 when `n` is not 0; a write may be short.
   virtual Status write(const char* buffer, size_t n, size_t& put) = 0;

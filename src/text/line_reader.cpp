@@ -52,7 +52,7 @@ Status readNextBlock(LineReader& f) {
   const uint64_t want = std::min<uint64_t>(f.block.size(), f.dataEnd - f.blockStart);
   if (want == 0) return {};
   size_t n = 0;
-  if (Status status = f.file->read(f.block.data(), static_cast<size_t>(want), n); !status.ok()) {
+  if (Status status = f.file->readBlock(f.block, static_cast<size_t>(want), n); !status.ok()) {
     return status;
   }
   f.blockLength = n;
