@@ -317,8 +317,8 @@ Status readTrustedLink(int directory, const std::string& name, const struct stat
 }
 
 // The name of the user `uid`, or its number where the system knows no name.
-// The program is one thread, so the system's shared answer buffer serves;
-// the answer is copied before the next question.
+// Only the program's own thread calls this, so the system's shared answer
+// buffer serves; the answer is copied before the next question.
 std::string userName(uid_t uid) {
   // cppcheck-suppress getpwuidCalled
   const passwd* user = getpwuid(uid);
@@ -640,7 +640,8 @@ class PosixReplacement final : public Replacement {
       return;
     }
     rewinddir(listing.get());
-    // The program has one thread, and readdir_r is marked obsolete.
+    // Only the program's own thread reads directories, and readdir_r is
+    // marked obsolete.
     // cppcheck-suppress readdirCalled
     while (const dirent* entry = readdir(listing.get())) {
       const std::string_view name = entry->d_name;
@@ -873,7 +874,8 @@ class PosixControlFileLock final : public ControlFileLock {
 bool mayRead(const FileOwner& reader, const struct stat& st) {
   if (st.st_uid == reader.user) return (st.st_mode & S_IRUSR) != 0;
   bool member = st.st_gid == reader.group;
-  // The program is one thread, so the system's shared answer buffer serves.
+  // Only the program's own thread calls this, so the system's shared
+  // answer buffer serves.
   // cppcheck-suppress getpwuidCalled
   if (const passwd* user = getpwuid(reader.user); !member && user != nullptr) {
     int count = 64;

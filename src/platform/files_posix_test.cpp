@@ -21,11 +21,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/memory_reserve.h"
 #include "support/test_user.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOLIN_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVOLIN_ASAN 1
+#endif
 
 namespace tarvolin {
 namespace {
@@ -932,6 +943,44 @@ TEST(PosixFileSystem, AForkedChildReadsOnWithoutItsParentsThread) {
     return rest == text.substr(Block) ? 0 : 1;
   });
   EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+}
+
+// A block that cannot be read ahead for want of memory is read as it
+// comes, and the memory set aside for the report of a shortage stays set
+// aside: under an address-space limit that leaves room for the thread and
+// not for a second block of 64 MiB, in a child process.
+TEST(PosixFileSystem, ReadingAheadNeverSpendsTheMemoryReserve) {
+#if defined(TARVOLIN_ASAN)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  constexpr size_t Block = size_t{64} << 20;
+  ScratchDir dir;
+  const int fd = open((dir / "file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 3 * Block), 0);
+  close(fd);
+  const ChildResult child = inChild([&] {
+    const auto fs = makePosixFileSystem();
+    std::unique_ptr<File> file;
+    if (!fs->openForReading(dir / "file", file).ok()) return 2;
+    std::vector<char> block(Block);
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) return 3;
+    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0 || !reserveMemoryForFailure()) return 4;
+    size_t got = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (!file->readBlock(block, Block, got).ok() || got != Block) return 5;
+    }
+    return std::get_new_handler() != nullptr ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0)
+      << child.status << " " << child.errors;
 }
 
 #ifdef __linux__

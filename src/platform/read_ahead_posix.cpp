@@ -40,6 +40,20 @@ bool spinFor(Ready ready) {
   return false;
 }
 
+// Holds the program's new-handler back for its lifetime: an allocation
+// that fails throws at once, and whatever the handler would free for the
+// report of a shortage stays.
+class NewHandlerHeld {
+ public:
+  NewHandlerHeld() : saved_(std::set_new_handler(nullptr)) {}
+  ~NewHandlerHeld() { std::set_new_handler(saved_); }
+  NewHandlerHeld(const NewHandlerHeld&) = delete;
+  NewHandlerHeld& operator=(const NewHandlerHeld&) = delete;
+
+ private:
+  std::new_handler saved_;
+};
+
 }  // namespace
 
 // The one thread that reads ahead for every file, and what it has to do.
@@ -63,10 +77,12 @@ struct ReadAheadWorker {
   // The largest read asked of the system at once.
   static constexpr size_t MaxTransfer = size_t{1} << 30;
 
-  // Kept for the life of the process: the thread may still wait on its lock
-  // while the process ends.
+  // Kept for the life of the process, as the thread may still wait on its
+  // lock while the process ends; in storage of its own, so that no file
+  // needs memory to let go of its block.
   static ReadAheadWorker& get() {
-    static ReadAheadWorker& worker = *new ReadAheadWorker;
+    alignas(ReadAheadWorker) static unsigned char storage[sizeof(ReadAheadWorker)];
+    static ReadAheadWorker& worker = *new (storage) ReadAheadWorker;
     return worker;
   }
 
@@ -124,12 +140,11 @@ struct ReadAheadWorker {
   }
 
   // Starts the thread, with every signal held back on it; false when it
-  // cannot be started. Called with the lock held.
-  bool started() {
+  // cannot be started, or a fork could not let go of its blocks. Called
+  // with the lock held.
+  bool started(bool forkHandled) {
     if (thread == Thread::NotStarted) {
       thread = Thread::Failed;
-      static const bool forkHandled =
-          pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
       pthread_attr_t attributes;
       if (forkHandled && pthread_attr_init(&attributes) == 0) {
         // The thread needs little of a stack: a few calls deep, no buffers.
@@ -157,11 +172,18 @@ struct ReadAheadWorker {
 };
 
 void ReadAhead::start(int fd, uint64_t offset, size_t size) {
+  // Registered once, before the worker's lock is taken: a fork takes the
+  // lock of the registered handlers first, and then the worker's.
+  static const bool forkHandled =
+      pthread_atfork(ReadAheadWorker::beforeFork, ReadAheadWorker::afterForkInParent,
+                     ReadAheadWorker::afterForkInChild) == 0;
   ReadAheadWorker& w = ReadAheadWorker::get();
   std::unique_lock<std::mutex> held(w.lock);
   w.cancel(*this, held);
-  if (!w.started()) return;
-  // Reading ahead is only a help: without the memory for it, none is done.
+  if (!w.started(forkHandled)) return;
+  // Reading ahead is only a help: without the memory for it, none is done,
+  // and the reserve kept for the report of a shortage is not spent on it.
+  const NewHandlerHeld noReserve;
   if (buffer_.size() != size) {
     held.unlock();
     try {
