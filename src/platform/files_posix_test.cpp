@@ -929,8 +929,12 @@ TEST(PosixFileSystem, AForkedChildReadsOnWithoutItsParentsThread) {
   const auto fs = makePosixFileSystem();
   std::unique_ptr<File> file;
   ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+  // The second block comes from the thread, which is then past its start:
+  // a runtime may hold a lock of its own while a thread starts (the address
+  // sanitizer's does), which a child made then would find held for good.
   std::vector<char> block(Block);
   size_t got = 0;
+  ASSERT_TRUE(file->readBlock(block, Block, got).ok());
   ASSERT_TRUE(file->readBlock(block, Block, got).ok());
   const ChildResult child = inChild([&] {
     std::string rest;
@@ -940,7 +944,7 @@ TEST(PosixFileSystem, AForkedChildReadsOnWithoutItsParentsThread) {
       if (!file->readBlock(childBlock, Block, n).ok()) return 2;
       rest.append(childBlock.data(), n);
     } while (n > 0);
-    return rest == text.substr(Block) ? 0 : 1;
+    return rest == text.substr(2 * Block) ? 0 : 1;
   });
   EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
 }
