@@ -16,18 +16,10 @@
 #include <vector>
 
 #include "config_generator.h"
+#include "support/address_sanitizer.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 #include "support/transcript.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVOLIN_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVOLIN_ASAN 1
-#endif
 
 namespace {
 

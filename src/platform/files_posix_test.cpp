@@ -27,16 +27,8 @@
 #include <vector>
 
 #include "platform/memory_reserve.h"
+#include "support/address_sanitizer.h"
 #include "support/test_user.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVOLIN_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVOLIN_ASAN 1
-#endif
 
 namespace tarvolin {
 namespace {
@@ -867,25 +859,29 @@ TEST(PosixFileSystem, TellsSameFiles) {
   for (const auto& p : pairs) EXPECT_EQ(fs->sameFile(p.a, p.b), p.same) << p.a << " " << p.b;
 }
 
-// A file of `blocks` blocks of `size` bytes and a short one after them,
-// every byte telling its place.
-std::string numberedBytes(size_t blocks, size_t size) {
-  std::string text(blocks * size + size / 2, '\0');
+// The blocks in which the tests read ahead.
+constexpr size_t Block = 4096;
+
+// Writes the file `name` in `dir`: `blocks` blocks and a short one after
+// them, every byte telling its place, whose bytes `text` is set to; and
+// opens it for reading.
+std::unique_ptr<File> openNumberedFile(const ScratchDir& dir, size_t blocks, std::string& text) {
+  text.assign(blocks * Block + Block / 2, '\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 251);
-  return text;
+  writeFile(dir / "file", text);
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(makePosixFileSystem()->openForReading(dir / "file", file).ok());
+  return file;
 }
 
 // Blocks read ahead are the blocks that reading would give, at their places,
 // whatever call comes between: a read of another size, a rewind, the end of
 // the file; and a close lets go of the block being read.
 TEST(PosixFileSystem, BlocksReadAheadAreTheBlocksOfTheFile) {
-  constexpr size_t Block = 4096;
   ScratchDir dir;
-  const std::string text = numberedBytes(5, Block);
-  writeFile(dir / "file", text);
-  const auto fs = makePosixFileSystem();
-  std::unique_ptr<File> file;
-  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+  std::string text;
+  const std::unique_ptr<File> file = openNumberedFile(dir, 5, text);
+  ASSERT_NE(file, nullptr);
 
   enum Step { WholeBlock, HalfBlock, SmallRead, Rewind };
   const Step steps[] = {WholeBlock, WholeBlock, SmallRead,  WholeBlock, HalfBlock,  WholeBlock,
@@ -922,13 +918,10 @@ TEST(PosixFileSystem, BlocksReadAheadAreTheBlocksOfTheFile) {
 // thread was reading ahead: the child has no such thread, and is given the
 // file's next blocks all the same, from a thread of its own.
 TEST(PosixFileSystem, AForkedChildReadsOnWithoutItsParentsThread) {
-  constexpr size_t Block = 4096;
   ScratchDir dir;
-  const std::string text = numberedBytes(6, Block);
-  writeFile(dir / "file", text);
-  const auto fs = makePosixFileSystem();
-  std::unique_ptr<File> file;
-  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
+  std::string text;
+  const std::unique_ptr<File> file = openNumberedFile(dir, 6, text);
+  ASSERT_NE(file, nullptr);
   // The second block comes from the thread, which is then past its start:
   // a runtime may hold a lock of its own while a thread starts (the address
   // sanitizer's does), which a child made then would find held for good.
@@ -957,17 +950,17 @@ TEST(PosixFileSystem, ReadingAheadNeverSpendsTheMemoryReserve) {
 #if defined(TARVOLIN_ASAN)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
 #endif
-  constexpr size_t Block = size_t{64} << 20;
+  constexpr size_t Large = size_t{64} << 20;
   ScratchDir dir;
   const int fd = open((dir / "file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 3 * Block), 0);
+  ASSERT_EQ(ftruncate(fd, 3 * Large), 0);
   close(fd);
   const ChildResult child = inChild([&] {
     const auto fs = makePosixFileSystem();
     std::unique_ptr<File> file;
     if (!fs->openForReading(dir / "file", file).ok()) return 2;
-    std::vector<char> block(Block);
+    std::vector<char> block(Large);
     unsigned long pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
       if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
@@ -979,7 +972,7 @@ TEST(PosixFileSystem, ReadingAheadNeverSpendsTheMemoryReserve) {
     if (setrlimit(RLIMIT_AS, &limit) != 0 || !reserveMemoryForFailure()) return 4;
     size_t got = 0;
     for (int i = 0; i < 3; ++i) {
-      if (!file->readBlock(block, Block, got).ok() || got != Block) return 5;
+      if (!file->readBlock(block, Large, got).ok() || got != Large) return 5;
     }
     return std::get_new_handler() != nullptr ? 0 : 1;
   });
@@ -992,11 +985,10 @@ TEST(PosixFileSystem, ReadingAheadNeverSpendsTheMemoryReserve) {
 // process, so that their handler runs on the program's thread only.
 TEST(PosixFileSystem, TheThreadThatReadsAheadHoldsBackEverySignal) {
   ScratchDir dir;
-  writeFile(dir / "file", numberedBytes(3, 4096));
-  const auto fs = makePosixFileSystem();
-  std::unique_ptr<File> file;
-  ASSERT_TRUE(fs->openForReading(dir / "file", file).ok());
-  std::vector<char> block(4096);
+  std::string text;
+  const std::unique_ptr<File> file = openNumberedFile(dir, 3, text);
+  ASSERT_NE(file, nullptr);
+  std::vector<char> block(Block);
   size_t got = 0;
   ASSERT_TRUE(file->readBlock(block, block.size(), got).ok());
   size_t others = 0;
