@@ -57,10 +57,6 @@ constexpr int LockFileTries = 10;
 // The extended attribute that holds a file's POSIX access ACL on Linux.
 [[maybe_unused]] constexpr char AclAttribute[] = "system.posix_acl_access";
 
-// The largest transfer asked of read or write at once; more is
-// implementation-defined.
-constexpr size_t MaxTransfer = size_t{1} << 30;
-
 // The kind of failure that the system's error number `e` tells.
 StatusKind kindOfError(int e) {
   switch (e) {

@@ -1,5 +1,6 @@
 // What a signal that ends the process does to the temporary file of a
-// replacement in progress: the handler removes it before the process ends.
+// replacement in progress: the handler removes it before the process ends;
+// and the system's limits that the POSIX files share.
 #pragma once
 
 #include <limits.h>
@@ -17,6 +18,10 @@ inline constexpr size_t PathMax = PATH_MAX;
 #else
 inline constexpr size_t PathMax = 4096;
 #endif
+
+/// The largest transfer asked of read, pread or write at once; more is
+/// implementation-defined.
+inline constexpr size_t MaxTransfer = size_t{1} << 30;
 
 /// Holds back every signal on the calling thread for its lifetime, so that
 /// a temporary file and the handler's record of it change together. The

@@ -74,9 +74,6 @@ struct ReadAheadWorker {
   std::atomic<size_t> queued{0};
   Thread thread = Thread::NotStarted;
 
-  // The largest read asked of the system at once.
-  static constexpr size_t MaxTransfer = size_t{1} << 30;
-
   // Kept for the life of the process, as the thread may still wait on its
   // lock while the process ends; in storage of its own, so that no file
   // needs memory to let go of its block.
